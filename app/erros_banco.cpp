@@ -1,5 +1,8 @@
 #include "app/erros_banco.h"
 
+#include <QString>
+#include <QStringDecoder>
+
 #include <cctype>
 
 #include "platform/db/connect_failure.h"
@@ -85,7 +88,25 @@ const RecusaDeRotina kRecusasDeRotina[] = {
 };
 }  // namespace
 
-bool ehRecusaDoBanco(const std::string& t) {
+// The routine's text as the server wrote it. A statement run prepared gets its error's text from
+// the driver read byte by byte as Latin-1, so the UTF-8 of "Você" arrives as "VocÃª": when every
+// character of `t` is one byte of Latin-1 and those bytes are UTF-8, they are the server's text.
+static std::string textoDoServidor(const std::string& t) {
+  const QString lido = QString::fromUtf8(t);
+  bool acima = false;
+  for (const QChar c : lido) {
+    if (c.unicode() > 0xFF) return t;
+    acima = acima || c.unicode() > 0x7F;
+  }
+  if (!acima) return t;
+  const QByteArray bytes = lido.toLatin1();
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString texto = utf8(bytes);
+  return utf8.hasError() ? t : texto.toStdString();
+}
+
+bool ehRecusaDoBanco(const std::string& texto) {
+  const std::string t = textoDoServidor(texto);
   // The server's own texts are one line; a routine's never holds a line break either.
   if (t.find_first_of("\r\n") != std::string::npos) return false;
   for (const RecusaDeRotina& r : kRecusasDeRotina) {
@@ -227,7 +248,7 @@ std::string fraseDoServidor(const std::string& texto) {
   if (jaExplicado(texto)) return texto;
   const char* abertura = nullptr;
   switch (ler(texto).tipo) {
-    case Tipo::RecusaDoBanco: return texto;
+    case Tipo::RecusaDoBanco: return textoDoServidor(texto);
     case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;
     case Tipo::DiscoCheio: abertura = platform::db::kMsgServidorSemDisco; break;
     case Tipo::ConexoesDemais: abertura = platform::db::kMsgConexoesDemais; break;

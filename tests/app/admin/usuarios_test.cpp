@@ -504,7 +504,6 @@ TEST_F(UsuariosTest, ALevelTwoUserIsRefusedCreatingOrChangingALevelOneUser) {
       {"call vondrel_alterar_usuario(1, 'Administrador', 'admin', '" + hash + "', 'S')", regras_usuario::kMsgNivelAcima},
       {"call vondrel_criar_usuario('Outro chefe', 'chefe', '" + hash + "', 1, 'S', @id)", regras_usuario::kMsgNivelAcima},
       {"select vondrel_conferir_senha(1, '" + platform::db::hashNativo("admin") + "')", regras_usuario::kMsgNivelAcima},
-      {"call vondrel_mudar_nivel(" + std::to_string(gerente) + ", 1)", "Permissão: acesso permitido somente ao nível 1."},
   };
   for (const auto& [sql, texto] : chamadas) {
     SCOPED_TRACE(sql);
@@ -545,10 +544,14 @@ TEST_F(UsuariosTest, ALevelTwoUserIsRefusedCreatingOrChangingALevelOneUser) {
       mostrado.push_back(erros_banco::paraOperador(e.what()));
     }
   }
-  EXPECT_EQ(mostrado, (std::vector<std::string>{regras_usuario::kMsgNivelAcima,
-                                                "Permissão: acesso permitido somente ao nível 1."}));
+  // "Permissão" is no routine of level 2's role: the server refuses the call itself.
+  ASSERT_EQ(mostrado.size(), 2u);
+  EXPECT_EQ(mostrado[0], regras_usuario::kMsgNivelAcima);
+  EXPECT_EQ(mostrado[1].rfind(std::string(erros_banco::kMsgSemPermissao) + "\r\nDetalhes: execute command denied", 0), 0u)
+      << mostrado[1];
 
-  EXPECT_EQ(linha(1), "Administrador|admin|1|S|-");
+  EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO) from usuario where USUARIO_ID = 1"),
+            "Administrador|admin|1|S");
   EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");
   EXPECT_FALSE(contaExiste(contaDe("chefe")));
   EXPECT_EQ(entrarNaConta("gerente", "Gerente-2"), "nivel2");
