@@ -1,5 +1,5 @@
 #pragma once
-// The users' data module: the list's query and the edit set of the user dialogs.
+// The users' data module: the list's query and the set the user dialogs read and fill.
 
 #include <optional>
 #include <string>
@@ -9,18 +9,25 @@
 class DmUsuario {
  public:
   explicit DmUsuario(DmDb& dmDb)
-      : qryEditUsuario(dmDb, "USUARIO", "USUARIO_ID",
-                       "SELECT * FROM USUARIO\nwhere usuario_id =0 \nORDER BY LOGIN_USER") {}
+      : qryEditUsuario(dmDb, "USUARIO", "USUARIO_ID", std::string(kCamposUsuario) + "\nwhere usuario_id =0 \nORDER BY LOGIN_USER") {}
 
+  // The columns of a user the windows read. The password is no column of theirs: it lives in the
+  // user's server account alone.
+  static constexpr const char* kCamposUsuario =
+      "SELECT USUARIO_ID, NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, ACESSO, FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE "
+      "FROM USUARIO";
   // The users list and the look-up of users: every user by login.
-  static constexpr const char* kQryPesUsuario = "SELECT * FROM USUARIO\nORDER BY LOGIN_USER";
-  static constexpr const char* kQryLookUsuario = "SELECT * FROM USUARIO\nORDER BY LOGIN_USER";
+  static constexpr const char* kQryPesUsuario =
+      "SELECT USUARIO_ID, NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, ACESSO, FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE "
+      "FROM USUARIO\nORDER BY LOGIN_USER";
+  static constexpr const char* kQryLookUsuario = kQryPesUsuario;
 
-  // The user being added or changed; its text starts as an empty set and the list replaces it to
-  // change one user.
+  // The user being added or changed: the dialogs read it and leave in it what was typed; the list
+  // then hands it to the database's routines (regras_usuario), never writing the set itself. Its
+  // text starts as an empty set and the list replaces it to read one user.
   EditDataset qryEditUsuario;
-  // The hash of the password typed in the user dialog that closed to save (none: the password
-  // stays as it is). The list writes it apart from the edit set, in the save's transaction
-  // (regras_usuario::gravarSenha), so the hash never travels among the set's traced values.
+  // The server's hash (platform::db::hashNativo) of the password typed in the user dialog that
+  // closed to save (none: the password stays as it is). The list hands it to the routine bound under
+  // a name the trace never shows, and drops it after the save, whatever its outcome.
   std::optional<std::string> senhaNova;
 };

@@ -1,5 +1,8 @@
 #include "app/erros_banco.h"
 
+#include <QString>
+#include <QStringDecoder>
+
 #include <cctype>
 
 #include "platform/db/connect_failure.h"
@@ -59,11 +62,71 @@ bool numeroInteiro(const std::string& v) {
     if (!std::isdigit(static_cast<unsigned char>(v[i]))) return false;
   return v != "-";
 }
+// The refusals the database's routines signal (db/schema.sql), each written for the clerk: a text
+// whole, or the beginning and end around the value it names (a login, a series).
+struct RecusaDeRotina {
+  const char* inicio;
+  const char* fim;  // nullptr: the whole text is `inicio`
+};
+const RecusaDeRotina kRecusasDeRotina[] = {
+    {"Usuários: acesso permitido somente ao nível 2.", nullptr},
+    {"Permissão: acesso permitido somente ao nível 1.", nullptr},
+    {"O nível do usuário é 1, 2 ou 3.", nullptr},
+    {"Você não pode criar ou alterar um usuário com nível acima do seu.", nullptr},
+    {"Digite o NOME do Usuário", nullptr},
+    {"Digite o LOGIN do Usuário", nullptr},
+    {"Ativo é S ou N.", nullptr},
+    {"A senha não chegou ao servidor como ele a guarda.", nullptr},
+    {"O servidor não tem onde criar as contas: rode dbserver.sh start.", nullptr},
+    {"O registro de USUARIO não existe mais; as alterações não foram gravadas.", nullptr},
+    {"Este usuário ainda não tem conta no servidor: rode dbserver.sh start.", nullptr},
+    {"Cada usuário registra só o próprio acesso.", nullptr},
+    {"A numeração só avança até o número de uma nota que já existe.", nullptr},
+    {"Já existe um usuário com o login ", "."},
+    {"O login ", " é longo demais ou tem um caractere que o servidor não aceita."},
+    {"Numeração esgotada para a série ", ""},
+};
 }  // namespace
+
+// The routine's text as the server wrote it. A statement run prepared gets its error's text from
+// the driver read byte by byte as Latin-1, so the UTF-8 of "Você" arrives as "VocÃª": when every
+// character of `t` is one byte of Latin-1 and those bytes are UTF-8, they are the server's text.
+static std::string textoDoServidor(const std::string& t) {
+  const QString lido = QString::fromUtf8(t);
+  bool acima = false;
+  for (const QChar c : lido) {
+    if (c.unicode() > 0xFF) return t;
+    acima = acima || c.unicode() > 0x7F;
+  }
+  if (!acima) return t;
+  const QByteArray bytes = lido.toLatin1();
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString texto = utf8(bytes);
+  return utf8.hasError() ? t : texto.toStdString();
+}
+
+bool ehRecusaDoBanco(const std::string& texto) {
+  const std::string t = textoDoServidor(texto);
+  // The server's own texts are one line; a routine's never holds a line break either.
+  if (t.find_first_of("\r\n") != std::string::npos) return false;
+  for (const RecusaDeRotina& r : kRecusasDeRotina) {
+    if (!r.fim) {
+      if (t == r.inicio) return true;
+      continue;
+    }
+    const std::string inicio(r.inicio), fim(r.fim);
+    if (t.size() > inicio.size() + fim.size() && comeca(t, inicio) &&
+        t.compare(t.size() - fim.size(), fim.size(), fim) == 0)
+      return true;
+  }
+  return false;
+}
 
 Erro ler(const std::string& t) {
   Erro e;
-  if (contem(t, "Deadlock found") || contem(t, "Lock wait timeout exceeded")) {
+  if (ehRecusaDoBanco(t)) {
+    e.tipo = Tipo::RecusaDoBanco;
+  } else if (contem(t, "Deadlock found") || contem(t, "Lock wait timeout exceeded")) {
     e.tipo = Tipo::Trava;
   } else if (contem(t, "Errcode: 28") || contem(t, "errno: 28") || contem(t, "No space left on device") ||
              contem(t, "Disk full") || contem(t, "Disk got full")) {
@@ -150,6 +213,7 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
     case Tipo::LimiteDaConta:
     case Tipo::SenhaRecusada:
     case Tipo::SemPermissao:
+    case Tipo::RecusaDoBanco:
     case Tipo::Outro: break;
   }
   return {};
@@ -184,6 +248,7 @@ std::string fraseDoServidor(const std::string& texto) {
   if (jaExplicado(texto)) return texto;
   const char* abertura = nullptr;
   switch (ler(texto).tipo) {
+    case Tipo::RecusaDoBanco: return textoDoServidor(texto);
     case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;
     case Tipo::DiscoCheio: abertura = platform::db::kMsgServidorSemDisco; break;
     case Tipo::ConexoesDemais: abertura = platform::db::kMsgConexoesDemais; break;

@@ -29,6 +29,7 @@ enum class Tipo {
   LimiteDaConta,      // the account's own connection limit: the login is open at too many computers
   SenhaRecusada,      // the server refused the account's password after the login
   SemPermissao,       // a command, a column or a routine the account's rights do not allow
+  RecusaDoBanco,      // a refusal of the database's own routines, in Portuguese, shown as it is
 };
 
 struct Erro {
@@ -42,6 +43,11 @@ struct Erro {
 // What the server's message says; Tipo::Outro for a message this module cannot name.
 Erro ler(const std::string& textoDoServidor);
 
+// Whether a text is one of the refusals the database's own routines signal (SQLSTATE 45000, their
+// text written for the clerk: "Você não pode criar ou alterar um usuário com nível acima do seu.",
+// "Já existe um usuário com o login <LOGIN>." ...). Such a text is shown as it is.
+bool ehRecusaDoBanco(const std::string& textoDoServidor);
+
 // The sentence for the clerk: `campo` is the field's caption (or, when no window named it, the
 // column); `tamanho` the column's length in characters for text too long (0 when unknown).
 // Empty for Tipo::Outro and for the kinds that name no field (see fraseDoServidor).
@@ -49,8 +55,8 @@ std::string frase(const Erro& erro, const std::string& campo, long long tamanho 
 
 // The Portuguese sentence of the kinds that name no field (Trava, DiscoCheio, ArquivoTemporario,
 // Conexao, ConexoesDemais, LimiteDaConta, SenhaRecusada, SemPermissao), saying what to do, then on
-// the next line "Detalhes: " and the server's text;
-// empty for the other kinds. The
+// the next line "Detalhes: " and the server's text; a refusal of the database's routines
+// (RecusaDoBanco) is its own sentence and comes back as it is; empty for the other kinds. The
 // text of a connection that could not be made again (platform::db::msgConexaoNaoRefeita) comes
 // back as it is.
 std::string fraseDoServidor(const std::string& textoDoServidor);

@@ -54,14 +54,7 @@ void registrarLista(WindowFactory& janelas, AppContext& ctx, const char* nome) {
 void registrarJanelasAdmin(WindowFactory& janelas, AppContext& ctx) {
   registrarLista<FrmVisUsuario, FrmVisUsuarioView>(janelas, ctx, janela::FrmVisUsuario);
   registrarSimples<FrmCadUsuario, FrmCadUsuarioView>(janelas, ctx, janela::FrmCadUsuario);
-  janelas.registrar(janela::FrmCadUpdUsuario, [&ctx](QWidget* dono, const WindowArgs& args) {
-    QtUi ui(ctx.janelas);
-    FrmCadUpdUsuario c(ctx, ui);
-    c.FormCreate();
-    c.senha = args.text("senha");
-    FrmCadUpdUsuarioView v(c, ui, dono);
-    return mostrar(v);
-  });
+  registrarSimples<FrmCadUpdUsuario, FrmCadUpdUsuarioView>(janelas, ctx, janela::FrmCadUpdUsuario);
   registrarLista<FrmVisTipoPag, FrmVisModView>(janelas, ctx, janela::FrmVisTipoPag);
   registrarSimples<FrmCadTipopag, FrmCadTipopagView>(janelas, ctx, janela::FrmCadTipopag);
   janelas.registrar(janela::FrmCadFormaPagamento, [&ctx](QWidget* dono, const WindowArgs& args) {

@@ -1,5 +1,7 @@
 #include "app/admin/frm_cad_upd_usuario_view.h"
 
+#include <QCheckBox>
+
 #include "app/admin/admin_views.h"
 
 FrmCadUpdUsuarioView::FrmCadUpdUsuarioView(FrmCadUpdUsuario& c, QtUi& ui, QWidget* dono)
@@ -11,7 +13,12 @@ FrmCadUpdUsuarioView::FrmCadUpdUsuarioView(FrmCadUpdUsuario& c, QtUi& ui, QWidge
   senha_ = admin_views::caixa(form, "EdtSenha", "Nova Senha", &c.EdtSenha, true);
   cSenha_ = admin_views::caixa(form, "EdtCSenha", "Confirma Nova Senha :", &c.EdtCSenha, true);
   cSenha_->setToolTip("Confirme a Senha do Agente/Usuário");
-  resize(420, 240);
+  // Unticked, the user logs in nowhere (its server account is locked); ticked again, it does.
+  ativo_ = new QCheckBox("Ativo", corpo);
+  ativo_->setObjectName("chkAtivo");
+  form->addRow(QString(), ativo_);
+  connect(ativo_, &QCheckBox::toggled, this, [this](bool on) { c_.ATIVO = on; });
+  resize(420, 260);
 }
 
 void FrmCadUpdUsuarioView::atualizar() {
@@ -21,5 +28,6 @@ void FrmCadUpdUsuarioView::atualizar() {
   mostrarTexto(senhaAnt_, c_.EdtSenhaAnt);
   mostrarTexto(senha_, c_.EdtSenha);
   mostrarTexto(cSenha_, c_.EdtCSenha);
+  ativo_->setChecked(c_.ATIVO);
   admin_views::focar(this, c_.foco);
 }

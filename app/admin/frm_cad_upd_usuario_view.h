@@ -4,6 +4,8 @@
 #include "app/admin/frm_cad_upd_usuario.h"
 #include "app/frm_cad_mod_view.h"
 
+class QCheckBox;
+
 class FrmCadUpdUsuarioView : public FrmCadModView {
  public:
   FrmCadUpdUsuarioView(FrmCadUpdUsuario& c, QtUi& ui, QWidget* dono);
@@ -14,4 +16,5 @@ class FrmCadUpdUsuarioView : public FrmCadModView {
  private:
   FrmCadUpdUsuario& c_;
   QLineEdit *nome_, *login_, *senhaAnt_, *senha_, *cSenha_;
+  QCheckBox* ativo_;
 };

@@ -1,11 +1,13 @@
 #include "app/admin/frm_cad_usuario.h"
 
+#include <functional>
+
 #include "app/admin/edicao.h"
 #include "app/admin/regras_usuario.h"
 #include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/ui.h"
-#include "platform/senha_hash.h"
+#include "platform/db/conta_usuario.h"
 #include "platform/text.h"
 
 void FrmCadUsuario::FormCreate() {
@@ -49,12 +51,31 @@ bool FrmCadUsuario::FormCloseQuery() {
     ui.error(regras_usuario::kMsgNivelAcima);
     return false;
   }
-  // Another station may store the same login before this one is saved; the save checks again,
-  // and the database's unique key has the last word.
+  // Another station may store the same login before this one is saved; the database's routine
+  // checks again and has the last word.
   if (regras_usuario::donoDoLogin(ctx.dmDb, LOGIN_USER, 0) != 0) {
     foco = "LOGIN_USER";
     changed();
     ui.error(regras_usuario::msgLoginExiste(LOGIN_USER));
+    return false;
+  }
+  const std::pair<const char*, std::function<std::string()>> depois[] = {
+      {"NOME_USER", [&] { return regras_usuario::recusaDoTamanho(ctx.dmDb, "NOME_USER", "Nome Completo", NOME_USER); }},
+      {"LOGIN_USER", [&] { return regras_usuario::recusaDoTamanho(ctx.dmDb, "LOGIN_USER", "Login", LOGIN_USER); }},
+      {"LOGIN_USER", [&] { return regras_usuario::recusaDoLogin(ctx.dmDb, LOGIN_USER); }},
+  };
+  for (const auto& [box, recusa] : depois)
+    if (std::string r = recusa(); !r.empty()) {
+      foco = box;
+      changed();
+      ui.error(r);
+      return false;
+    }
+  // The server keeps no account without a password: one would open to anyone, or to no one.
+  if (SENHA_USER.empty()) {
+    foco = "SENHA_USER";
+    changed();
+    ui.error(regras_usuario::kMsgSenhaVazia);
     return false;
   }
   return true;
@@ -62,12 +83,13 @@ bool FrmCadUsuario::FormCloseQuery() {
 
 void FrmCadUsuario::FormClose(ModalResult& result) {
   FrmCadMod::FormClose(result);
-  if (result != ModalResult::Ok) return;
-  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
-  edicao::gravarCampo(q, "NOME_USER", NOME_USER);
-  edicao::gravarCampo(q, "LOGIN_USER", LOGIN_USER);
-  ctx.dmUsuario->senhaNova = platform::senha::gerarHash(SENHA_USER);
+  if (result == ModalResult::Ok) {
+    EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+    edicao::gravarCampo(q, "NOME_USER", NOME_USER);
+    edicao::gravarCampo(q, "LOGIN_USER", LOGIN_USER);
+    ctx.dmUsuario->senhaNova = platform::db::hashNativo(SENHA_USER);
+    edicao::gravarCampo(q, "PERMISSAO", PERMISSAO, true, kRotuloNivel);
+    if (ATIVO != (q.text("ATIVO") == "S")) q.setField("ATIVO", ATIVO ? "S" : "N");
+  }
   SENHA_USER.clear();
-  edicao::gravarCampo(q, "PERMISSAO", PERMISSAO, true, kRotuloNivel);
-  if (ATIVO != (q.text("ATIVO") == "S")) q.setField("ATIVO", ATIVO ? "S" : "N");
 }

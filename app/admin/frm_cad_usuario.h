@@ -1,7 +1,8 @@
 #pragma once
 // The new-user dialog: name, login, password, level and "Ativo", on the user the list is adding
-// (DmUsuario::qryEditUsuario). Saving needs a name and a login. The password is kept as its salted
-// hash (DmUsuario::senhaNova, written by the list), never as typed.
+// (DmUsuario::qryEditUsuario). Saving needs a name, a login the server can name an account after
+// and a password. The password leaves the dialog only as the server's hash (DmUsuario::senhaNova,
+// which the list hands to the database's routine).
 
 #include <string>
 #include <utility>
@@ -26,10 +27,11 @@ class FrmCadUsuario : public FrmCadMod {
   // level other than 1 "Total", 2 "Parcial" or 3 "PDV" (none included) refuses too, and so does a
   // level below the logged-in user's own number ("Você não pode criar ou alterar um usuário com
   // nível acima do seu.") and a login another user holds ("Já existe um usuário com o login
-  // <LOGIN>.").
+  // <LOGIN>."). Then a name or login longer than its column, a login the server cannot name an
+  // account after (regras_usuario::recusaDoLogin), and an empty password.
   bool FormCloseQuery() override;
-  // Closing to save puts the boxes into the user being added, and the hash of "Senha" (an empty one
-  // included) into DmUsuario::senhaNova.
+  // Closing to save puts the boxes into the user being added, and the server's hash of "Senha" into
+  // DmUsuario::senhaNova; the typed password is then forgotten.
   void FormClose(ModalResult& result) override;
 
   static constexpr const char* kMsgNome = "Digite o NOME do Usuário";

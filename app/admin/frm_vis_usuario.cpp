@@ -1,6 +1,5 @@
 #include "app/admin/frm_vis_usuario.h"
 
-#include "app/admin/edicao.h"
 #include "app/admin/regras_usuario.h"
 #include "app/dm_db.h"
 #include "app/dm_usuario.h"
@@ -8,10 +7,24 @@
 #include "app/ui.h"
 #include "platform/text.h"
 
+namespace {
+
+// What a dialog left in the users' data module lasts for one save: the set goes back to no change
+// and the password's hash is dropped, whether the save went through, was cancelled or failed.
+struct DescartaDigitado {
+  DmUsuario& d;
+  ~DescartaDigitado() {
+    d.senhaNova.reset();
+    d.qryEditUsuario.cancel();
+  }
+};
+
+}  // namespace
+
 void FrmVisUsuario::FormCreate() {
   FrmVisMod::FormCreate();
   lblCaptionForm = " Usuários do sistema ";
-  comandoCampos = "SELECT * FROM USUARIO";
+  comandoCampos = DmUsuario::kCamposUsuario;
   comandowhere.clear();
   comandoorder = "ORDER BY LOGIN_USER";
   locate = "USUARIO_ID";
@@ -26,69 +39,43 @@ void FrmVisUsuario::FormCreate() {
 
 void FrmVisUsuario::FormDestroy() { DtsModelo.clear(); }
 
-std::optional<long long> FrmVisUsuario::editarUsuario(const std::string& janela, const WindowArgs& args,
-                                                       const std::function<void()>& campos) {
-  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
-  std::string login;
-  long long id = 0;
-  try {
-    // The hash a dialog leaves is this save's only: none from an earlier one, none kept after.
-    struct Descarta {
-      DmUsuario& d;
-      ~Descarta() { d.senhaNova.reset(); }
-    } descarta{*ctx.dmUsuario};
-    descarta.d.senhaNova.reset();
-    return edicao::editarNoDialogo(
-        ui, q, janela, args,
-        [&] {
-          if (campos) campos();
-          login = q.text("LOGIN_USER");
-          id = q.fieldByName("USUARIO_ID").toLongLong();
-          if (regras_usuario::donoDoLogin(ctx.dmDb, login, id) != 0)
-            throw DmDb::DbError(regras_usuario::msgLoginExiste(login));
-        },
-        [&](long long chave) {
-          if (ctx.dmUsuario->senhaNova) regras_usuario::gravarSenha(ctx.dmDb, chave, *ctx.dmUsuario->senhaNova);
-        });
-  } catch (const std::exception& e) {
-    // Another station stored the same login between this one's check and its insert: the unique
-    // key refused the row (or the two met on its lock). Nothing of this save was written.
-    if (!login.empty() && e.what() != regras_usuario::msgLoginExiste(login) &&
-        regras_usuario::donoDoLogin(ctx.dmDb, login, id) != 0)
-      throw DmDb::DbError(regras_usuario::msgLoginExiste(login));
-    throw;
-  }
-}
-
 void FrmVisUsuario::BtnNovoClick() {
   FrmVisMod::BtnNovoClick();
-  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+  DmUsuario& dm = *ctx.dmUsuario;
+  EditDataset& q = dm.qryEditUsuario;
   q.open();
   q.insert();
-  // The key is the database's at the insert: another station may add a user meanwhile.
-  auto id = editarUsuario(janela::FrmCadUsuario, {}, [&] {
-    q.setField("FUNCIONARIO_ID", 0);
-    q.setField("CIAEMPRESA_ID", 0);
-    q.setField("CIAREDE", 0);
-    q.setField("ATIVO", "S");
-  });
-  if (!id) return;
-  locat = *id;
+  DescartaDigitado descarta{dm};
+  dm.senhaNova.reset();
+  if (!ui.openWindow(janela::FrmCadUsuario, {}).accepted) return;
+  if (!dm.senhaNova) throw DmDb::DbError(regras_usuario::kMsgSenhaVazia);
+  // The routine inserts the row (its id the database's at the insert, FUNCIONARIO_ID, CIAEMPRESA_ID
+  // and CIAREDE 0) and makes the account; a new user is active.
+  const long long id = regras_usuario::criarUsuario(ctx.dmDb, q.text("NOME_USER"), q.text("LOGIN_USER"),
+                                                    *dm.senhaNova, regras_usuario::nivel(q.text("PERMISSAO")), true);
+  locat = id;
   abrirLista();
 }
 
 void FrmVisUsuario::BtnAlterarClick() {
   FrmVisMod::BtnAlterarClick();
   const QVariant id = campo("USUARIO_ID");
-  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
-  q.sql = "select * from usuario where USUARIO_ID =" + id.toString().toStdString();
+  DmUsuario& dm = *ctx.dmUsuario;
+  EditDataset& q = dm.qryEditUsuario;
+  // The user as it is now (the list's rows may be older than another station's change).
+  q.sql = std::string(DmUsuario::kCamposUsuario) + " where USUARIO_ID =" + std::to_string(id.toLongLong());
   q.open();
   if (!q.locate("USUARIO_ID", id)) return;  // gone since the list was read
+  if (!regras_usuario::podeAlterar(ctx.usuario, id.toLongLong(), q.text("PERMISSAO"))) {
+    ui.error(regras_usuario::kMsgNivelAcima);
+    return;
+  }
   q.edit();
-  // The stored hash as this read found it (the list's rows may be older than another station's
-  // change of the password): "Senha Atual" is checked against it.
-  WindowArgs args{{"senha", q.text("SENHA_USER")}};
-  if (!editarUsuario(janela::FrmCadUpdUsuario, args)) return;
+  DescartaDigitado descarta{dm};
+  dm.senhaNova.reset();
+  if (!ui.openWindow(janela::FrmCadUpdUsuario, {}).accepted) return;
+  regras_usuario::alterarUsuario(ctx.dmDb, id.toLongLong(), q.text("NOME_USER"), q.text("LOGIN_USER"), dm.senhaNova,
+                                 q.text("ATIVO") == "S");
   locat = id.toLongLong();
   abrirLista();
 }
@@ -99,12 +86,8 @@ bool FrmVisUsuario::podeMudarPermissao() const {
 }
 
 void FrmVisUsuario::mudarPermissao(int nivel) {
+  if (!podeMudarPermissao()) return;
   const QVariant id = campo("USUARIO_ID");
   if (!id.isValid() || id.isNull()) return;
-  if (!regras_usuario::podeDarNivel(ctx.usuario.sPermiID, nivel)) {
-    ui.error(regras_usuario::kMsgNivelAcima);
-    return;
-  }
-  ctx.dmDb.executarSql("UPDATE USUARIO SET PERMISSAO = " + std::to_string(nivel) +
-                       " WHERE USUARIO_ID = " + id.toString().toStdString());
+  regras_usuario::mudarNivel(ctx.dmDb, id.toLongLong(), nivel);
 }

@@ -1,16 +1,15 @@
 #pragma once
-// The users list: "Novo" and "Alterar" open the user dialogs on DmUsuario::qryEditUsuario; users
-// are never deleted (the "Ativo" box deactivates them). The popup "Permissão" sets a user's level
-// and is offered only to level 1 users. A new user's id is the database's at the insert, and a
-// save is refused with "Já existe um usuário com o login <LOGIN>." when another user holds the
-// login, also one another station stored a moment before.
+// The users list: "Novo" and "Alterar" open the user dialogs on DmUsuario::qryEditUsuario and hand
+// what was typed to the database's routines, which create or change the user's row and its server
+// account together (regras_usuario); users are never deleted (the "Ativo" box deactivates them).
+// The popup "Permissão" sets a user's level and is offered only to level 1 users. A new user's id
+// is the database's at the insert, and a save is refused with "Já existe um usuário com o login
+// <LOGIN>." when another user holds the login, also one another station stored a moment before. A
+// user above the operator's level is not changed by them.
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "app/frm_vis_mod.h"
-#include "app/window_args.h"
 
 class FrmVisUsuario : public FrmVisMod {
  public:
@@ -19,6 +18,8 @@ class FrmVisUsuario : public FrmVisMod {
   void FormCreate() override;
   void FormDestroy();
   void BtnNovoClick() override;
+  // Refuses a user of a level above the operator's ("Você não pode criar ou alterar um usuário com
+  // nível acima do seu.") before the dialog opens; the operator's own row always opens.
   void BtnAlterarClick() override;
 
   // Whether the grid's popup "Permissão" (PopupMenu1, a right-click on RxDBGrid1) opens: not for a
@@ -32,8 +33,4 @@ class FrmVisUsuario : public FrmVisMod {
 
  private:
   void mudarPermissao(int nivel);
-  // Opens a user dialog on the edit set and saves it in a transaction of its own, `campos` (the
-  // fields the list sets) and the login's check included.
-  std::optional<long long> editarUsuario(const std::string& janela, const WindowArgs& args,
-                                         const std::function<void()>& campos = {});
 };

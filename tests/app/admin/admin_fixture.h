@@ -61,6 +61,19 @@ class AdminFixture : public AppFixture {
   // The trace file of the last statement run through executarSql.
   std::string trace();
 
+  // Back to the seed's users: the administrator alone (id 1, login "admin", level 1, active, its
+  // server account's password "admin"); every other user's row and server account gone.
+  void recomecarUsuarios();
+  // What the server answers the account of `login` logging in with `senha` on a connection of its
+  // own (the test server's socket, as the login window's check does): "nivel1", "nivel2" or
+  // "nivel3" (the role the account holds active), "recusada" (no such account, or the wrong
+  // password), "travada" (a deactivated user's locked account), else the error.
+  std::string entrarNaConta(const std::string& login, const std::string& senha);
+  // The server account of `login` in the test database.
+  std::string contaDe(const std::string& login);
+  // Whether the server holds the account at all.
+  bool contaExiste(const std::string& conta);
+
   Operador op;
   std::unique_ptr<DmUsuario> dmUsuario;
   std::unique_ptr<DmFinanceiro> dmFinanceiro;

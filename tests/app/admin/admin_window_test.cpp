@@ -1,4 +1,4 @@
-// Offscreen checks of the windows' keys and wiring: the users list's popup by access level, Enter
+// Offscreen checks of the windows' keys and wiring: the new user's level list, Enter
 // in the free query's memo, Enter in the payment dialog's amount and type list.
 #include <gtest/gtest.h>
 
@@ -53,9 +53,6 @@ class AdminWindowTest : public AdminFixture {
   QtUi qtui{janelas};
 };
 
-// A right-click on a user's row, as the window system delivers it: a level 1 user gets the popup
-// "Permissão" with its three items, and the item clicked sets the level of the row right-clicked;
-// the popup is gone once it closed. A level 2 user gets no popup, and nothing changes.
 // "Nivel" is chosen from its list, each item storing its number; the number stored shows its item.
 TEST_F(AdminWindowTest, TheNewUsersNivelIsAListStoringTheNumber) {
   FrmCadUsuario c(*ctx, qtui);
@@ -110,40 +107,6 @@ TEST_F(AdminWindowTest, TheParametersDialogHasSalvarAndCancelarAndEscapeClosesIt
   EXPECT_FALSE(v.isVisible());
   EXPECT_EQ(scalar("select impressora from parametros"), "Balcao");
   db->executarSql("update parametros set impressora = ''");
-}
-
-TEST_F(AdminWindowTest, ARightClickOnAUserOpensThePermissionPopupForLevelOneOnly) {
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (7, 'Caixa', 'caixa', 'c', 1, 'S')");
-  struct Caso {
-    const char* nivel;
-    bool abre;
-    const char* nivelDepois;
-  };
-  for (const Caso& caso : {Caso{"2", false, "1"}, Caso{"1", true, "3"}}) {
-    SCOPED_TRACE(caso.nivel);
-    usuario.sPermiID = caso.nivel;
-    FrmVisUsuario c(*ctx, qtui);
-    c.FormCreate();
-    auto v = std::make_unique<FrmVisUsuarioView>(c, qtui, nullptr);
-    mostrar(*v);
-    auto* grade = v->findChild<QTableView*>("RxDBGrid1");
-    ASSERT_NE(grade, nullptr);
-    const int linha = consulta_grade::localizar(c.DtsModelo, "USUARIO_ID", 7);
-    ASSERT_GE(linha, 0);
-    const auto visto = testsupport::rightClickRow(grade, linha, 1);
-    EXPECT_EQ(visto.opened, caso.abre);
-    EXPECT_EQ(visto.items, (caso.abre ? QStringList{"Total", "Parcial", "PDV"} : QStringList{}));
-    const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, linha, 1), "PDV");
-    EXPECT_EQ(escolha.clicked, caso.abre);
-    EXPECT_EQ(escolha.menuGone, caso.abre);
-    EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), caso.nivelDepois);
-    EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 1"), "1");
-    EXPECT_TRUE(v->findChildren<QMenu*>().isEmpty());
-    v->close();
-    v.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
 }
 
 TEST_F(AdminWindowTest, EnterInTheFreeQuerysMemoRunsItAndStaysALineBreak) {

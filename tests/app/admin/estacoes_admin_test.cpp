@@ -1,7 +1,8 @@
 // Users and payment types at several stations on one database, each station on a connection of its
-// own: every new row takes its id from the insert, a login belongs to one user even when two
-// stations save it at once, a user makes no user above their own level, and a save the database
-// refuses or another station's lock holds up says so in Portuguese and leaves the rows as they were.
+// own: every new row takes its id from the insert, a login belongs to one user (and one server
+// account) even when two stations save it at once, a user makes no user above their own level, and a
+// save the database refuses or another station's lock holds up says so in Portuguese and leaves the
+// rows, and the users' server accounts, as they were.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,7 +19,7 @@
 #include "app/admin/frm_vis_usuario.h"
 #include "app/admin/regras_usuario.h"
 #include "app/janelas.h"
-#include "platform/senha_hash.h"
+#include "platform/db/conta_usuario.h"
 #include "tests/app/admin/admin_fixture.h"
 
 namespace {
@@ -85,8 +86,7 @@ class EstacoesAdminTest : public AdminFixture {
  protected:
   void SetUp() override {
     AdminFixture::SetUp();
-    db->executarSql("delete from usuario where USUARIO_ID > 1");
-    db->executarSql("update usuario set LOGIN_USER = 'admin', PERMISSAO = 1 where USUARIO_ID = 1");
+    recomecarUsuarios();
     db->executarSql("delete from tipopag where TIPOPAG_ID > 99");
     db->executarSql("alter table tipopag auto_increment = 100");
     db->session().exec("drop trigger if exists falha_de_teste");
@@ -95,6 +95,14 @@ class EstacoesAdminTest : public AdminFixture {
   void TearDown() override {
     db->session().exec("drop trigger if exists falha_de_teste");
     AdminFixture::TearDown();
+  }
+
+  // Pedro (level 2, password "SENHA"), made as "Novo" makes a user: its row and its account. Its id.
+  long long criarPedro() {
+    db->executarSql("alter table usuario auto_increment = 9");
+    const long long id = regras_usuario::criarUsuario(*db, "Pedro", "pedro", platform::db::hashNativo("SENHA"), 2, true);
+    EXPECT_EQ(id, 9);
+    return id;
   }
 
   // Runs `trabalho(estacao, k)` on two stations at once, each on a thread and connection of its own,
@@ -194,8 +202,7 @@ TEST_F(EstacoesAdminTest, TheSameLoginTypedAtTwoStationsAtOnceIsStoredOnceAndRef
 
 TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefusedAtTheSaveWithNothingWritten) {
   Estacao outra(usuario, clock, janelas);
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (9, 'Pedro', 'pedro', '" + platform::senha::gerarHash("SENHA") + "', 2, 'S')");
+  criarPedro();
   struct Caso {
     const char* nome;
     bool novo;  // "Novo" (else "Alterar" on Pedro)
@@ -219,21 +226,20 @@ TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefuse
       // The dialog checked the login as it closed; the other station saves it just then.
       const bool ok = fechar(dlg);
       EXPECT_TRUE(ok);
-      outra.db->executarSql("insert into usuario (NOME_USER, LOGIN_USER, ATIVO) values ('Outra estação', ?, 'S')",
-                            {QString(c.guardado)});
+      regras_usuario::criarUsuario(*outra.db, "Outra estação", c.guardado, platform::db::hashNativo("x"), 3, true);
       return WindowResult{ok, {}};
     };
     op.maos[janela::FrmCadUsuario] = [&](const WindowArgs&) {
       FrmCadUsuario dlg(*ctx, op);
       dlg.FormCreate();
       dlg.NOME_USER = "Nesta estação";
+      dlg.SENHA_USER = "s";
       dlg.PERMISSAO = "3";
       return digitar(dlg, dlg.LOGIN_USER);
     };
-    op.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs& args) {
+    op.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs&) {
       FrmCadUpdUsuario dlg(*ctx, op);
       dlg.FormCreate();
-      dlg.senha = args.text("senha");
       dlg.EdtSenhaAnt = "SENHA";
       return digitar(dlg, dlg.edtLogin);
     };
@@ -252,8 +258,7 @@ TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefuse
 }
 
 TEST_F(EstacoesAdminTest, TheDialogsRefuseALoginAnotherUserHoldsAndKeepTheirOwn) {
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (9, 'Pedro', 'pedro', '" + platform::senha::gerarHash("SENHA") + "', 2, 'S')");
+  criarPedro();
   struct Caso {
     bool novo;
     const char* login;
@@ -276,16 +281,16 @@ TEST_F(EstacoesAdminTest, TheDialogsRefuseALoginAnotherUserHoldsAndKeepTheirOwn)
       dlg.FormCreate();
       dlg.NOME_USER = "Nova";
       dlg.LOGIN_USER = c.login;
+      dlg.SENHA_USER = "s";
       dlg.PERMISSAO = "2";
       if (fechar(dlg)) return WindowResult{true, {}};
       foco = dlg.foco;
       fechar(dlg, &FrmCadUsuario::BtnCancelarClick);
       return WindowResult{};
     };
-    op.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs& args) {
+    op.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs&) {
       FrmCadUpdUsuario dlg(*ctx, op);
       dlg.FormCreate();
-      dlg.senha = args.text("senha");
       dlg.edtLogin = c.login;
       dlg.EdtSenhaAnt = "SENHA";
       if (fechar(dlg)) return WindowResult{true, {}};
@@ -341,29 +346,34 @@ TEST_F(EstacoesAdminTest, AUserMayCreateOrRaiseNoUserToALevelBelowTheirOwnNumber
       EXPECT_EQ(scalar("select count(*) from usuario where LOGIN_USER = '" + login + "'"), "0");
     }
   }
-  // The permission menu's items follow the same rule.
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, PERMISSAO, ATIVO) values "
-                  "(7, 'Caixa', 'caixa', 3, 'S')");
+  // The permission menu's items are level 1's alone: at level 2 they change nothing.
+  const long long caixa = regras_usuario::criarUsuario(*db, "Caixa", "caixa", platform::db::hashNativo("c"), 3, true);
+  const std::string permissao = "select PERMISSAO from usuario where USUARIO_ID = " + std::to_string(caixa);
   usuario.sPermiID = "2";
   op.shown.clear();
   FrmVisUsuario lista(*ctx, op);
   lista.FormCreate();
-  lista.locat = 7;
+  lista.locat = caixa;
   lista.abrirLista();
   lista.darNivelTotal();
-  EXPECT_EQ(op.messages(), std::vector<std::string>{regras_usuario::kMsgNivelAcima});
-  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "3");
   lista.darNivelParcial();
-  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "2");
+  EXPECT_TRUE(op.messages().empty());
+  EXPECT_EQ(scalar(permissao), "3");
+  EXPECT_EQ(entrarNaConta("caixa", "c"), "nivel3");
+  usuario.sPermiID = "1";
+  lista.darNivelParcial();
+  EXPECT_EQ(scalar(permissao), "2");
+  EXPECT_EQ(entrarNaConta("caixa", "c"), "nivel2");
 }
 
 // Each editor's save meets the server's refusals: a deadlock once (tried again and stored once), a
 // deadlock on both attempts, a temporary file the server could not write, a refusal it names in
 // its own words. The clerk reads Portuguese with the server's text after it, and the rows stay as
-// they were.
+// they were. A user's save is one call of the database's routine, which changes server accounts
+// and so runs outside any transaction and is not tried again: a deadlock there is told at once, and
+// the account the routine had made or changed is put back as it was.
 TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesTheRowsAsTheyWere) {
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (9, 'Pedro', 'pedro', '" + platform::senha::gerarHash("SENHA") + "', 2, 'S')");
+  criarPedro();
   const std::string deadlock = "Deadlock found when trying to get lock; try restarting transaction";
   const std::string cheio = "Error writing file '/tmp/MYfd=43' (Errcode: 28 \"No space left on device\")";
   const std::string outro = "The stored rows are out of order";
@@ -405,15 +415,16 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
     dlg.FormCreate();
     dlg.NOME_USER = "Nova";
     dlg.LOGIN_USER = "nova";
+    dlg.SENHA_USER = "s";
     dlg.PERMISSAO = "3";
     return WindowResult{fechar(dlg), {}};
   };
-  op.maos[janela::FrmCadUpdUsuario] = [this](const WindowArgs& args) {
+  op.maos[janela::FrmCadUpdUsuario] = [this](const WindowArgs&) {
     FrmCadUpdUsuario dlg(*ctx, op);
     dlg.FormCreate();
-    dlg.senha = args.text("senha");
     dlg.edtNome = "Pedro Alves";
     dlg.EdtSenhaAnt = "SENHA";
+    dlg.EdtSenha = dlg.EdtCSenha = "NOVA";
     return WindowResult{fechar(dlg), {}};
   };
   struct Editor {
@@ -489,16 +500,64 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
   reporLinhas();
   for (const Editor& ed : editores) {
     const std::string antes = scalar(ed.linhas);
+    const bool deUsuario = std::string(ed.tabela) == "usuario";
     for (const Falha& f : falhas) {
       SCOPED_TRACE(std::string(ed.nome) + ": " + f.texto + " x" + std::to_string(f.vezes));
       falharCom(ed.tabela, ed.quando, f.texto, f.vezes);
       const std::string mensagem = erroDe(ed.gravar);
       db->session().exec("drop trigger falha_de_teste");
-      EXPECT_EQ(mensagem, f.mensagem);
-      EXPECT_EQ(scalar(ed.linhas), f.mensagem.empty() ? ed.gravado : antes);
+      const std::string esperada =
+          deUsuario && f.texto == deadlock ? std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: " + deadlock : f.mensagem;
+      EXPECT_EQ(mensagem, esperada);
+      EXPECT_EQ(scalar(ed.linhas), esperada.empty() ? ed.gravado : antes);
+      if (deUsuario) {
+        EXPECT_FALSE(contaExiste(contaDe("nova")));
+        EXPECT_EQ(entrarNaConta("pedro", "SENHA"), "nivel2");
+        EXPECT_EQ(entrarNaConta("pedro", "NOVA"), "recusada");
+      }
       reporLinhas();
     }
   }
+}
+
+// Another station holds Pedro's row (its own save not yet committed): "Alterar" with a new password
+// waits the program's lock wait and says so; the account the routine had already given the new
+// password is put back, so the row and the account agree: nothing of the save stays.
+TEST_F(EstacoesAdminTest, AUsersSaveMeetingAnotherStationsLockLeavesTheRowAndTheAccountAsTheyWere) {
+  criarPedro();
+  Estacao outra(usuario, clock, janelas);
+  op.maos[janela::FrmCadUpdUsuario] = [this](const WindowArgs&) {
+    FrmCadUpdUsuario dlg(*ctx, op);
+    dlg.FormCreate();
+    dlg.edtLogin = "pedro.alves";
+    dlg.EdtSenhaAnt = "SENHA";
+    dlg.EdtSenha = dlg.EdtCSenha = "NOVA";
+    dlg.ATIVO = false;
+    return WindowResult{fechar(dlg), {}};
+  };
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  lista.locat = 9;
+  lista.abrirLista();
+  outra.db->session().begin();
+  outra.db->session().query("select * from usuario where USUARIO_ID = 9 for update");
+  try {
+    lista.BtnAlterarClick();
+    ADD_FAILURE() << "saved past another station's lock";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: Lock wait timeout", 0), 0u)
+        << e.what();
+  }
+  outra.db->session().rollback();
+  EXPECT_EQ(scalar("select concat_ws('|', LOGIN_USER, ATIVO) from usuario where USUARIO_ID = 9"), "pedro|S");
+  EXPECT_EQ(entrarNaConta("pedro", "SENHA"), "nivel2");
+  EXPECT_EQ(entrarNaConta("pedro", "NOVA"), "recusada");
+  EXPECT_FALSE(contaExiste(contaDe("pedro.alves")));
+  // Once the other is done, the same save goes through.
+  lista.BtnAlterarClick();
+  EXPECT_EQ(scalar("select concat_ws('|', LOGIN_USER, ATIVO) from usuario where USUARIO_ID = 9"), "pedro.alves|N");
+  EXPECT_EQ(entrarNaConta("pedro.alves", "NOVA"), "travada");
+  EXPECT_FALSE(contaExiste(contaDe("pedro")));
 }
 
 // Another station holds the payment type's row (its own save not yet committed): this station's

@@ -1,22 +1,93 @@
-// The users list and its two dialogs, driven as an operator would against the test database: the
-// fields a new user gets, the dialogs' checks in their order and texts, the passwords kept as their
-// hashes and checked exactly, the permission menu.
+// The users list and its dialogs, worked as an operator works them: clicks on the list's buttons,
+// keys typed into the focused boxes of the dialog that opens, a right-click on the grid. Every user
+// is a server account of its own, and after each save the account is tried the way the login tries
+// it, on a connection of its own: the right password opens it at the role of the user's level, an
+// old or differently written one does not, and a deactivated user's account is locked. Nothing of
+// the password reaches the `usuario` row or the trace file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "app/admin/admin_windows.h"
 #include "app/admin/frm_cad_upd_usuario.h"
 #include "app/admin/frm_cad_usuario.h"
 #include "app/admin/frm_vis_usuario.h"
-#include "app/frm_login.h"
+#include "app/admin/frm_vis_usuario_view.h"
+#include "app/admin/regras_usuario.h"
+#include "app/consulta_grade.h"
+#include "app/erros_banco.h"
 #include "app/janelas.h"
-#include "platform/senha_hash.h"
-#include "platform/text.h"
+#include "platform/db/conta_usuario.h"
 #include "tests/app/admin/admin_fixture.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/popup_item.h"
+#include "tests/support/waits.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
-struct Digitado {
-  std::string nome, login, senha, nivel;
+// What the operator does in a dialog, box by box (the boxes' object names): a line edit has what
+// it holds selected and the text typed over it; the level's list gets the item's number typed; a
+// check box is clicked when it does not show the state asked ("S" ticked, "N" unticked).
+using Digitacao = std::vector<std::pair<const char*, QString>>;
+
+// How the dialog a list's button opened ended.
+struct Fim {
+  bool abriu = false;   // a dialog opened at all
+  bool salvou = false;  // it closed on "Salvar"
+  std::string foco;     // on a refusal: the box that had the focus before "Cancelar"
 };
+
+// Types `texto` into the focused control one character at a time; a character past ASCII (an
+// accent, an emoji) as the key event a keyboard layout or an input method delivers it: its text.
+void teclar(const QString& texto) {
+  for (const char32_t c : texto.toUcs4()) {
+    if (c < 128) {
+      testsupport::typeKeys(QString(QChar(static_cast<char16_t>(c))));
+      continue;
+    }
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                        Qt::NoModifier);
+    QCoreApplication::processEvents();
+  }
+}
+
+void digitar(QWidget& dialogo, const Digitacao& d) {
+  for (const auto& [caixa, texto] : d) {
+    QWidget* w = dialogo.findChild<QWidget*>(caixa);
+    ASSERT_NE(w, nullptr) << caixa;
+    if (auto* ativo = qobject_cast<QCheckBox*>(w)) {
+      if (ativo->isChecked() != (texto == "S")) QTest::mouseClick(ativo, Qt::LeftButton, {}, QPoint(4, ativo->height() / 2));
+      ASSERT_EQ(ativo->isChecked(), texto == "S") << caixa;
+      continue;
+    }
+    if (qobject_cast<QComboBox*>(w)) {
+      // A click would open its list: the operator tabs onto it.
+      for (int i = 0; i < 10 && QApplication::focusWidget() && QApplication::focusWidget() != w; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else {
+      QTest::mouseClick(w, Qt::LeftButton);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), w) << caixa;
+    if (qobject_cast<QLineEdit*>(w)) QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    if (texto.isEmpty() && qobject_cast<QLineEdit*>(w)) QTest::keyClick(w, Qt::Key_Delete);
+    teclar(texto);
+  }
+}
 
 }  // namespace
 
@@ -24,377 +95,501 @@ class UsuariosTest : public AdminFixture {
  protected:
   void SetUp() override {
     AdminFixture::SetUp();
-    db->executarSql("delete from usuario where USUARIO_ID > 1");
-    db->executarSql("update usuario set PERMISSAO = 1 where USUARIO_ID = 1");
+    registrarJanelasAdmin(janelas, *ctx);
+    recomecarUsuarios();
+    usuario = {"admin", "1", "1"};
+  }
+  void TearDown() override {
+    lista_.reset();
+    listaC_.reset();
+    AdminFixture::TearDown();
   }
 
-  std::string senhaGuardada(long long id) {
-    return scalar("select SENHA_USER from usuario where USUARIO_ID = " + std::to_string(id));
+  // The users list, shown.
+  QWidget& lista() {
+    if (!lista_) {
+      listaC_ = std::make_unique<FrmVisUsuario>(*ctx, qtui);
+      listaC_->FormCreate();
+      lista_ = std::make_unique<FrmVisUsuarioView>(*listaC_, qtui, nullptr);
+      lista_->show();
+      QApplication::setActiveWindow(lista_.get());
+      EXPECT_TRUE(QTest::qWaitForWindowActive(lista_.get(), testsupport::kWaitMs));
+    }
+    return *lista_;
   }
-  // The login window's answer for this login and password: the user's id, or the message shown.
-  std::string entrar(const std::string& login, const std::string& senha) {
-    testsupport::ScriptedUi ui;
-    FrmLogin l(*db, ui);
-    l.FormCreate();
-    l.EdtLogin = login;
-    l.EdtSenha = senha;
-    l.BtnEntrarClick();
-    return l.bValidLogin ? l.sID : (ui.messages().empty() ? std::string("?") : ui.messages()[0]);
+  FrmVisUsuario& controle() {
+    lista();
+    return *listaC_;
   }
-
-  // The operator types into the new-user dialog and presses "Salvar"; the dialog stays open on a
-  // refusal, and the operator then gives up with "Cancelar".
-  void digitarNovo(const Digitado& d, bool ativo = false) {
-    op.maos[janela::FrmCadUsuario] = [this, d, ativo](const WindowArgs&) {
-      FrmCadUsuario dlg(*ctx, op);
-      dlg.FormCreate();
-      dlg.NOME_USER = d.nome;
-      dlg.LOGIN_USER = d.login;
-      dlg.SENHA_USER = d.senha;
-      dlg.PERMISSAO = d.nivel;
-      dlg.ATIVO = ativo;
-      if (fechar(dlg)) return WindowResult{true, {}};
-      focoRecusado = dlg.foco;
-      fechar(dlg, &FrmCadUsuario::BtnCancelarClick);
-      return WindowResult{};
-    };
+  // A click on the row of user `id` in the list's grid.
+  void escolher(long long id) {
+    auto* grade = lista().findChild<QTableView*>("RxDBGrid1");
+    const int linha = consulta_grade::localizar(listaC_->DtsModelo, "USUARIO_ID", static_cast<int>(id));
+    ASSERT_GE(linha, 0) << id;
+    int coluna = 0;
+    while (grade->isColumnHidden(coluna)) ++coluna;
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(linha, coluna)).center());
+    ASSERT_EQ(listaC_->campo("USUARIO_ID").toLongLong(), id);
   }
 
-  std::string focoRecusado;
+  // Clicks the list's `botao` ("BtnNovo", "BtnAlterar") and works the dialog it opens: types
+  // `d`, presses "Salvar", and when the dialog refuses to close presses "Cancelar".
+  Fim trabalhar(const char* botao, const Digitacao& d) {
+    Fim fim;
+    QWidget& l = lista();
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->isVisible() || qobject_cast<QMessageBox*>(w) || !w->findChild<QPushButton*>("BtnGravar")) return;
+      espera.stop();
+      fim.abriu = true;
+      QApplication::setActiveWindow(w);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w, testsupport::kWaitMs));
+      digitar(*w, d);
+      QTest::mouseClick(w->findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+      if (!w->isVisible()) {
+        fim.salvou = true;
+        return;
+      }
+      // The box the refusal focused (the dialog's focus, which the window gives back once active).
+      fim.foco = w->focusWidget() ? w->focusWidget()->objectName().toStdString() : "";
+      QTest::mouseClick(w->findChild<QPushButton*>("BtnCancelar"), Qt::LeftButton);
+    });
+    espera.start(20);
+    QTest::mouseClick(l.findChild<QToolButton*>(botao), Qt::LeftButton);
+    return fim;
+  }
+
+  // A user made through "Novo" as the administrator: its id.
+  long long novo(const QString& nome, const QString& login, const QString& senha, const char* nivel) {
+    caixas.texts.clear();
+    const Fim f = trabalhar("BtnNovo", {{"NOME_USER", nome}, {"LOGIN_USER", login}, {"SENHA_USER", senha},
+                                        {"PERMISSAO", nivel}});
+    EXPECT_TRUE(f.salvou);
+    EXPECT_EQ(caixas.texts, std::vector<std::string>{});
+    return controle().campo("USUARIO_ID").toLongLong();
+  }
+
+  std::string linha(long long id) {
+    return scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, ifnull(SENHA_USER, '-')) "
+                  "from usuario where USUARIO_ID = " + std::to_string(id));
+  }
+
+  QtUi qtui{janelas};
+  testsupport::MessageBoxes caixas;
+
+ private:
+  std::unique_ptr<FrmVisUsuario> listaC_;
+  std::unique_ptr<FrmVisUsuarioView> lista_;
 };
 
-// Another station adds a user while the dialog is open: the new user takes the id its own insert
-// is given, and neither row is lost.
-TEST_F(UsuariosTest, ANewUserGetsTheIdOfItsInsertZerosAndAtivoS) {
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  const int sugerido = db->GetAutoIncremento("USUARIO");
-  DmDb outraEstacao;
-  op.maos[janela::FrmCadUsuario] = [&](const WindowArgs&) {
-    FrmCadUsuario dlg(*ctx, op);
-    dlg.FormCreate();
-    dlg.NOME_USER = "Maria da Silva";
-    dlg.LOGIN_USER = "maria";
-    dlg.SENHA_USER = "Segredo";
-    dlg.PERMISSAO = "2";
-    outraEstacao.executarSql("insert into usuario (NOME_USER, LOGIN_USER, ATIVO) values ('Outra', 'outra', 'S')");
-    return WindowResult{fechar(dlg), {}};
-  };
-  lista.BtnNovoClick();
-
-  EXPECT_TRUE(op.messages().empty());
-  EXPECT_EQ(scalar("select USUARIO_ID from usuario where LOGIN_USER = 'outra'"), std::to_string(sugerido));
-  EXPECT_EQ(lista.locat, sugerido + 1);
-  EXPECT_EQ(lista.campo("LOGIN_USER").toString().toStdString(), "maria");  // the list stands on it
-  EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, FUNCIONARIO_ID, "
-                   "CIAEMPRESA_ID, CIAREDE, ACESSO) from usuario where USUARIO_ID = " + std::to_string(lista.locat)),
-            "Maria da Silva|maria|2|S|0|0|0|0");
-  EXPECT_TRUE(platform::senha::confere("Segredo", senhaGuardada(lista.locat)));
-}
-
-// What the new-user dialog stores is the salted hash, which the login then checks exactly; the
-// password itself is nowhere in the row, the trace file or the dialog once it closed.
-TEST_F(UsuariosTest, ANewUsersPasswordIsStoredAsItsSaltedHashWhichTheLoginChecksExactly) {
-  std::string depois;
-  for (const char* login : {"ana", "bia"}) {
-    FrmVisUsuario lista(*ctx, op);
-    lista.FormCreate();
-    op.maos[janela::FrmCadUsuario] = [&](const WindowArgs&) {
-      FrmCadUsuario dlg(*ctx, op);
-      dlg.FormCreate();
-      dlg.NOME_USER = login;
-      dlg.LOGIN_USER = login;
-      dlg.SENHA_USER = "Caixa#123";
-      dlg.PERMISSAO = "3";
-      const bool ok = fechar(dlg);
-      depois = dlg.SENHA_USER;
-      return WindowResult{ok, {}};
-    };
-    lista.BtnNovoClick();
-    ASSERT_TRUE(op.messages().empty()) << op.messages()[0];
-    EXPECT_TRUE(depois.empty());
-    const std::string guardada = senhaGuardada(lista.locat);
-    EXPECT_EQ(guardada.rfind("$pbkdf2-sha256$600000$", 0), 0u) << guardada;
-    EXPECT_EQ(guardada.find("Caixa#123"), std::string::npos);
-    const std::string rastro = trace();
-    EXPECT_EQ(rastro.find("Caixa#123"), std::string::npos) << rastro;
-    EXPECT_EQ(rastro.find(guardada), std::string::npos) << rastro;
-    // The hash is written under a placeholder named for a password, which the trace never shows.
-    EXPECT_NE(rastro.find("SENHA_USER = "), std::string::npos) << rastro;
-  }
-  // The same password, two salts.
-  EXPECT_NE(scalar("select SENHA_USER from usuario where LOGIN_USER = 'ana'"),
-            scalar("select SENHA_USER from usuario where LOGIN_USER = 'bia'"));
-  const std::string ana = scalar("select USUARIO_ID from usuario where LOGIN_USER = 'ana'");
-  const struct {
-    const char* senha;
-    std::string resposta;
-  } casos[] = {
-      {"Caixa#123", ana},
-      {"caixa#123", "O Login ou Senha digitados está inválido"},
-      {"CAIXA#123", "O Login ou Senha digitados está inválido"},
-      {"Caixa#123 ", "O Login ou Senha digitados está inválido"},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.senha);
-    EXPECT_EQ(entrar("ana", c.senha), c.resposta);
-  }
-}
-
-TEST_F(UsuariosTest, NamesLoginsAndPasswordsAreStoredExactlyAsTyped) {
-  const Digitado casos[] = {
-      {"Joana D'Arc", "jo'ana", "a'b\"c", "3"},
-      {"Barra \\ invertida", "bar\\ra", "\\'; drop table usuario; --", "1"},
-      {"José Ção Ümlaut 🙂", "josé", "Ñ%_*", " 3 "},
-      {"' OR '1'='1", "x' OR 'x'='x", "' OR ''='", "2"},
-  };
-  for (const Digitado& d : casos) {
-    SCOPED_TRACE(d.nome);
-    FrmVisUsuario lista(*ctx, op);
-    lista.FormCreate();
-    digitarNovo(d);
-    lista.BtnNovoClick();
-    ASSERT_GT(lista.locat, 1);
-    const std::string id = std::to_string(lista.locat);
-    EXPECT_EQ(scalar("select NOME_USER from usuario where USUARIO_ID = " + id), d.nome);
-    EXPECT_EQ(scalar("select LOGIN_USER from usuario where USUARIO_ID = " + id), d.login);
-    EXPECT_TRUE(platform::senha::confere(d.senha, senhaGuardada(lista.locat)));
-    EXPECT_EQ(scalar("select ifnull(PERMISSAO, 'nulo') from usuario where USUARIO_ID = " + id),
-              platform::trim(d.nivel));
-  }
-  EXPECT_EQ(scalar("select count(*) from usuario"), "5");
-}
-
-TEST_F(UsuariosTest, TheNewUserDialogRefusesAnEmptyNameThenAnEmptyLoginOrALevelThatIsNoneOfTheThree) {
+TEST_F(UsuariosTest, NovoCreatesTheUserAndAnAccountThatOpensWithTheTypedPasswordAtTheUsersLevel) {
   struct Caso {
-    Digitado d;
-    const char* mensagem;
-    const char* foco;
+    QString nome, login, senha, nivel;
+    QString outraSenha;  // the same password written otherwise
   };
   const Caso casos[] = {
-      {{"", "", "x", "1"}, "Digite o NOME do Usuário", "NOME_USER"},
-      {{"Ana", "", "x", "1"}, "Digite o LOGIN do Usuário", "LOGIN_USER"},
-      {{"Ana", "ana", "", "dois"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não 'dois'", "PERMISSAO"},
-      {{"Ana", "ana", "", "1,5"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não '1,5'", "PERMISSAO"},
-      {{"Ana", "ana", "", ""}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV)", "PERMISSAO"},
-      {{"Ana", "ana", "", "0"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não '0'", "PERMISSAO"},
-      {{"Ana", "ana", "", "99"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não '99'", "PERMISSAO"},
+      {"Maria da Silva", "maria", "Segredo#1", "2", "segredo#1"},
+      {"José Ção Ümlaut", "José", "Ñ%_*'\"\\", "3", "ñ%_*'\"\\"},
+      {"Caixa Dois", "Caixa 2", "a b;--", "1", "a b;-- "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.login.toStdString());
+    const long long id = novo(c.nome, c.login, c.senha, c.nivel.toUtf8().constData());
+    ASSERT_GT(id, 1);
+    // The list stands on the new user; the row holds what was typed, zeros, active, no password.
+    EXPECT_EQ(controle().campo("LOGIN_USER").toString(), c.login);
+    EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, FUNCIONARIO_ID, CIAEMPRESA_ID, "
+                     "CIAREDE, ACESSO, ifnull(SENHA_USER, '-'), CONTA) from usuario where USUARIO_ID = " +
+                     std::to_string(id)),
+              (c.nome + "|" + c.login + "|" + c.nivel + "|S|0|0|0|0|-|").toStdString() + contaDe(c.login.toStdString()));
+    EXPECT_EQ(entrarNaConta(c.login.toStdString(), c.senha.toStdString()), "nivel" + c.nivel.toStdString());
+    EXPECT_EQ(entrarNaConta(c.login.toStdString(), c.outraSenha.toStdString()), "recusada");
+    EXPECT_EQ(entrarNaConta(c.login.toStdString(), ""), "recusada");
+    // The password travelled as the server's hash, under a name the trace never shows.
+    const std::string rastro = trace();
+    EXPECT_NE(rastro.find("CALL vondrel_criar_usuario("), std::string::npos) << rastro;
+    EXPECT_NE(rastro.find("'***'"), std::string::npos) << rastro;
+    EXPECT_EQ(rastro.find(c.senha.toStdString()), std::string::npos) << rastro;
+    EXPECT_EQ(rastro.find(platform::db::hashNativo(c.senha.toStdString())), std::string::npos) << rastro;
+  }
+  EXPECT_EQ(scalar("select count(*) from usuario"), "4");
+}
+
+TEST_F(UsuariosTest, TheNewUserDialogRefusesInTheOrderOfItsRulesAndNothingIsCreated) {
+  struct Caso {
+    const char* operador;  // the logged-in user's level
+    Digitacao d;
+    std::string mensagem;
+    const char* foco;
+  };
+  const QString longo(46, 'a');
+  QString acentos;
+  for (int i = 0; i < 45; ++i) acentos += QString::fromUtf8("é");
+  const Caso casos[] = {
+      {"1", {{"LOGIN_USER", "ana"}, {"SENHA_USER", "s"}, {"PERMISSAO", "2"}}, FrmCadUsuario::kMsgNome, "NOME_USER"},
+      {"1", {{"NOME_USER", "Ana"}, {"SENHA_USER", "s"}, {"PERMISSAO", "2"}}, FrmCadUsuario::kMsgLogin, "LOGIN_USER"},
+      {"1", {{"NOME_USER", "Ana"}, {"LOGIN_USER", "ana"}, {"SENHA_USER", "s"}}, FrmCadUsuario::kMsgNivel, "PERMISSAO"},
+      {"2",
+       {{"NOME_USER", "Ana"}, {"LOGIN_USER", "ana"}, {"SENHA_USER", "s"}, {"PERMISSAO", "1"}},
+       regras_usuario::kMsgNivelAcima,
+       "PERMISSAO"},
+      {"1",
+       {{"NOME_USER", "Ana"}, {"LOGIN_USER", "ADMIN"}, {"SENHA_USER", "s"}, {"PERMISSAO", "2"}},
+       "Já existe um usuário com o login ADMIN.",
+       "LOGIN_USER"},
+      {"1",
+       {{"NOME_USER", "Ana"}, {"LOGIN_USER", longo}, {"SENHA_USER", "s"}, {"PERMISSAO", "2"}},
+       "Login: o texto passa de 45 caracteres",
+       "LOGIN_USER"},
+      {"1",
+       {{"NOME_USER", "Ana"}, {"LOGIN_USER", acentos}, {"SENHA_USER", "s"}, {"PERMISSAO", "2"}},
+       regras_usuario::msgLoginLongo(acentos.toStdString()),
+       "LOGIN_USER"},
+      {"1",
+       {{"NOME_USER", "Ana"}, {"LOGIN_USER", "ana"}, {"PERMISSAO", "2"}},
+       regras_usuario::kMsgSenhaVazia,
+       "SENHA_USER"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);
-    op.shown.clear();
-    FrmVisUsuario lista(*ctx, op);
-    lista.FormCreate();
-    digitarNovo(c.d);
-    lista.BtnNovoClick();
-    ASSERT_EQ(op.messages().size(), 1u);
-    EXPECT_EQ(op.messages()[0], c.mensagem);
-    EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
-    EXPECT_EQ(focoRecusado, c.foco);
-    EXPECT_EQ(lista.locat, 0);
+    usuario.sPermiID = c.operador;
+    caixas.texts.clear();
+    const Fim f = trabalhar("BtnNovo", c.d);
+    EXPECT_TRUE(f.abriu);
+    EXPECT_FALSE(f.salvou);
+    EXPECT_EQ(caixas.texts, std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(f.foco, c.foco);
+    EXPECT_EQ(scalar("select count(*) from usuario"), "1");
+    EXPECT_FALSE(contaExiste(contaDe("ana")));
   }
-  EXPECT_EQ(scalar("select count(*) from usuario"), "1");
-  // There is no password rule for new users: an empty one is stored as its hash too.
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  digitarNovo({"Ana", "ana", "", "1"});
-  lista.BtnNovoClick();
-  EXPECT_TRUE(platform::senha::confere("", scalar("select SENHA_USER from usuario where LOGIN_USER = 'ana'")));
+  EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");
 }
 
-TEST_F(UsuariosTest, CancellingTheNewUserDialogWritesNothing) {
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  const int antes = db->GetAutoIncremento("USUARIO");
-  op.maos[janela::FrmCadUsuario] = [this](const WindowArgs&) {
-    FrmCadUsuario dlg(*ctx, op);
-    dlg.FormCreate();
-    dlg.NOME_USER = "Desistente";
-    dlg.LOGIN_USER = "des";
-    return WindowResult{fechar(dlg, &FrmCadUsuario::BtnCancelarClick), {}};
+// The login's account rule, on the controller's road: which logins the server can name an account
+// after. A login it takes is created, and its account opens with its password.
+TEST_F(UsuariosTest, TheLoginsAccountRuleDecidesWhichLoginsAUserMayHave) {
+  const std::string e45 = [] {
+    std::string s;
+    for (int i = 0; i < 45; ++i) s += "é";
+    return s;
+  }();
+  struct Caso {
+    std::string login;
+    std::string mensagem;  // empty: created
   };
-  lista.BtnNovoClick();
-  EXPECT_EQ(scalar("select count(*) from usuario"), "1");
-  EXPECT_EQ(db->GetAutoIncremento("USUARIO"), antes);
-}
-
-TEST_F(UsuariosTest, ThePermissionMenuOpensOnlyForLevelOne) {
-  const std::pair<const char*, bool> casos[] = {{"1", true}, {"2", false}, {"3", false}, {"", false}, {"x", false}};
-  for (auto [nivel, abre] : casos) {
-    SCOPED_TRACE(nivel);
-    usuario.sPermiID = nivel;
-    FrmVisUsuario lista(*ctx, op);
-    lista.FormCreate();
-    EXPECT_EQ(lista.podeMudarPermissao(), abre);
+  const Caso casos[] = {
+      {"ana", ""},
+      {"Caixa 2", ""},
+      {"o'brien.x~%_-", ""},
+      {"Ünïcödé Straße", ""},
+      {std::string(45, 'q'), ""},
+      {"   ", FrmCadUsuario::kMsgLogin},
+      {"caixa\t2", regras_usuario::msgLoginCaractere("caixa\t2")},
+      {"caixa\x7f", regras_usuario::msgLoginCaractere("caixa\x7f")},
+      {"caixa\xc2\x85", regras_usuario::msgLoginCaractere("caixa\xc2\x85")},
+      {"caixa🙂", regras_usuario::msgLoginCaractere("caixa🙂")},
+      {e45, regras_usuario::msgLoginLongo(e45)},
+      {std::string(46, 'q'), "Login: o texto passa de 45 caracteres"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.login);
+    op.shown.clear();
+    op.maos[janela::FrmCadUsuario] = [&](const WindowArgs&) {
+      FrmCadUsuario dlg(*ctx, op);
+      dlg.FormCreate();
+      dlg.NOME_USER = "Usuário";
+      dlg.LOGIN_USER = c.login;
+      dlg.SENHA_USER = "Senha-1";
+      dlg.PERMISSAO = "3";
+      if (fechar(dlg)) return WindowResult{true, {}};
+      fechar(dlg, &FrmCadUsuario::BtnCancelarClick);
+      return WindowResult{};
+    };
+    const std::string antes = scalar("select count(*) from usuario");
+    FrmVisUsuario l(*ctx, op);
+    l.FormCreate();
+    l.BtnNovoClick();
+    if (c.mensagem.empty()) {
+      EXPECT_TRUE(op.messages().empty()) << op.messages()[0];
+      EXPECT_EQ(entrarNaConta(c.login, "Senha-1"), "nivel3");
+      EXPECT_EQ(scalar("select CONTA from usuario where USUARIO_ID = " + std::to_string(l.locat)), contaDe(c.login));
+    } else {
+      EXPECT_EQ(op.messages(), std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(scalar("select count(*) from usuario"), antes);
+    }
   }
 }
 
-TEST_F(UsuariosTest, PermissionItemsSetTheLevelOfTheCurrentUser) {
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (7, 'Caixa', 'caixa', 'c', 1, 'S')");
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  lista.locat = 7;
-  lista.abrirLista();
-  ASSERT_EQ(lista.campo("USUARIO_ID").toInt(), 7);
-
-  lista.darNivelPdv();
-  EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 3 WHERE USUARIO_ID = 7");
-  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "3");
-  EXPECT_EQ(lista.campo("PERMISSAO").toInt(), 1);  // the list is not read again
-
-  lista.darNivelParcial();
-  EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 2 WHERE USUARIO_ID = 7");
-  lista.darNivelTotal();
-  EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 1 WHERE USUARIO_ID = 7");
-  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "1");
-  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 1"), "1");
+// A right-click on a user's row, as the window system delivers it: a level-1 operator gets the
+// popup "Permissão", and the item chosen gives the user that level and its account that level's
+// role; a level-2 operator gets no popup, and nothing changes.
+TEST_F(UsuariosTest, APermissionItemGivesTheUserItsLevelAndItsAccountTheRoleOfThatLevel) {
+  const long long caixa = novo("Caixa", "caixa", "Caixa-3", "3");
+  struct Caso {
+    const char* operador;
+    const char* item;
+    bool abre;
+    const char* nivel;  // PERMISSAO after, and the account's role
+  };
+  const Caso casos[] = {
+      {"2", "Total", false, "3"}, {"1", "Total", true, "1"}, {"1", "Parcial", true, "2"}, {"1", "PDV", true, "3"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.operador) + " " + c.item);
+    usuario.sPermiID = c.operador;
+    auto* grade = lista().findChild<QTableView*>("RxDBGrid1");
+    const int linha = consulta_grade::localizar(controle().DtsModelo, "USUARIO_ID", static_cast<int>(caixa));
+    ASSERT_GE(linha, 0);
+    const auto visto = testsupport::rightClickRow(grade, linha, 1);
+    EXPECT_EQ(visto.opened, c.abre);
+    EXPECT_EQ(visto.items, (c.abre ? QStringList{"Total", "Parcial", "PDV"} : QStringList{}));
+    const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, linha, 1), c.item);
+    EXPECT_EQ(escolha.clicked, c.abre);
+    EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = " + std::to_string(caixa)), c.nivel);
+    EXPECT_EQ(entrarNaConta("caixa", "Caixa-3"), std::string("nivel") + c.nivel);
+    if (c.abre) EXPECT_EQ(trace(), "CALL vondrel_mudar_nivel(" + std::to_string(caixa) + ", " + c.nivel + ")");
+  }
+  EXPECT_EQ(caixas.texts, std::vector<std::string>{});
+  EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");
 }
 
 class AlterarUsuarioTest : public UsuariosTest {
  protected:
   void SetUp() override {
     UsuariosTest::SetUp();
-    guardada = platform::senha::gerarHash("SENHA");
-    db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                    "values (9, 'Pedro', 'pedro', '" + guardada + "', 2, 'S')");
+    pedro = novo("Pedro", "pedro", "SENHA", "2");
   }
-  std::string guardada;  // Pedro's stored password, "SENHA"
-
-  // Opens "Alterar" on user 9; `digitar` types into the dialog, which is then saved.
-  std::string alterar(const std::function<void(FrmCadUpdUsuario&)>& digitar) {
-    std::string foco;
-    op.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs& args) {
-      FrmCadUpdUsuario dlg(*ctx, op);
-      dlg.FormCreate();
-      dlg.senha = args.text("senha");
-      digitar(dlg);
-      if (fechar(dlg)) return WindowResult{true, {}};
-      foco = dlg.foco;
-      fechar(dlg, &FrmCadUpdUsuario::btnCloseFormClick);
-      return WindowResult{};
-    };
-    FrmVisUsuario lista(*ctx, op);
-    lista.FormCreate();
-    lista.locat = 9;
-    lista.abrirLista();
-    lista.BtnAlterarClick();
-    return foco;
+  // "Alterar" on Pedro's row, with `d` typed.
+  Fim alterar(const Digitacao& d) {
+    caixas.texts.clear();
+    escolher(pedro);
+    return trabalhar("BtnAlterar", d);
   }
-  // Name, login, and "=" while the stored password is still the one the test began with.
-  std::string linha() {
-    return scalar("select concat_ws('|', NOME_USER, LOGIN_USER) from usuario where USUARIO_ID = 9") + "|" +
-           (senhaGuardada(9) == guardada ? "=" : "mudou");
-  }
+  long long pedro = 0;
 };
+
+// Each save changes the row and the account together: a new login renames the account, "Ativo"
+// unticked locks it and ticked again unlocks it, "Nova Senha" replaces its password, and "Nova
+// Senha" left empty keeps it.
+TEST_F(AlterarUsuarioTest, EachSaveOfAlterarIsFollowedByTheUsersServerAccount) {
+  struct Passo {
+    const char* nome;
+    Digitacao d;
+    std::string linha;
+    std::vector<std::pair<std::pair<std::string, std::string>, std::string>> entradas;  // (login, senha) -> answer
+  };
+  const Passo passos[] = {
+      {"renamed",
+       {{"edtLogin", "Pedro.Alves"}, {"EdtSenhaAnt", "SENHA"}},
+       "Pedro|Pedro.Alves|2|S|-",
+       {{{"Pedro.Alves", "SENHA"}, "nivel2"}, {{"pedro", "SENHA"}, "recusada"}}},
+      {"deactivated",
+       {{"EdtSenhaAnt", "SENHA"}, {"chkAtivo", "N"}},
+       "Pedro|Pedro.Alves|2|N|-",
+       {{{"Pedro.Alves", "SENHA"}, "travada"}}},
+      {"active again with a new password",
+       {{"EdtSenhaAnt", "SENHA"}, {"EdtSenha", "NoVa'\\"}, {"EdtCSenha", "NoVa'\\"}, {"chkAtivo", "S"}},
+       "Pedro|Pedro.Alves|2|S|-",
+       {{{"Pedro.Alves", "NoVa'\\"}, "nivel2"}, {{"Pedro.Alves", "SENHA"}, "recusada"}, {{"Pedro.Alves", "nova'\\"}, "recusada"}}},
+      {"renamed, the password left as it is",
+       {{"edtNome", "Pedro Alves"}, {"edtLogin", "pedro"}, {"EdtSenhaAnt", "NoVa'\\"}},
+       "Pedro Alves|pedro|2|S|-",
+       {{{"pedro", "NoVa'\\"}, "nivel2"}, {{"Pedro.Alves", "NoVa'\\"}, "recusada"}}},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.nome);
+    const Fim f = alterar(p.d);
+    EXPECT_TRUE(f.salvou);
+    EXPECT_EQ(caixas.texts, std::vector<std::string>{});
+    EXPECT_EQ(linha(pedro), p.linha);
+    for (const auto& [entrada, resposta] : p.entradas)
+      EXPECT_EQ(entrarNaConta(entrada.first, entrada.second), resposta) << entrada.first << " " << entrada.second;
+    EXPECT_EQ(trace().find("NoVa"), std::string::npos) << trace();
+    EXPECT_EQ(trace().find("SENHA'"), std::string::npos) << trace();
+  }
+  EXPECT_FALSE(contaExiste(contaDe("Pedro.Alves")));
+}
 
 TEST_F(AlterarUsuarioTest, TheEditDialogChecksNameLoginCurrentPasswordAndConfirmationInThatOrder) {
   struct Caso {
-    const char *nome, *login, *atual, *nova, *confirma;
-    const char* mensagem;
+    Digitacao d;
+    std::string mensagem;
     const char* foco;
   };
+  const QString hash = QString::fromStdString(platform::db::hashNativo("SENHA"));
   const Caso casos[] = {
-      {"", "", "errada", "a", "b", "Digite o NOME do Usuário", "edtNome"},
-      {"Pedro", "", "errada", "a", "b", "Digite o LOGIN do Usuário", "edtLogin"},
-      {"Pedro", "pedro", "errada", "a", "b", "A Senha atual esta errada", "EdtSenhaAnt"},
-      {"Pedro", "pedro", "", "SENHA", "SENHA", "A Senha atual esta errada", "EdtSenhaAnt"},
-      // The current password in other letters is another password.
-      {"Pedro", "pedro", "senha", "nova", "nova", "A Senha atual esta errada", "EdtSenhaAnt"},
-      {"Pedro", "pedro", "Senha", "", "", "A Senha atual esta errada", "EdtSenhaAnt"},
-      {"Pedro", "pedro", "SENHA ", "nova", "nova", "A Senha atual esta errada", "EdtSenhaAnt"},
-      // The stored text itself is no password.
-      {"Pedro", "pedro", guardada.c_str(), "nova", "nova", "A Senha atual esta errada", "EdtSenhaAnt"},
-      {"Pedro", "pedro", "SENHA", "nova", "velha", "As Senhas digitadas estão diferentes", "EdtSenha"},
-      {"Pedro", "pedro", "SENHA", "nova", "", "As Senhas digitadas estão diferentes", "EdtSenha"},
-      {"Pedro", "pedro", "SENHA", "Nova", "nova", "As Senhas digitadas estão diferentes", "EdtSenha"},
+      {{{"edtNome", ""}, {"edtLogin", ""}, {"EdtSenhaAnt", "errada"}}, FrmCadUsuario::kMsgNome, "edtNome"},
+      {{{"edtLogin", ""}, {"EdtSenhaAnt", "errada"}}, FrmCadUsuario::kMsgLogin, "edtLogin"},
+      {{{"EdtSenhaAnt", "errada"}, {"EdtSenha", "a"}, {"EdtCSenha", "b"}}, FrmCadUpdUsuario::kMsgSenhaAtual, "EdtSenhaAnt"},
+      {{{"EdtSenha", "SENHA"}, {"EdtCSenha", "SENHA"}}, FrmCadUpdUsuario::kMsgSenhaAtual, "EdtSenhaAnt"},
+      // The current password in other letters is another password, and so is the server's hash.
+      {{{"EdtSenhaAnt", "senha"}}, FrmCadUpdUsuario::kMsgSenhaAtual, "EdtSenhaAnt"},
+      {{{"EdtSenhaAnt", "SENHA "}}, FrmCadUpdUsuario::kMsgSenhaAtual, "EdtSenhaAnt"},
+      {{{"EdtSenhaAnt", hash}}, FrmCadUpdUsuario::kMsgSenhaAtual, "EdtSenhaAnt"},
+      {{{"EdtSenhaAnt", "SENHA"}, {"EdtSenha", "nova"}, {"EdtCSenha", "velha"}}, FrmCadUpdUsuario::kMsgSenhasDiferentes, "EdtSenha"},
+      {{{"EdtSenhaAnt", "SENHA"}, {"EdtSenha", "Nova"}, {"EdtCSenha", "nova"}}, FrmCadUpdUsuario::kMsgSenhasDiferentes, "EdtSenha"},
+      {{{"EdtSenhaAnt", "SENHA"}, {"EdtSenha", "nova"}}, FrmCadUpdUsuario::kMsgSenhasDiferentes, "EdtSenha"},
+      {{{"edtLogin", "ADMIN"}, {"EdtSenhaAnt", "SENHA"}}, "Já existe um usuário com o login ADMIN.", "edtLogin"},
+      {{{"edtLogin", "caixa🙂"}, {"EdtSenhaAnt", "SENHA"}}, regras_usuario::msgLoginCaractere("caixa🙂"), "edtLogin"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);
-    op.shown.clear();
-    std::string foco = alterar([&](FrmCadUpdUsuario& d) {
-      d.edtNome = c.nome;
-      d.edtLogin = c.login;
-      d.EdtSenhaAnt = c.atual;
-      d.EdtSenha = c.nova;
-      d.EdtCSenha = c.confirma;
-    });
-    ASSERT_EQ(op.messages().size(), 1u);
-    EXPECT_EQ(op.messages()[0], c.mensagem);
-    EXPECT_EQ(foco, c.foco);
-    EXPECT_EQ(linha(), "Pedro|pedro|=");
+    const Fim f = alterar(c.d);
+    EXPECT_FALSE(f.salvou);
+    EXPECT_EQ(caixas.texts, std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(f.foco, c.foco);
+    EXPECT_EQ(linha(pedro), "Pedro|pedro|2|S|-");
+    EXPECT_EQ(entrarNaConta("pedro", "SENHA"), "nivel2");
   }
 }
 
-TEST_F(AlterarUsuarioTest, TheCurrentPasswordIsCheckedExactlyAndTheNewOneStoredAsItsHash) {
-  alterar([this](FrmCadUpdUsuario& d) {
-    EXPECT_EQ(d.senha, guardada);  // the stored hash, to check "Senha Atual" against
-    EXPECT_EQ(d.EdtSenha, "");     // "Nova Senha" starts empty: there is no password to show
-    d.edtNome = "Pedro Alves";
-    d.EdtSenhaAnt = "SENHA";
-    d.EdtSenha = "NoVa'\\";
-    d.EdtCSenha = "NoVa'\\";
+TEST_F(AlterarUsuarioTest, CancelLeavesTheUserAndItsAccountAsTheyWere) {
+  caixas.texts.clear();
+  escolher(pedro);
+  QTimer espera;
+  bool cancelou = false;
+  QObject::connect(&espera, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || !w->findChild<QPushButton*>("BtnCancelar")) return;
+    espera.stop();
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w, testsupport::kWaitMs));
+    digitar(*w, {{"edtLogin", "outro"}, {"EdtSenhaAnt", "SENHA"}, {"chkAtivo", "N"}});
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnCancelar"), Qt::LeftButton);
+    cancelou = !w->isVisible();
+    if (!cancelou) testsupport::requestClose(w);
   });
-  EXPECT_TRUE(op.messages().empty());
-  EXPECT_EQ(linha(), "Pedro Alves|pedro|mudou");
-  const std::string nova = senhaGuardada(9);
-  EXPECT_EQ(nova.rfind("$pbkdf2-sha256$600000$", 0), 0u) << nova;
-  EXPECT_EQ(trace().find("NoVa"), std::string::npos) << trace();
-  EXPECT_EQ(trace().find(nova), std::string::npos) << trace();
-  EXPECT_EQ(entrar("pedro", "NoVa'\\"), "9");
-  EXPECT_EQ(entrar("pedro", "nova'\\"), "O Login ou Senha digitados está inválido");
-  EXPECT_EQ(entrar("pedro", "SENHA"), "O Login ou Senha digitados está inválido");
-}
-
-TEST_F(AlterarUsuarioTest, SavingWithTheNewPasswordLeftEmptyKeepsTheStoredOne) {
-  alterar([](FrmCadUpdUsuario& d) {
-    d.edtLogin = "pedro2";
-    d.EdtSenhaAnt = "SENHA";
-  });
-  EXPECT_TRUE(op.messages().empty());
-  EXPECT_EQ(linha(), "Pedro|pedro2|=");
-  EXPECT_EQ(entrar("pedro2", "SENHA"), "9");
-}
-
-TEST_F(AlterarUsuarioTest, CancelLeavesTheUserAsItWas) {
-  op.maos[janela::FrmCadUpdUsuario] = [this](const WindowArgs&) {
-    FrmCadUpdUsuario dlg(*ctx, op);
-    dlg.FormCreate();
-    dlg.edtNome = "Outro";
-    return WindowResult{fechar(dlg, &FrmCadUpdUsuario::BtnCancelarClick), {}};
-  };
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  lista.locat = 9;
-  lista.abrirLista();
-  lista.BtnAlterarClick();
-  EXPECT_EQ(linha(), "Pedro|pedro|=");
+  espera.start(20);
+  QTest::mouseClick(lista().findChild<QToolButton*>("BtnAlterar"), Qt::LeftButton);
+  EXPECT_TRUE(cancelou);
+  EXPECT_EQ(caixas.texts, std::vector<std::string>{});
+  EXPECT_EQ(linha(pedro), "Pedro|pedro|2|S|-");
+  EXPECT_EQ(entrarNaConta("pedro", "SENHA"), "nivel2");
   EXPECT_EQ(dmUsuario->qryEditUsuario.state(), EditDataset::Estado::Navegando);
+  EXPECT_FALSE(dmUsuario->senhaNova);
 }
 
-TEST_F(AlterarUsuarioTest, AUserGoneSinceTheListWasReadStopsSilently) {
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  lista.locat = 9;
-  lista.abrirLista();
-  db->executarSql("delete from usuario where USUARIO_ID = 9");
-  lista.BtnAlterarClick();
-  EXPECT_TRUE(op.windows.empty());
-  EXPECT_TRUE(op.messages().empty());
-}
+// A level-2 user makes and changes users of level 2 and 3 only. The window refuses first with its
+// own text (the administrator's row does not even open); the database's routines refuse the same
+// when the level-2 user's own account calls them, whatever the program believes of its level.
+TEST_F(UsuariosTest, ALevelTwoUserIsRefusedCreatingOrChangingALevelOneUser) {
+  const long long gerente = novo("Gerente", "gerente", "Gerente-2", "2");
+  usuario = {"gerente", std::to_string(gerente), "2"};
 
-TEST_F(UsuariosTest, AlterarOnAnEmptyListRaisesTheBaseMessage) {
-  const std::string admin = senhaGuardada(1);
-  db->executarSql("delete from usuario");
-  FrmVisUsuario lista(*ctx, op);
-  lista.FormCreate();
-  try {
-    lista.BtnAlterarClick();
-    FAIL() << "no exception";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");
+  caixas.texts.clear();
+  escolher(1);
+  Fim f = trabalhar("BtnAlterar", {{"EdtSenhaAnt", "admin"}, {"chkAtivo", "N"}});
+  EXPECT_FALSE(f.abriu);
+  EXPECT_EQ(caixas.texts, std::vector<std::string>{regras_usuario::kMsgNivelAcima});
+  f = trabalhar("BtnNovo", {{"NOME_USER", "Outro chefe"}, {"LOGIN_USER", "chefe"}, {"SENHA_USER", "x"}, {"PERMISSAO", "1"}});
+  EXPECT_EQ(caixas.texts, (std::vector<std::string>{regras_usuario::kMsgNivelAcima, regras_usuario::kMsgNivelAcima}));
+  // Their own row opens.
+  caixas.texts.clear();
+  escolher(gerente);
+  f = trabalhar("BtnAlterar", {{"edtNome", "Gerente da loja"}, {"EdtSenhaAnt", "Gerente-2"}});
+  EXPECT_TRUE(f.salvou);
+  EXPECT_EQ(caixas.texts, std::vector<std::string>{});
+
+  // The routines, called by the level-2 account itself.
+  auto s = testsupport::TestDatabase::settingsFor(db->databaseName());
+  s.user = contaDe("gerente");
+  s.password = "Gerente-2";
+  platform::db::DbSession comoGerente(s, "gerente-direto");
+  std::string erro;
+  ASSERT_TRUE(comoGerente.open(&erro)) << erro;
+  const std::string hash = platform::db::hashNativo("x");
+  const std::pair<std::string, std::string> chamadas[] = {
+      {"call vondrel_alterar_usuario(1, 'Administrador', 'admin', null, 'N')", regras_usuario::kMsgNivelAcima},
+      {"call vondrel_alterar_usuario(1, 'Administrador', 'admin', '" + hash + "', 'S')", regras_usuario::kMsgNivelAcima},
+      {"call vondrel_criar_usuario('Outro chefe', 'chefe', '" + hash + "', 1, 'S', @id)", regras_usuario::kMsgNivelAcima},
+      {"select vondrel_conferir_senha(1, '" + platform::db::hashNativo("admin") + "')", regras_usuario::kMsgNivelAcima},
+  };
+  for (const auto& [sql, texto] : chamadas) {
+    SCOPED_TRACE(sql);
+    try {
+      comoGerente.exec(sql);
+      ADD_FAILURE() << "ran";
+    } catch (const platform::db::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), texto);
+    }
   }
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO, "
-                  "FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE) values (1, 'Administrador', 'admin', '" + admin + "', 1, 'S', "
-                  "0, 0, 0, 0)");
+
+  // The program on the level-2 account's own connection, believing its user is of level 1: the
+  // routine's refusal reaches the operator as the routine wrote it.
+  DmDb dbGerente(s);
+  DmUsuario dmGerente(dbGerente);
+  const UsuarioLogado enganado{"gerente", std::to_string(gerente), "1"};
+  AppContext ctxGerente{dbGerente, enganado, clock, janelas};
+  ctxGerente.dmUsuario = &dmGerente;
+  Operador opGerente;
+  opGerente.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs&) {
+    FrmCadUpdUsuario dlg(ctxGerente, opGerente);
+    dlg.FormCreate();
+    dlg.EdtSenhaAnt = "admin";
+    dlg.ATIVO = false;
+    return WindowResult{fechar(dlg), {}};
+  };
+  FrmVisUsuario l(ctxGerente, opGerente);
+  l.FormCreate();
+  l.locat = 1;
+  l.abrirLista();
+  // What the window shows of each refusal (the view shows what its handler raises).
+  std::vector<std::string> mostrado;
+  for (const auto& acao : std::vector<std::function<void()>>{[&] { l.BtnAlterarClick(); }, [&] { l.darNivelPdv(); }}) {
+    try {
+      acao();
+      ADD_FAILURE() << "went through";
+    } catch (const std::exception& e) {
+      mostrado.push_back(erros_banco::paraOperador(e.what()));
+    }
+  }
+  // "Permissão" is no routine of level 2's role: the server refuses the call itself.
+  ASSERT_EQ(mostrado.size(), 2u);
+  EXPECT_EQ(mostrado[0], regras_usuario::kMsgNivelAcima);
+  EXPECT_EQ(mostrado[1].rfind(std::string(erros_banco::kMsgSemPermissao) + "\r\nDetalhes: execute command denied", 0), 0u)
+      << mostrado[1];
+
+  EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO) from usuario where USUARIO_ID = 1"),
+            "Administrador|admin|1|S");
+  EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");
+  EXPECT_FALSE(contaExiste(contaDe("chefe")));
+  EXPECT_EQ(entrarNaConta("gerente", "Gerente-2"), "nivel2");
+}
+
+// Every refusal the database's routines signal reaches the operator as the routine wrote it, never
+// as an SQL error; a text of the server's own, or a trigger's the program does not know, is not
+// taken for one.
+TEST(RecusasDoBanco, EveryTextTheDatabasesRoutinesSignalIsShownAsItIs) {
+  std::ifstream in(std::string(VONDREL_SOURCE_ROOT) + "/db/schema.sql", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<std::string> textos;
+  std::string linha;
+  while (std::getline(ss, linha)) {
+    size_t marca = linha.find("MESSAGE_TEXT = '");
+    if (marca == std::string::npos) marca = linha.find("SET v_texto = CONCAT('");
+    if (marca == std::string::npos) continue;
+    linha = linha.substr(marca);
+    // The line's quoted pieces; one made of pieces gets a value ("caixa") after its first.
+    std::vector<std::string> pedacos;
+    for (size_t p = linha.find('\''); p != std::string::npos; p = linha.find('\'', p + 1)) {
+      const size_t fim = linha.find('\'', p + 1);
+      pedacos.push_back(linha.substr(p + 1, fim - p - 1));
+      p = fim;
+    }
+    std::string t = pedacos.front();
+    if (linha.find("CONCAT(") != std::string::npos) t += "caixa" + (pedacos.size() > 1 ? pedacos.back() : std::string());
+    textos.push_back(t);
+  }
+  ASSERT_FALSE(textos.empty());
+  for (const std::string& t : textos) {
+    SCOPED_TRACE(t);
+    EXPECT_TRUE(erros_banco::ehRecusaDoBanco(t));
+    EXPECT_EQ(erros_banco::paraOperador(t), t);
+    EXPECT_EQ(DmDb::textoParaOperador(t), t);
+  }
+  for (const std::string t : {"The stored rows are out of order", "Já existe um usuário com o login \r\nx.",
+                              "Duplicate entry 'Digite o NOME do Usuário' for key 'uk_usuario_login'"})
+    EXPECT_FALSE(erros_banco::ehRecusaDoBanco(t)) << t;
 }
