@@ -472,6 +472,8 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
       {"normal regime under CST",
        [this] {
          db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+         // A till reads the issuer's regime as it opens.
+         abrirPdv();
          adicionar(6, "3");
        },
        {"<CRT>3</CRT>", "<ICMS00><orig>0</orig><CST>00</CST>"}},
@@ -518,7 +520,10 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
     EXPECT_NE(p.message.find("<urlChave>"), std::string::npos);
     for (const std::string& t : c.trechos) EXPECT_NE(p.message.find(t), std::string::npos) << t << "\n" << p.message;
     EXPECT_EQ(coluna(id, "EMITIDA"), "S");
-    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    if (db->scalar("select CRT from emitente where NFE_EMITENTE_ID = 1") != "1") {
+      db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+      abrirPdv();
+    }
   }
 }
 
