@@ -520,7 +520,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
     EXPECT_NE(p.message.find("<urlChave>"), std::string::npos);
     for (const std::string& t : c.trechos) EXPECT_NE(p.message.find(t), std::string::npos) << t << "\n" << p.message;
     EXPECT_EQ(coluna(id, "EMITIDA"), "S");
-    if (db->scalar("select CRT from emitente where NFE_EMITENTE_ID = 1") != "1") {
+    if (scalar("select CRT from emitente where NFE_EMITENTE_ID = 1") != "1") {
       db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
       abrirPdv();
     }

@@ -28,6 +28,10 @@ const ItemNota& item(FrmCadNFSeDados& pdv, size_t i) { return pdv.dmNFE().memPro
 
 TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBeforeF9) {
   db->executarSql("update nfe_info set TIPOPAG = 4 where TIPOIMPRESSAO = 4");
+  // The till reads the issuer's defaults as it opens and keeps them for every sale it opens after:
+  // a change made meanwhile is seen by the till opened next.
+  abrirPdv();
+  db->executarSql("update nfe_info set TIPOPAG = 1 where TIPOIMPRESSAO = 4");
   pdv->novaNFCe();
   EXPECT_EQ(pdv->idnfe, 0);
   EXPECT_EQ(pdv->num_nfe, 0);

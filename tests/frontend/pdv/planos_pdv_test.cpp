@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 
@@ -150,8 +151,13 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
     ASSERT_EQ(pdv.dmNFE().memProdutos.linhas().size(), produtos.size()) << mostrados(ui);
     planos::Contagem contagem;
     bool gravou = false;
+    double ms = 0;  // printed for the record, never judged
     const auto enviados = capturar([&] {
-      contagem = planos::contar(db->session().database(), [&] { gravou = pdv.concluirVenda(); });
+      contagem = planos::contar(db->session().database(), [&] {
+        const auto inicio = std::chrono::steady_clock::now();
+        gravou = pdv.concluirVenda();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+      });
     });
     ASSERT_TRUE(gravou) << mostrados(ui);
     ASSERT_EQ(pdv.modalResult, ModalResult::None) << mostrados(ui);
@@ -160,7 +166,8 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
     EXPECT_EQ(n.value(0).toString().toStdString(), "S") << mostrados(ui);
     std::string lista;
     for (const std::string& s : enviados) lista += "\n  " + s.substr(0, 160);
-    std::printf("sale %d: %lld statements, %lld rows read\n", venda, contagem.comandos, contagem.linhasLidas);
+    std::printf("sale %d: %lld statements, %lld rows read, F9 %.1f ms\n", venda, contagem.comandos,
+                contagem.linhasLidas, ms);
     if (venda == 0) continue;
     EXPECT_LE(contagem.comandos, 25) << "statements sent from F9 to the next sale:" << lista;
     EXPECT_LE(contagem.linhasLidas, 100) << "statements sent from F9 to the next sale:" << lista;
