@@ -473,7 +473,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
        [this] {
          db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
          // A till reads the issuer's regime as it opens.
-         abrirPdv();
+         configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
          adicionar(6, "3");
        },
        {"<CRT>3</CRT>", "<ICMS00><orig>0</orig><CST>00</CST>"}},
@@ -520,10 +520,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
     EXPECT_NE(p.message.find("<urlChave>"), std::string::npos);
     for (const std::string& t : c.trechos) EXPECT_NE(p.message.find(t), std::string::npos) << t << "\n" << p.message;
     EXPECT_EQ(coluna(id, "EMITIDA"), "S");
-    if (scalar("select CRT from emitente where NFE_EMITENTE_ID = 1") != "1") {
-      db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
-      abrirPdv();
-    }
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
   }
 }
 
