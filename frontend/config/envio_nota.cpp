@@ -250,9 +250,16 @@ std::optional<std::string> guardarVersaoDoComponente(DmDb& db, fiscal::FyxoNFe& 
 }
 
 std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
-                               const std::string& nProt, const ProtocoloRecebido& p) {
+                               const std::string& nProt, const ProtocoloRecebido& p,
+                               const std::string& assinadaGuardada = {}, std::string* guardada = nullptr) {
   if (p.digVal.empty() || p.xml.empty()) return kMsgArquivoNaoConfere;
-  std::optional<std::string> versao = arq::lerAssinada(db, chave, p.digVal);
+  // The signed version the caller stored and committed itself, when the protocol names it: no
+  // need to read it back.
+  std::optional<std::string> versao;
+  if (!assinadaGuardada.empty() && arq::digestDoDocumento(assinadaGuardada) == p.digVal)
+    versao = assinadaGuardada;
+  else
+    versao = arq::lerAssinada(db, chave, p.digVal);
   if (!versao) versao = guardarVersaoDoComponente(db, nfe, idnfe, chave, p.digVal);
   if (!versao) return kMsgArquivoNaoConfere;
   const std::optional<std::string> proc = montarAutorizada(nfe, *versao, p);
@@ -265,7 +272,8 @@ std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, 
   d.digestValue = arq::digestDoDocumento(*versao);
   d.xml = *proc;
   // A row already in the slot (another station settled the key first) stands as it is.
-  arq::guardar(db, d);
+  const arq::ResultadoGuarda g = arq::guardar(db, d);
+  if (guardada && g.guarda == arq::Guarda::Nova) *guardada = std::move(d.xml);
   return {};
 }
 
@@ -291,20 +299,33 @@ std::string copiarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, const std::string& 
 ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                   ResultadoEnvio r, long long numero, const ProtocoloRecebido& p,
                                   const std::function<void()>& comAutorizacao,
-                                  const std::vector<arq::Documento>& eventos = {}) {
+                                  const std::vector<arq::Documento>& eventos = {},
+                                  const std::string& assinadaGuardada = {}, bool numeroJaContado = false) {
   std::string semDocumento;
+  std::string autorizadaGuardada;  // the authorised document this transaction stored
   db.gravarEmTransacao([&] {
-    dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, numero);
+    if (!numeroJaContado) dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, numero);
     if (comAutorizacao) comAutorizacao();
     db.executarSql(
         "update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ? and "
         "coalesce(EMITIDA, '') not in ('S', 'C')",
         {q(r.protocolo), q(r.chave), QVariant(linha.id)});
-    semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p);
+    autorizadaGuardada.clear();
+    semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p, assinadaGuardada, &autorizadaGuardada);
     for (const arq::Documento& e : eventos) arq::guardar(db, e);
   });
   const fs::path arquivo = pastas::arquivo(pastas::Docs(), r.chave + "-nfe.xml");
-  const std::string erro = semDocumento.empty() ? copiarAutorizada(db, nfe, r.chave) : semDocumento;
+  std::string erro = semDocumento;
+  if (erro.empty() && !autorizadaGuardada.empty()) {
+    // The copy of the bytes just committed, not read back.
+    try {
+      nfe.GravarCopia(arquivo, autorizadaGuardada);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  } else if (erro.empty()) {
+    erro = copiarAutorizada(db, nfe, r.chave);
+  }
   if (erro.empty()) {
     r.desfecho = DesfechoEnvio::Autorizada;
   } else {
@@ -447,7 +468,8 @@ ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, co
   return assentarAutorizada(db, dm, nfe, linha, r, doc.Ide.nNF > 0 ? doc.Ide.nNF : linha.numero, protocoloDaNota(nf),
                             [&] {
                               if (opcoes.comAutorizacao) opcoes.comAutorizacao(nf);
-                            });
+                            },
+                            {}, opcoes.assinadaGuardada, opcoes.numeroJaContado);
 }
 
 namespace {
@@ -546,7 +568,9 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   // No document reaches the authority unless its bytes are committed to the archive.
   try {
-    if (!versaoGuardada(db, nf)) gravarChaveAntesDoEnvio(db, nf, linha.id);
+    const bool guardadaPeloChamador =
+        !opcoes.assinadaGuardada.empty() && nf.Assinada() && nf.XMLAssinado() == opcoes.assinadaGuardada;
+    if (!guardadaPeloChamador && !versaoGuardada(db, nf)) gravarChaveAntesDoEnvio(db, nf, linha.id);
   } catch (const std::exception& e) {
     return naoEnviada(nf.NumID(), e.what());
   }

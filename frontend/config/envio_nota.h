@@ -72,6 +72,13 @@ struct OpcoesEnvio {
   // Writes of the caller's that land with the authorisation, in its transaction (the browser's log
   // row, the note's value).
   std::function<void(const fiscal::NotaFiscal&)> comAutorizacao;
+  // The signed bytes of the component's note as the caller stored them in the archive in a
+  // transaction it committed (the point of sale's F9): the send neither asks the archive for them
+  // nor reads them back to build the authorised document. Empty: the archive is asked.
+  std::string assinadaGuardada;
+  // The note's number was taken (or raised) and committed with its key by the caller, so the
+  // issuer's last number already counts it: the settling does not lock the numbering to raise it.
+  bool numeroJaContado = false;
 };
 
 // "A SEFAZ recusou a nota <número>: <cStat> - <xMotivo>"

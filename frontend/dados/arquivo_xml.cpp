@@ -172,14 +172,29 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
        d.digestValue.empty() ? QVariant(QMetaType(QMetaType::QString)) : q(d.digestValue), q(sha),
        QVariant(static_cast<qlonglong>(d.xml.size())), QVariant(QByteArray(gz.data(), static_cast<qsizetype>(gz.size()))),
        q(unica)});
-  const bool nova = ins.numRowsAffected() == 1;
-  // The slot as it stands now: another station may have stored it after this transaction's
-  // snapshot, and the insert above found its row.
+  ResultadoGuarda out;
+  if (ins.numRowsAffected() == 1) {
+    // The slot was free and holds what was just written: nothing to read back.
+    Registro& g = out.registro;
+    g.id = ins.lastInsertId().toLongLong();
+    g.nfeDadosId = d.nfeDadosId > 0 ? d.nfeDadosId : 0;
+    g.chave = d.chave;
+    g.tipo = d.tipo;
+    g.tpEvento = evento ? d.tpEvento : 0;
+    g.nSeqEvento = evento ? d.nSeqEvento : 0;
+    g.protocolo = d.protocolo;
+    g.digestValue = d.digestValue;
+    g.sha256 = sha;
+    g.tamanho = static_cast<long long>(d.xml.size());
+    out.guarda = Guarda::Nova;
+    return out;
+  }
+  // The slot was taken: read as it stands now (another station may have stored it after this
+  // transaction's snapshot, and the insert above found its row).
   const std::vector<Registro> r = lerRegistros(db, "CHAVE_UNICA = ?", {q(unica)}, true);
   if (r.empty()) throw platform::db::DbError("o documento da chave " + d.chave + " não foi gravado no arquivo");
-  ResultadoGuarda out;
   out.registro = r.front();
-  out.guarda = nova ? Guarda::Nova : r.front().sha256 == sha ? Guarda::Existente : Guarda::Diferente;
+  out.guarda = r.front().sha256 == sha ? Guarda::Existente : Guarda::Diferente;
   return out;
 }
 

@@ -67,7 +67,9 @@ struct Registro {
 
 struct ResultadoGuarda {
   Guarda guarda = Guarda::Nova;
-  Registro registro;  // the row now in the slot (the one stored, or the one already there)
+  // The row now in the slot: the one stored (its DATA_HORA, the server's, left empty: the slot is
+  // not read back) or the one already there, as read.
+  Registro registro;
 };
 
 // Stores `d` (gzip, SHA-256, count), within the caller's transaction when one is open. Never

@@ -122,12 +122,12 @@ std::vector<QSqlRecord> DmNFE::linhas(const std::string& sql, const std::vector<
 
 std::vector<QSqlRecord> DmNFE::qryNfeEnvia(int nfid) { return linhas(kQryNfeEnvia, {nfid}); }
 
-DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor) {
+DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor, bool comPagamentos) {
   LinhasDaNota l;
   l.linhas = qryNfeEnvia(nfid);
   if (l.linhas.empty()) return l;
   if (consumidor) {
-    l.pagamentos = pagamentosDaNota(nfid);
+    if (comPagamentos) l.pagamentos = pagamentosDaNota(nfid);
   } else {
     auto fretes = linhas("select * from nfe_frete where nfe_dados_id = ?", {nfid});
     if (!fretes.empty()) l.frete = std::move(fretes.front());

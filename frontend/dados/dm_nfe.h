@@ -65,7 +65,8 @@ class DmNFE {
   static constexpr const char* kQryDuplicatas =
       "select NUM_DUPLICATA, DATA_VENCIMENTO, VALOR_DUPLICATA, NFE_FATURA_ID from nfe_duplicata "
       "where NFE_FATURA_ID in (%1) order by NFE_FATURA_ID, DATA_VENCIMENTO, NFE_DUPLICATA_ID";
-  LinhasDaNota linhasDaNota(int nfid, bool consumidor);
+  // `comPagamentos` false: a consumer note's payments are not read (the caller has them).
+  LinhasDaNota linhasDaNota(int nfid, bool consumidor, bool comPagamentos = true);
 
   // --- The shared lists, under the names the windows knew them by while they move to listas() ----
   std::string& qryPesNfeInfoSql = listas_.qryPesNfeInfoSql;
@@ -207,6 +208,8 @@ class DmNFE {
   std::optional<QSqlRecord> informacoesDaPessoa(const QVariant& cadastroId);
   // The product's whole row; the columns "Inserir" reads.
   std::optional<QSqlRecord> produtoDaNota(int produtoId);
+  // The rows of these products (produto_id → its row) in one read; an id of no row is left out.
+  std::map<int, QSqlRecord> produtosDaNota(const std::vector<int>& produtoIds);
   std::optional<QSqlRecord> produtoAInserir(int produtoId);
   // The rate an item was saved with (column PIS_ALIQUOTA or COFINS_ALIQUOTA); none when unsaved,
   // empty or zero.
@@ -288,6 +291,7 @@ class DmNFE {
   };
   struct ResultadoVenda {
     long long idnfe = 0, numero = 0;
+    std::vector<std::pair<int, double>> pagamentos;  // as written (type, value), in their order
   };
   ResultadoVenda gravarVenda(const GravacaoVenda& venda);
 

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/consulta_grade.h"
@@ -102,6 +103,21 @@ std::optional<QSqlRecord> DmNFE::produtoDoItem(int produtoId) {
   QSqlQuery linha = dmDb_.session().execBound(kSqlProdutoDoItem, {produtoId});
   if (!linha.next()) return std::nullopt;
   return linha.record();
+}
+
+std::map<int, QSqlRecord> DmNFE::produtosDaNota(const std::vector<int>& produtoIds) {
+  std::map<int, QSqlRecord> out;
+  std::vector<QVariant> ids;
+  std::string marcas;
+  for (const int id : produtoIds) {
+    if (id <= 0 || std::find(ids.begin(), ids.end(), QVariant(id)) != ids.end()) continue;
+    ids.push_back(id);
+    marcas += marcas.empty() ? "?" : ", ?";
+  }
+  if (ids.empty()) return out;
+  QSqlQuery r = dmDb_.session().execBound("select * from produto where produto_id in (" + marcas + ")", ids);
+  while (r.next()) out.emplace(r.value("produto_id").toInt(), r.record());
+  return out;
 }
 
 int DmNFE::crtDoEmitente(int emitente) {
@@ -244,9 +260,9 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
   l.dataEstoque = v.hoje;
   l.itens = v.itens;
   l.movimentarEstoque = v.movimentarEstoque;
-  l.chavePagamentos = v.chavePagamentos;
+  if (v.chavePagamentos != 0) l.chavePagamentos = v.chavePagamentos;
   l.pagamentos = {{v.tipoPagamento, v.total.toDouble()}};
-  frontend::gravarLancamentosDaVenda(db, l);
+  r.pagamentos = frontend::gravarLancamentosDaVenda(db, l);
   return r;
 }
 

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/dm_db.h"
@@ -67,7 +68,8 @@ DmDb::Row linha(long long idnfe, const ItemNota& i) {
   };
 }
 
-// Rows per statement: 990 items of 31 columns stay far below the server's limit of bound values.
+// Rows per statement: 990 items of 31 columns (or 21 taxes, each bound with its row's key) stay far
+// below the server's limit of bound values.
 constexpr size_t kItensPorComando = 500;
 
 }  // namespace
@@ -103,17 +105,25 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
                               const fiscal::nfe::NFe& nota) {
   const auto d = [](const fiscal::nfe::Currency& c) { return c.toDouble(); };
   auto t = db.transacao();
-  // The note row first, locked: an authorised or cancelled note keeps what it declared when it was
-  // issued, whatever a document built again from its rows would say now.
-  QSqlQuery situacao = db.session().execBound(
-      "select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ? for update", {QVariant(idnfe)});
-  if (situacao.next()) {
-    const QString emitida = situacao.value(0).toString();
-    if (emitida == "S" || emitida == "C") {
-      t.commit();
-      return;
-    }
-  }
+  // The note row first, its lock taken by its own update: an authorised or cancelled note keeps
+  // what it declared when it was issued, whatever a document built again from its rows would say
+  // now; the items change only under a note that changed.
+  const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
+  db.executarSql(
+      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
+      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ? and "
+      "coalesce(EMITIDA, '') not in ('S', 'C')",
+      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), d(tot.vFCPUFDest), d(tot.vICMSUFDest),
+       d(tot.vICMSUFRemet), idnfe});
+  // Every item row in one statement: each column takes its row's value by the row's key.
+  static const char* const kColunas[] = {
+      "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR", "ICMS_PREDBC", "PIS_CST", "PIS_VALOR_BC", "PIS_ALIQUOTA",
+      "PIS_VALOR", "COFINS_CST", "COFINS_VALOR_BC", "COFINS_ALIQUOTA", "COFINS_VALOR", "UFDEST_VALOR_BC",
+      "UFDEST_ALIQ_FCP", "UFDEST_ALIQ_INTERNA", "UFDEST_ALIQ_INTER", "UFDEST_PERC_PARTILHA", "UFDEST_VALOR_FCP",
+      "UFDEST_VALOR_ICMS", "UFDEST_VALOR_ICMS_REMET", "TOT_TRIB"};
+  constexpr size_t kNColunas = std::size(kColunas);
+  std::vector<QVariant> chaves;
+  std::vector<std::vector<QVariant>> valoresDaLinha;
   for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
     const fiscal::nfe::DetCollectionItem& det = nota.Det[static_cast<int>(i)];
     const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
@@ -125,24 +135,36 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
     const auto g = [&](const fiscal::nfe::Currency& c) {
       return grupo ? QVariant(c.toDouble()) : QVariant(QMetaType::fromType<double>());
     };
-    db.executarSql(
-        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ?, "
-        "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
-        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ?, UFDEST_VALOR_BC = ?, UFDEST_ALIQ_FCP = ?, UFDEST_ALIQ_INTERNA = ?, "
-        "UFDEST_ALIQ_INTER = ?, UFDEST_PERC_PARTILHA = ?, UFDEST_VALOR_FCP = ?, UFDEST_VALOR_ICMS = ?, "
-        "UFDEST_VALOR_ICMS_REMET = ?, TOT_TRIB = ? where NFE_PRODUTO_NOTA_ID = ?",
+    chaves.push_back(linhas[i].value("nfe_produto_nota_id"));
+    valoresDaLinha.push_back(
         {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC), texto(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC),
          d(pis.pPIS), d(pis.vPIS), texto(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
          d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
-         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet), d(det.Imposto.vTotTrib),
-         linhas[i].value("nfe_produto_nota_id")});
+         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet), d(det.Imposto.vTotTrib)});
   }
-  const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
-  db.executarSql(
-      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
-      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ?",
-      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), d(tot.vFCPUFDest), d(tot.vICMSUFDest),
-       d(tot.vICMSUFRemet), idnfe});
+  for (size_t inicio = 0; inicio < chaves.size();) {
+    const size_t n = std::min(kItensPorComando, chaves.size() - inicio);
+    std::string sql = "update nfe_produto_nota p join nfe_dados n on n.NFE_DADOS_ID = p.NFE_DADOS_ID set ";
+    std::vector<QVariant> valores;
+    for (size_t c = 0; c < kNColunas; ++c) {
+      sql += std::string(c == 0 ? "p." : ", p.") + kColunas[c] + " = case p.NFE_PRODUTO_NOTA_ID";
+      for (size_t k = inicio; k < inicio + n; ++k) {
+        sql += " when ? then ?";
+        valores.push_back(chaves[k]);
+        valores.push_back(valoresDaLinha[k][c]);
+      }
+      sql += " end";
+    }
+    sql += " where n.NFE_DADOS_ID = ? and coalesce(n.EMITIDA, '') not in ('S', 'C') and p.NFE_PRODUTO_NOTA_ID in (";
+    valores.push_back(idnfe);
+    for (size_t k = inicio; k < inicio + n; ++k) {
+      sql += k == inicio ? "?" : ", ?";
+      valores.push_back(chaves[k]);
+    }
+    sql += ")";
+    db.executarSql(sql, valores);
+    inicio += n;
+  }
   t.commit();
 }
 

@@ -19,56 +19,22 @@ namespace {
 
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
-// Movements per statement: seven values a row keep a 990-item sale far below the server's limit of
-// bound values.
-constexpr size_t kMovimentosPorComando = 500;
-
-// The items' rows and, when asked, one movement per item of a product: the quantity leaves the
-// stock at the unit price, the movement naming its item row. A sale of one item keeps its two
-// statements; a longer one writes its items many rows a statement, reads their ids back in the
-// order they were written and writes the movements as many rows a statement.
+// The items' rows in document order, many rows a statement, and, when asked, one movement per item
+// of a product: the quantity leaves the stock at the unit price, the movement naming its item row.
+// The movements are made by the server from the rows just written (one statement, however many
+// items), so no id is read back; the stock triggers run for each movement as for any other.
 void gravarItensEMovimentos(DmDb& db, const LancamentosVenda& v) {
   const std::vector<ItemNota>& itens = *v.itens;
   if (itens.empty()) return;
-  if (!v.movimentarEstoque) {
-    gravarItens(db, v.idnfe, itens);
-    return;
-  }
-  std::vector<long long> ids;
-  if (itens.size() == 1) {
-    ids.push_back(gravarItem(db, v.idnfe, itens.front()));
-  } else {
-    gravarItens(db, v.idnfe, itens);
-    QSqlQuery r = db.session().execBound(
-        "select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID",
-        {v.idnfe});
-    while (r.next()) ids.push_back(r.value(0).toLongLong());
-    if (ids.size() != itens.size())
-      throw std::runtime_error("A venda " + std::to_string(v.idnfe) + " tem " + std::to_string(ids.size()) +
-                               " itens gravados, e não " + std::to_string(itens.size()) + ".");
-  }
-  const QVariant data = qdata(v.dataEstoque);
-  const QString origem = QString(regras_item::kOrigemEstoqueItemNota);
-  std::vector<size_t> comProduto;
-  for (size_t i = 0; i < itens.size(); ++i)
-    // An item of no product of the shop (a document's code nobody holds) moves no stock.
-    if (itens[i].produto_id > 0) comProduto.push_back(i);
-  for (size_t inicio = 0; inicio < comProduto.size(); inicio += kMovimentosPorComando) {
-    const size_t n = std::min(kMovimentosPorComando, comProduto.size() - inicio);
-    std::string sql =
-        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-        "values ";
-    std::vector<QVariant> valores;
-    valores.reserve(n * 7);
-    for (size_t k = 0; k < n; ++k) {
-      const size_t i = comProduto[inicio + k];
-      const ItemNota& it = itens[i];
-      sql += k == 0 ? "(?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
-      valores.insert(valores.end(), {it.produto_id, data, it.quant_com * -1, origem, QString::number(ids[i]),
-                                     it.valor_unit_com, it.valor_unit_com});
-    }
-    db.executarSql(sql, valores);
-  }
+  gravarItens(db, v.idnfe, itens);
+  if (!v.movimentarEstoque) return;
+  // An item of no product of the shop (a document's code nobody holds) moves no stock.
+  if (std::none_of(itens.begin(), itens.end(), [](const ItemNota& it) { return it.produto_id > 0; })) return;
+  db.executarSql(
+      "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
+      "select NFE_PRODUTO_ID, ?, QUANT_COM * -1, ?, NFE_PRODUTO_NOTA_ID, VALOR_UNIT_COM, VALOR_UNIT_COM "
+      "from nfe_produto_nota where NFE_DADOS_ID = ? and NFE_PRODUTO_ID > 0 order by NFE_PRODUTO_NOTA_ID",
+      {qdata(v.dataEstoque), QString(regras_item::kOrigemEstoqueItemNota), v.idnfe});
 }
 
 // The sale's payments: the split kept under the till's key moved to the sale, else the given ones.
@@ -142,11 +108,13 @@ int tipoPagamentoDaForma(fiscal::TpcnFormaPagamento forma) {
   return static_cast<int>(*n);
 }
 
-void gravarLancamentosDaVenda(DmDb& db, const LancamentosVenda& v) {
+std::vector<std::pair<int, double>> gravarLancamentosDaVenda(DmDb& db, const LancamentosVenda& v) {
   if (!v.itens) throw std::invalid_argument("gravarLancamentosDaVenda: no items");
   if (!db.session().inTransaction()) throw std::logic_error("gravarLancamentosDaVenda: outside the sale's transaction");
   gravarItensEMovimentos(db, v);
-  gravarRecebiveis(db, v, gravarPagamentos(db, v));
+  std::vector<std::pair<int, double>> pagamentos = gravarPagamentos(db, v);
+  gravarRecebiveis(db, v, pagamentos);
+  return pagamentos;
 }
 
 }  // namespace frontend

@@ -49,6 +49,7 @@ struct LancamentosVenda {
 // inside the caller's transaction (refused outside one: the rows land with the note row or not at
 // all). Payment rows left under the sale's id by an older version (a split written ahead of its
 // sale) are no payment of it and go first. Throws the database's message.
-void gravarLancamentosDaVenda(DmDb& db, const LancamentosVenda& venda);
+// Returns the sale's payments (type, value) as written, in their order.
+std::vector<std::pair<int, double>> gravarLancamentosDaVenda(DmDb& db, const LancamentosVenda& venda);
 
 }  // namespace frontend

@@ -107,9 +107,13 @@ std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras
 }
 
 std::string recusaDosCadastros(DmNFE& dm, const std::vector<ItemNota>& itens, int crt) {
+  std::vector<int> ids;
+  for (const ItemNota& i : itens) ids.push_back(i.produto_id);
+  const std::map<int, QSqlRecord> produtos = dm.produtosDaNota(ids);
   for (const ItemNota& i : itens) {
-    const std::optional<QSqlRecord> produto = dm.produtoDaNota(i.produto_id);
-    if (!produto) continue;
+    const auto achado = produtos.find(i.produto_id);
+    if (achado == produtos.end()) continue;
+    const QSqlRecord* produto = &achado->second;
     std::string descricao = platform::trim(produto->value("DESCRICAO").toString().toStdString());
     if (descricao.empty()) descricao = platform::trim(produto->value("xProd").toString().toStdString());
     // The reading every sale road makes of the record ("Inserir", the point of sale's item), so the

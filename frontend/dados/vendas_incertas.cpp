@@ -11,7 +11,8 @@ void VendasIncertas::marcarVendaIncerta(long long idnfe, const std::string& chav
 }
 
 void VendasIncertas::desmarcarVendaIncerta(long long idnfe) {
-  dmDb_.executarSql("delete from arquivolog where ACAO = ? and CAMPOID = ?", {QString(kAcaoVendaIncerta), idnfe});
+  // The log is insert-only for the tills: the server's routine takes away this sale's marks alone.
+  dmDb_.executarSql("call vondrel_apagar_marca_incerta(?)", {idnfe});
 }
 
 std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::string& estacao, int emitente,
@@ -21,7 +22,7 @@ std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::
   // ended unsure or its till died during it.
   QSqlQuery r = dmDb_.session().execBound(
       "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
-      "a.ACAO = ? and a.AGENTE_ID = ? and coalesce(a.CAMPOSTRING, '') in (?, '') and n.EMITIDA = 'N' and "
+      "a.ACAO = ? and a.AGENTE_ID = ? and a.CAMPOSTRING = ? and n.EMITIDA = 'N' and "
       "coalesce(n.CHAVENFE, '') <> '' and n.NFE_EMITENTE_ID = ? and n.TIPOIMPRESSAO = 4 and n.SERIE = ? "
       "order by n.NFE_DADOS_ID",
       {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie});

@@ -24,8 +24,8 @@ class VendasIncertas {
                           const platform::DateTime& agora);
   void desmarcarVendaIncerta(long long idnfe);
   // This operator's marked sales at this station, of the issuer and series, still 'N' with a key,
-  // oldest first. Marks an older version left carry no station: every station of the operator
-  // still asks about them, as it did.
+  // oldest first. Only this station's marks are read: a mark without a station names no till that
+  // could tell what became of its send (the NFC-e list settles such a sale).
   std::vector<long long> vendasIncertas(int usuarioId, const std::string& estacao, int emitente, int serie);
 
  private:

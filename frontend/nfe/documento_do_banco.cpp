@@ -25,8 +25,8 @@ std::optional<FaturaNota> faturaDasLinhas(const std::optional<QSqlRecord>& fatur
   return f;
 }
 
-LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo) {
-  const DmNFE::LinhasDaNota lidas = dm.linhasDaNota(idnfe, modelo == kModeloNFCe);
+LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo, bool comPagamentos) {
+  const DmNFE::LinhasDaNota lidas = dm.linhasDaNota(idnfe, modelo == kModeloNFCe, comPagamentos);
   LinhasDoDocumento l;
   l.linhas = lidas.linhas;
   l.frete = lidas.frete;
@@ -47,7 +47,8 @@ void montarDaNota(DmNFE& dm, int idnfe, fiscal::nfe::NFe& nota, const OpcoesMont
 }
 
 fiscal::NotaFiscal& gerarDocumento(DmNFE& dm, fiscal::FyxoNFe& componente, int idnfe, const OpcoesMontagem& opcoes) {
-  const LinhasDoDocumento l = lerLinhasDoDocumento(dm, idnfe, opcoes.modelo);
+  // Payments the caller gives (the sale it has just written) are not read again.
+  const LinhasDoDocumento l = lerLinhasDoDocumento(dm, idnfe, opcoes.modelo, opcoes.pagamentos.empty());
   // A note without rows is refused before the component takes a note for it.
   if (l.linhas.empty()) throw EdicaoNaoIniciada();
   fiscal::NotasFiscais& notas = componente.NotasFiscais();

@@ -33,7 +33,8 @@ struct LinhasDoDocumento {
 // The invoice row and its instalment rows as the document takes them; none without the invoice.
 std::optional<FaturaNota> faturaDasLinhas(const std::optional<QSqlRecord>& fatura,
                                           const std::vector<QSqlRecord>& duplicatas);
-LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo);
+// `comPagamentos` false: an NFC-e's payments are left unread (the caller gives them).
+LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo, bool comPagamentos = true);
 
 // Builds `nota` (a fresh tree) from rows already read (lerLinhasDoDocumento, or the batch read of
 // documento_do_banco_lote.h) as `opcoes.modelo`; the payments are the rows' own unless

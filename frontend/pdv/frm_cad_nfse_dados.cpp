@@ -116,7 +116,11 @@ void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& va
   nota.emplace_back(coluna, valor);
 }
 
-bool FrmCadNFSeDados::porCSOSN() const { return frontend::declaraPorCSOSN(dm_.crtDoEmitente(emit_nfce_id)); }
+bool FrmCadNFSeDados::porCSOSN() const { return frontend::declaraPorCSOSN(crtDaJanela()); }
+
+int FrmCadNFSeDados::crtDaJanela() const {
+  return dadosDaJanela_ ? dadosDaJanela_->crt : dm_.crtDoEmitente(emit_nfce_id);
+}
 
 void FrmCadNFSeDados::mostrarFoto() {
   // The images folder of the installation (the settings' IMAGENS, else <root>/Imagens); a product
@@ -249,7 +253,14 @@ void FrmCadNFSeDados::novaNFCe() {
   idnfe = 0;
   notaGerada_ = false;
   apagarPagamentosPendentes();
-  chavePagamentos = static_cast<int>(db.chaveDeTrabalho());
+  // The window's own key serves its sales one after another (a recorded sale's split moved to it,
+  // a dropped one's deleted); a new one is taken on a new day, so the clean-up of abandoned splits,
+  // which goes by the key's day, never meets a live till's.
+  if (chaveDaJanela_ == 0 || diaDaChave_ != agora.date) {
+    chaveDaJanela_ = static_cast<int>(db.chaveDeTrabalho());
+    diaDaChave_ = agora.date;
+  }
+  chavePagamentos = chaveDaJanela_;
   setCampoNota("NFE_EMITENTE_ID", emit_nfce_id);
   setCampoNota("CADASTRO_ID", 1);
   setCampoNota("DATA_EMI", qdata(agora.date));
@@ -258,12 +269,20 @@ void FrmCadNFSeDados::novaNFCe() {
   setCampoNota("MOD_FRETE", 0);
   // 4. The number is taken by F9, under the issuer's lock, in the recording's transaction.
   num_nfe = 0;
-  // 5. The issuer's NFC-e defaults.
+  // 5. The issuer's NFC-e defaults, its payment types, its row and its regime: read at the
+  // window's first sale and kept for its life (a till is reopened to see them changed).
   ListasNfe& listas = dm_.listas();
-  listas.abrirNfeInfoPdv(emit_nfce_id);
-  const QSqlRecord info = listas.qryPesNfeInfo.rowCount() > 0 ? listas.qryPesNfeInfo.record(0) : QSqlRecord();
+  if (!dadosDaJanela_) {
+    DadosDaJanela d;
+    listas.abrirNfeInfoPdv(emit_nfce_id);
+    d.info = listas.qryPesNfeInfo.rowCount() > 0 ? listas.qryPesNfeInfo.record(0) : QSqlRecord();
+    listas.abrir(listas.qryLookTipoPag, ListasNfe::kQryLookTipoPag);
+    d.emitente = dm_.lerEmitente(emit_nfce_id);
+    d.crt = d.emitente && !d.emitente->value("CRT").isNull() ? d.emitente->value("CRT").toInt() : 1;
+    dadosDaJanela_ = std::move(d);
+  }
+  const QSqlRecord& info = dadosDaJanela_->info;
   // 6. The default payment type.
-  listas.abrir(listas.qryLookTipoPag, ListasNfe::kQryLookTipoPag);
   tipoPagAtual = listas.qryLookTipoPag.rowCount() > 0 ? 0 : -1;
   escolherTipoPagamento(info.value("TIPOPAG").toInt());
   // 7. Kind, series and environment of the issuer's row.
@@ -271,7 +290,7 @@ void FrmCadNFSeDados::novaNFCe() {
     setCampoNota(c, info.value(c));
   edtcfop = info.value("TIPONF").toInt() == 1 ? "5102" : "1102";
   // 8. The issuer.
-  if (const auto emi = dm_.lerEmitente(emit_nfce_id)) {
+  if (const auto& emi = dadosDaJanela_->emitente) {
     setCampoNota("UF", fiscal::UFtoCUF(texto(emi->value("UF"))));
     setCampoNota("CODIBGE", emi->value("COD_CIDADE"));
     setCampoNota("IA_INFCPL", emi->value("INFO_COMP"));
@@ -667,6 +686,8 @@ bool FrmCadNFSeDados::concluirVenda() {
       ui_.message(*difere);
       return false;
     }
+    // Only a split found here is moved to the sale by the recording.
+    pagamentosNaChave_ = pg.quantidade;
   }
   // The last sale's note may be authorised although nothing said so: ringing the goods again
   // as a new sale would issue a second note for them.
@@ -679,7 +700,7 @@ bool FrmCadNFSeDados::concluirVenda() {
   }
   // Each item's product as it is recorded now (another station may have changed it since it was
   // rung up): one that cannot be sold stops F9 before the sale is recorded or numbered.
-  if (const std::string recusa = frontend::recusaDosCadastros(dm_, dm_.memProdutos.linhas(), dm_.crtDoEmitente(emit_nfce_id));
+  if (const std::string recusa = frontend::recusaDosCadastros(dm_, dm_.memProdutos.linhas(), crtDaJanela());
       !recusa.empty()) {
     ui_.error(recusa);
     return false;
@@ -799,7 +820,8 @@ void FrmCadNFSeDados::registrarVenda() {
   v.movimentarEstoque = cbIncrementoEstoque;
   v.tipoPagamento = tipopag;
   v.total = edtTotal;
-  v.chavePagamentos = chavePagamentos;
+  // Only a split written under the window's key is moved; without one the sale takes its type.
+  v.chavePagamentos = pagamentosNaChave_ > 0 ? chavePagamentos : 0;
   v.usuarioId = QString::fromStdString(fctx.app.usuario.sUserID).toInt();
   v.hoje = fctx.app.clock.today();
   v.dataVenda = platform::parseDateBr(lblData).value_or(v.hoje);
@@ -810,6 +832,8 @@ void FrmCadNFSeDados::registrarVenda() {
     idnfe = 0;
     num_nfe = 0;
     notaGerada_ = false;
+    assinadaGuardada_.clear();
+    pagamentosGravados_ = {};
     if (componente_) componente().NFe().NotasFiscais().Clear();
   };
   // The certificate and the schemas are read before the transaction opens, so the issuer's
@@ -825,6 +849,7 @@ void FrmCadNFSeDados::registrarVenda() {
           // receivables.
           const DmNFE::ResultadoVenda r = dm_.gravarVenda(v);
           idnfe = static_cast<int>(r.idnfe);
+          pagamentosGravados_ = {r.idnfe, r.pagamentos};
           num_nfe = static_cast<int>(r.numero);
           setCampoNota("NUMERO", num_nfe);
           setCampoNota("IND_PAG", tipopag);
@@ -845,6 +870,7 @@ void FrmCadNFSeDados::registrarVenda() {
   }
   // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
   chavePagamentos = 0;
+  pagamentosNaChave_ = 0;
 }
 
 std::string FrmCadNFSeDados::montarDocumento() {
@@ -906,6 +932,7 @@ void FrmCadNFSeDados::assinarEGuardar() {
   // The slot of this key and digest holding other bytes: what would go out is not what is kept.
   if (r.guarda == frontend::arquivo::Guarda::Diferente)
     throw std::runtime_error(kMsgNaoGerou + std::string("outra versão desta nota, com o mesmo resumo, já está guardada"));
+  assinadaGuardada_ = nf.XMLAssinado();
 }
 
 void FrmCadNFSeDados::descartarVenda() {

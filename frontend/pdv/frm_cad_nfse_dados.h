@@ -344,6 +344,11 @@ class FrmCadNFSeDados : public FormController {
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
+  // The signed bytes the last committed recording stored in the archive (empty when none is known
+  // to be): the send neither asks the archive for them nor reads them back.
+  std::string assinadaGuardada_;
+  // The payments the recording wrote, by the sale's id: the note is built with them, not read back.
+  std::pair<long long, std::vector<std::pair<int, double>>> pagamentosGravados_;
   // Every sale is marked in the log (VendasIncertas::kAcaoVendaIncerta, the sale's row and key, the operator and
   // the station) in the transaction that writes its number and key, so a till killed during the send leaves the
   // mark too; while such a sale of this operator at this station, issuer and series stays 'N' with that key, F9 asks
@@ -362,6 +367,23 @@ class FrmCadNFSeDados : public FormController {
   void desmarcarVendaIncerta();
   std::vector<long long> incertasConfirmadas_;
   void imprimirRecibo();
+
+  // What does not change from one sale to the next, read at the window's first sale: the issuer's
+  // NFC-e defaults (qryPesNfeInfo's row; the payment types' list is opened with it), the issuer's
+  // row and its regime (CRT).
+  struct DadosDaJanela {
+    QSqlRecord info;
+    std::optional<QSqlRecord> emitente;
+    int crt = 1;
+  };
+  std::optional<DadosDaJanela> dadosDaJanela_;
+  // The issuer's regime: the window's, or read now before its first sale.
+  int crtDaJanela() const;
+  // The window's key for its pending splits, and the day it was taken.
+  int chaveDaJanela_ = 0;
+  platform::Date diaDaChave_;
+  // How many payments F9 found under the window's key before recording (0: the sale takes its type).
+  int pagamentosNaChave_ = 0;
 
   DmNFE& dm_;
   Ui& ui_;

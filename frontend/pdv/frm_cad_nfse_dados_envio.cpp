@@ -95,6 +95,8 @@ void FrmCadNFSeDados::GerarNFCe() {
   frontend::OpcoesMontagem opcoes;
   montagem_ = opcoes.agora = fctx.app.clock.now();
   opcoes.modelo = frontend::kModeloNFCe;
+  if (pagamentosGravados_.first == idnfe && idnfe != 0)
+    for (const auto& [tipo, valor] : pagamentosGravados_.second) opcoes.pagamentos.push_back({tipo, valor});
   try {
     // The access key comes from the identification and the issuer as the XML is generated.
     frontend::gerarDocumento(dm_, componente().NFe(), idnfe, opcoes);
@@ -119,6 +121,7 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   // the outcome, and an older sale never takes the issuer's last number back. The issuer's row is
   // locked first, as by every transaction that takes a number.
   db.gravarEmTransacao([&] {
+    assinadaGuardada_.clear();
     dm_.numeracao().elevarNumero(emit_nfce_id, 4, num_nfe);
     assinarEGuardar();
     dm_.gravarChaveVenda(idnfe, chave);
@@ -186,6 +189,7 @@ void FrmCadNFSeDados::tomarProximoNumero(const std::string& chaveOcupada) {
     db.gravarEmTransacao(
         [&] {
           desfazer();
+          assinadaGuardada_.clear();
           // The number held at the authority is the issuer's last at least, as if this till had sent
           // it; the next one is taken under the same lock, skipping rows that hold numbers already.
           dm_.numeracao().elevarNumero(emit_nfce_id, 4, ocupado);
@@ -251,6 +255,10 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
         // recorded, so a printer that fails cannot turn an authorised sale into a failed one.
         frontend::OpcoesEnvio opcoes;
         opcoes.sincrono = true;
+        // The signed version this window stored with the sale's key, committed: not asked for again.
+        opcoes.assinadaGuardada = assinadaGuardada_;
+        // Its number was taken, or raised, in the transaction that stored it.
+        opcoes.numeroJaContado = true;
         resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
       }
       // A number the authority already holds under another key (a restored backup behind the notes

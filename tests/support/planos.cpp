@@ -145,6 +145,38 @@ std::vector<std::string> varreduras(const std::string& sql) {
   return ::testing::AssertionSuccess() << verificados << " statements explained";
 }
 
+namespace {
+
+Contagem lerContagem(const QSqlDatabase& conexao) {
+  QSqlQuery q(conexao);
+  if (!q.exec("show session status where Variable_name = 'Questions' or Variable_name like 'Handler\\_read\\_%'"))
+    throw std::runtime_error("session status: " + fromQ(q.lastError().text()));
+  Contagem c;
+  while (q.next()) {
+    const std::string nome = fromQ(q.value(0).toString());
+    const long long valor = q.value(1).toLongLong();
+    if (nome == "Questions")
+      c.comandos = valor;
+    else
+      c.linhasLidas += valor;
+  }
+  return c;
+}
+
+}  // namespace
+
+Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo) {
+  // Two readings in a row tell what a reading itself costs (its own statement, and the rows the
+  // server reads to answer it).
+  const Contagem a = lerContagem(conexao);
+  const Contagem b = lerContagem(conexao);
+  codigo();
+  const Contagem c = lerContagem(conexao);
+  const long long comandosDaLeitura = b.comandos - a.comandos;
+  const long long linhasDaLeitura = b.linhasLidas - a.linhasLidas;
+  return {c.comandos - b.comandos - comandosDaLeitura, c.linhasLidas - b.linhasLidas - linhasDaLeitura};
+}
+
 ::testing::AssertionResult semVarredura(const std::string& sql) {
   return semVarredura(std::vector<std::string>{sql});
 }

@@ -34,6 +34,8 @@
 #include "platform/db/connection_settings.h"
 #include "tests/support/scripted_ui.h"
 
+class QSqlDatabase;
+
 namespace planos {
 
 // The plans database's name; made, loaded and filled on the first call (once per program), and
@@ -55,6 +57,17 @@ std::vector<std::string> varreduras(const std::string& sql);
 ::testing::AssertionResult semVarredura(const std::vector<std::string>& enviados);
 // The same for one statement written out (a routine's own statement, which the log does not show).
 ::testing::AssertionResult semVarredura(const std::string& sql);
+
+// What the server counted for one connection while `codigo` ran: the statements the client sent
+// (`Questions`: a prepared statement's execution counts, its preparation and the statements inside
+// a routine or trigger do not) and the rows its handlers read (every `Handler_read_*`, triggers and
+// routines included). Read from the connection's own status before and after; the reads of the
+// status itself are taken away.
+struct Contagem {
+  long long comandos = 0;
+  long long linhasLidas = 0;
+};
+Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo);
 
 }  // namespace planos
 

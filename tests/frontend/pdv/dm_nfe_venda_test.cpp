@@ -137,6 +137,46 @@ TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableK
   EXPECT_EQ(linhas("nfe_fatura"), 0);
 }
 
+// The question before F9 reads the marks of this operator at this station only; taking a sale's
+// mark away leaves every other row of the log, also the sale's own rows of other kinds.
+TEST_F(DmNFEVendaTest, TheUnsettledSalesAreThisStationsAndUnmarkingTakesOnlyTheSalesMarks) {
+  adicionarProduto(6, 1);
+  // Four sales left unsettled, each marked by the recording, then its mark made another's.
+  struct Marca {
+    int agente;
+    std::string estacao;
+  } marcas[] = {{3, pdv->estacao}, {3, "outra-estacao"}, {3, ""}, {4, pdv->estacao}};
+  std::vector<long long> ids;
+  for (const Marca& m : marcas) {
+    const std::string chave = std::string(kChave).substr(0, 43) + std::to_string(ids.size());
+    const long long id = gravar(gravacao(), [&](const DmNFE::ResultadoVenda&) { return chave; }).idnfe;
+    db->executarSql("update arquivolog set AGENTE_ID = ?, CAMPOSTRING = ? where CAMPOID = ?",
+                    {m.agente, QString::fromStdString(m.estacao), id});
+    ids.push_back(id);
+  }
+  // A row of another kind about the first sale.
+  db->executarSql("insert into arquivolog (AGENTE_ID, ACAO, CAMPOSTRING, CAMPOID) values (3, 'Outra ação', '', ?)",
+                  {ids[0]});
+  const int serie = pdv->campoNota("SERIE").toInt();
+  struct Caso {
+    const char* quem;
+    int agente;
+    std::string estacao;
+    std::vector<long long> vistas;
+  } casos[] = {{"this operator here", 3, pdv->estacao, {ids[0]}},
+               {"this operator at another station", 3, "outra-estacao", {ids[1]}},
+               {"another operator here", 4, pdv->estacao, {ids[3]}},
+               {"an operator with no mark", 5, pdv->estacao, {}}};
+  for (const Caso& c : casos)
+    EXPECT_EQ(dm().vendasIncertas().vendasIncertas(c.agente, c.estacao, 1, serie), c.vistas) << c.quem;
+  dm().vendasIncertas().desmarcarVendaIncerta(ids[0]);
+  EXPECT_TRUE(dm().vendasIncertas().vendasIncertas(3, pdv->estacao, 1, serie).empty());
+  EXPECT_EQ(scalar("select group_concat(CAMPOID order by CAMPOID) from arquivolog where ACAO = 'NFC-e envio incerto'"),
+            std::to_string(ids[1]) + "," + std::to_string(ids[2]) + "," + std::to_string(ids[3]));
+  EXPECT_EQ(scalar("select group_concat(ACAO) from arquivolog where CAMPOID = " + std::to_string(ids[0])),
+            "Outra ação");
+}
+
 TEST_F(DmNFEVendaTest, ThePendingSplitMovesToTheSaleWithOneReceivablePerPaymentAndNoDefaultPayment) {
   adicionarProduto(6, 10);
   pagamentosPendentes({{1, 82.1}, {3, 17.9}});

@@ -485,6 +485,8 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
       {"normal regime under CST",
        [this] {
          db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+         // A till reads the issuer's regime as it opens.
+         configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
          adicionar(6, "3");
        },
        {"<CRT>3</CRT>", "<ICMS00><orig>0</orig><CST>00</CST>"}},

@@ -28,6 +28,10 @@ const ItemNota& item(FrmCadNFSeDados& pdv, size_t i) { return pdv.dmNFE().memPro
 
 TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBeforeF9) {
   db->executarSql("update nfe_info set TIPOPAG = 4 where TIPOIMPRESSAO = 4");
+  // The till reads the issuer's defaults as it opens and keeps them for every sale it opens after:
+  // a change made meanwhile is seen by the till opened next.
+  abrirPdv();
+  db->executarSql("update nfe_info set TIPOPAG = 1 where TIPOIMPRESSAO = 4");
   pdv->novaNFCe();
   EXPECT_EQ(pdv->idnfe, 0);
   EXPECT_EQ(pdv->num_nfe, 0);
@@ -71,7 +75,8 @@ TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitution
     SCOPED_TRACE(std::to_string(c.tiponf) + " " + std::to_string(c.crt) + " " + std::to_string(c.produto));
     db->executarSql("update nfe_info set TIPONF = " + std::to_string(c.tiponf));
     db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
-    pdv->novaNFCe();
+    // The till reads the issuer's kind of note and regime as it opens.
+    abrirPdv();
     adicionar(c.produto, "1");
     EXPECT_EQ(pdv->edtcfop, c.tiponf == 1 ? "5102" : "1102");
     ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
@@ -324,7 +329,7 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
       }
       produtos.push_back(testsupport::produtoPeloEditor(*ctx, ui, caixas, listas));
     }
-    pdv->novaNFCe();
+    abrirPdv();
     for (size_t i = 0; i < casos.size(); ++i) {
       const Caso& c = casos[i];
       adicionar(static_cast<int>(produtos[i]), c.quantidade, c.preco);
@@ -410,9 +415,11 @@ TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
   EXPECT_NEAR(sn.pis_valor, 0.33, 1e-9);
   EXPECT_NEAR(sn.cofins_valor, 1.52, 1e-9);
   // Normal regime: the product's rates on quantity × price, and no CSOSN, as the document has none.
+  // Normal regime, at a till opened under it (a till reads the regime as it opens).
   db->executarSql("update emitente set CRT = 3");
+  abrirPdv();
   adicionar(6, "2");
-  const ItemNota& rn = item(*pdv, 1);
+  const ItemNota& rn = item(*pdv, 0);
   EXPECT_EQ(rn.icms_cson, "0");  // no CSOSN is declared under the normal regime
   EXPECT_EQ(rn.icms_modbc, 3);
   EXPECT_NEAR(rn.icms_valor_bc, 20.0, 1e-9);

@@ -56,6 +56,13 @@ class PdvFixture : public FiscalFixture {
     db->LeitorCB = true;
     db->insereQuantidade = false;
     db->nomeimpressora = "Caixa";
+    abrirPdv();
+  }
+  // A new point of sale (the one open dropped with its sale): it reads the issuer's regime, its NFC-e
+  // row and its payment types as it opens its first sale, and keeps them while it is open.
+  void abrirPdv() {
+    if (pdv) pdv->descartarVenda();
+    pdv.reset();
     pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     // The send stands in as settled: the sale keeps the 'N' and key F9 wrote, and loses the mark
@@ -96,10 +103,7 @@ class PdvFixture : public FiscalFixture {
   }
 
   // A send that settled the sale, on the till's own connection.
-  static void envioAcertado(FrmCadNFSeDados& j) {
-    j.fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?",
-                                {j.idnfe});
-  }
+  static void envioAcertado(FrmCadNFSeDados& j) { j.dmNFE().vendasIncertas().desmarcarVendaIncerta(j.idnfe); }
 
   void produto(int id, testsupport::Caixas caixas, const std::string& csosn) {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");

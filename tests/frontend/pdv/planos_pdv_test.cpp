@@ -6,12 +6,16 @@
 
 #include <QSqlQuery>
 
+#include <chrono>
+#include <cstdio>
 #include <regex>
 
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
 #include "tests/support/planos.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -84,6 +88,91 @@ TEST_F(PlanosPdvTest, TheLookUpsReadProductsThroughTheirIndexesAndNeverAsAList) 
   }
   // The scan and its item, the two typings, the choice by id and its item.
   EXPECT_EQ(consultas, 6);
+}
+
+}  // namespace
+
+namespace {
+
+std::string mostrados(const testsupport::ScriptedUi& ui) {
+  std::string r;
+  for (const std::string& m : ui.messages()) r += "\n  " + m;
+  return r;
+}
+
+// Five sales of five items each, rung up and finished with F9 as the cashier does, the note signed
+// and sent to the loopback authority (which keeps state) and the receipt printed. From the key
+// press to the next sale ready, each sale sends at most 25 statements and reads at most 100 rows,
+// as the server counts them on the till's own connection: the rows of a sale go in a few
+// statements, what does not change between sales is read once, and the unsettled-sales question
+// reads only this station's marks.
+TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextSale) {
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
+  testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
+  testsupport::FakeSefaz::Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script("/ws/nfce", {autoridade});
+  testsupport::writeFile(componentes->arquivoIni(),
+                         "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                             sefazteste::pki("empresa.pfx") +
+                             "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\nIdToken=1\n"
+                             "Token=123456789012345678901234567890123456\n[WebService]\nUF=SP\nAmbiente=1\n"
+                             "Aguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
+  componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
+  testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("Caixa=" + (raiz.path() / "caixa.pdf").string()).c_str()};
+  db->nomeimpressora = "Caixa";
+  db->LeitorCB = false;
+
+  std::vector<int> produtos;
+  {
+    QSqlQuery p = db->session().execBound(
+        "select produto_id from produto where ativo = 'S' and PRECO > 0 order by produto_id limit 5", {});
+    while (p.next()) produtos.push_back(p.value(0).toInt());
+  }
+  ASSERT_EQ(produtos.size(), 5u);
+
+  FrmCadNFSeDados pdv(*fctx, ui);
+  pdv.impressoraInstalada = [](const std::string&) { return true; };
+  pdv.modoNovo = true;
+  pdv.emit_nfce_id = 1;
+  ASSERT_TRUE(pdv.FormCreate()) << mostrados(ui);
+  pdv.FormActivate();
+
+  // Sale 0 is the program's first: the database module learns the tables' columns as it first
+  // writes each (once per program), so it is rung up and sent but not counted.
+  for (int venda = 0; venda <= 5; ++venda) {
+    SCOPED_TRACE("sale " + std::to_string(venda));
+    for (size_t i = 0; i < produtos.size(); ++i) {
+      pdv.campopesq = 1;
+      pdv.escolherPorDescricao(produtos[i]);
+      pdv.edtQuantidade = std::to_string(1 + i % 3);
+      pdv.confirmarProduto();
+    }
+    ASSERT_EQ(pdv.dmNFE().memProdutos.linhas().size(), produtos.size()) << mostrados(ui);
+    planos::Contagem contagem;
+    bool gravou = false;
+    double ms = 0;  // printed for the record, never judged
+    const auto enviados = capturar([&] {
+      contagem = planos::contar(db->session().database(), [&] {
+        const auto inicio = std::chrono::steady_clock::now();
+        gravou = pdv.concluirVenda();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+      });
+    });
+    ASSERT_TRUE(gravou) << mostrados(ui);
+    ASSERT_EQ(pdv.modalResult, ModalResult::None) << mostrados(ui);
+    QSqlQuery n = db->session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {pdv.idGravado});
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toString().toStdString(), "S") << mostrados(ui);
+    std::string lista;
+    for (const std::string& s : enviados) lista += "\n  " + s.substr(0, 160);
+    std::printf("sale %d: %lld statements, %lld rows read, F9 %.1f ms\n", venda, contagem.comandos,
+                contagem.linhasLidas, ms);
+    if (venda == 0) continue;
+    EXPECT_LE(contagem.comandos, 25) << "statements sent from F9 to the next sale:" << lista;
+    EXPECT_LE(contagem.linhasLidas, 100) << "statements sent from F9 to the next sale:" << lista;
+    EXPECT_TRUE(pdv.vendaAberta);
+  }
 }
 
 }  // namespace
