@@ -1711,7 +1711,11 @@ BEGIN
         IF NOT (OLD.EMITIDA = 'S' AND NEW.EMITIDA = 'C') THEN
           SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nota autorizada: só o cancelamento muda a situação.';
         END IF;
-        IF v_nivel <> 1 THEN
+        -- A level-2 or level-3 account is refused. The shared account of a station file that
+        -- names one (no person's row: 99) is let through, as it was before these guards: the
+        -- program at such a station asks the person's level itself, and that account holds the
+        -- table's rights whatever this says.
+        IF v_nivel IN (2, 3) THEN
           SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nota autorizada: só um usuário de nível 1 a cancela.';
         END IF;
       END IF;
