@@ -62,7 +62,7 @@ bool numeroInteiro(const std::string& v) {
     if (!std::isdigit(static_cast<unsigned char>(v[i]))) return false;
   return v != "-";
 }
-// The refusals the database's routines signal (db/schema.sql), each written for the clerk: a text
+// The refusals the database's routines and triggers signal (db/schema.sql), each written for the clerk: a text
 // whole, or the beginning and end around the value it names (a login, a series).
 struct RecusaDeRotina {
   const char* inicio;
@@ -85,6 +85,12 @@ const RecusaDeRotina kRecusasDeRotina[] = {
     {"Já existe um usuário com o login ", "."},
     {"O login ", " é longo demais ou tem um caractere que o servidor não aceita."},
     {"Numeração esgotada para a série ", ""},
+    {"Nota autorizada: os dados fiscais não podem ser alterados.", nullptr},
+    {"Nota autorizada: só o cancelamento muda a situação.", nullptr},
+    {"Nota autorizada: só um usuário de nível 1 a cancela.", nullptr},
+    {"Nota autorizada ou cancelada: não pode ser excluída.", nullptr},
+    {"Nota autorizada: os itens, pagamentos, frete e cobrança não podem ser alterados nem excluídos.", nullptr},
+    {"O arquivo de documentos fiscais não pode ser alterado nem apagado.", nullptr},
 };
 }  // namespace
 

@@ -572,9 +572,11 @@ TEST_F(EstacoesRestauracaoTest, TheServerRestartedWhileTheAuthorityHoldsItsAnswe
                               [&](const std::string& m) { return m.rfind(texto + "\r\nDetalhes: ", 0) == 0; }),
                 1)
           << mostrado();
-      // The next sale cannot be opened while the server is away: the till closes, saying so.
-      EXPECT_EQ(p->modalResult, ModalResult::Cancel);
-      EXPECT_EQ(mensagens.back().rfind(FrmCadNFSeDados::kMsgProximaVendaSemBanco, 0), 0u) << mostrado();
+      // The next sale opens from what the till read once (issuer, numbering, payment types, its
+      // working key): the server being away neither closes the till nor is told again.
+      EXPECT_EQ(p->modalResult, ModalResult::None);
+      for (const auto& m : mensagens)
+        EXPECT_EQ(m.rfind(FrmCadNFSeDados::kMsgProximaVendaSemBanco, 0), std::string::npos) << mostrado();
       EXPECT_EQ(a->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + id), "N");
     }
     p.reset();
