@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/niveis_acesso.h"
+#include "bench/common/login_bench.h"
 #include "programa.h"
 
 int main(int argc, char** argv) {
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   }
   try {
     return modo->second(std::vector<std::string>(argv + 2, argv + argc));
+  } catch (const login_bench::SemSenha& e) {
+    std::fprintf(stderr, "bench_frontend %s: %s\n", argv[1], e.what());
+    return 2;
   } catch (const benchfe::Uso& e) {
     std::fprintf(stderr, "bench_frontend %s: %s\n", argv[1], e.what());
     return 2;

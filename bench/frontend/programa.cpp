@@ -7,6 +7,7 @@
 
 #include "app/erros_banco.h"
 #include "app/niveis_acesso.h"
+#include "bench/common/login_bench.h"
 #include "platform/report/pdf_export.h"
 #include "platform/report/pdf_pages.h"
 #include "platform/report/preview/report_preview_dialog.h"
@@ -156,16 +157,12 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   // so an empty printer name means this one, whatever the machine's default.
   if (!o.impressoraPadrao.empty()) ::setenv("CORVANEX_DEFAULT_PRINTER", o.impressoraPadrao.c_str(), 1);
   dmDb = std::make_unique<DmDb>();
-  // As the login does: a database of another version is refused before anything is read or written.
-  conectarComoOPrograma(*dmDb);
-  QSqlQuery q = dmDb->session().execBound(
-      "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ?",
-      {QString::fromStdString(o.usuario)});
-  if (!q.next()) throw std::runtime_error("Usuário não encontrado: " + o.usuario);
-  usuario.sUserID = q.value(0).toString().toStdString();
-  // As the login reads it: no level at all is no number, the most restricted level.
-  usuario.sPermiID = q.value(1).isNull() ? std::string() : q.value(1).toString().toStdString();
-  usuario.sUserLogin = q.value(2).toString().toStdString();
+  // As the login does (bench/common/login_bench.h): at a station the person's own account with the
+  // password of CORVANEX_SENHA_ARQUIVO; a database of another version is refused before anything
+  // is read or written.
+  const auto logado = login_bench::entrar(*dmDb, o.usuario);
+  if (!logado) throw std::runtime_error("Usuário não encontrado: " + o.usuario);
+  usuario = *logado;
   ui.janelas = &janelas;
   janelas.definirRegra(niveis_acesso::regraDasJanelas(usuario));
   montado = std::make_unique<ProgramaMontado>(*dmDb, ui, usuario, janelas, platform::SystemClock::instance());

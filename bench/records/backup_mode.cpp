@@ -31,8 +31,8 @@
 
 #include "app/dm_db.h"
 #include "app/frm_principal.h"
+#include "bench/common/login_bench.h"
 #include "bench/records/modes.h"
-#include "frontend/programa_montado.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -69,7 +69,8 @@ namespace {
 // to the files in place.
 int backupMedido(const std::string* pasta, const std::optional<platform::Date>& data) {
   DmDb db;
-  conectarComoOPrograma(db);
+  // The administrator's run: the backup is for level 1.
+  login_bench::entrarOuFalhar(db);
   UiBackup ui(pasta ? *pasta : std::string());
   const platform::Clock& sistema = platform::SystemClock::instance();
   platform::FixedClock naData{data ? platform::DateTime(*data, sistema.now().time) : sistema.now()};
@@ -143,22 +144,12 @@ int modoBackup(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
-  conectarComoOPrograma(db);
-  QSqlQuery u = db.session().execBound(
-      "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
-      {QString::fromStdString(login)});
-  if (!u.next()) {
-    std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
-    return 1;
-  }
+  const UsuarioLogado usuario = login_bench::entrarOuFalhar(db, login);
   UiBackup ui(pasta);
   FrmPrincipal principal(db, ui, platform::SystemClock::instance());
-  // The main window's fields as the login leaves them: a column without a value reads as an
-  // empty text (a level without a number is the most restricted one).
-  auto texto = [&](int i) { return u.value(i).isNull() ? std::string() : u.value(i).toString().toStdString(); };
-  principal.sUserID = texto(0);
-  principal.sPermiID = texto(1);
-  principal.sUserLogin = texto(2);
+  // The main window's fields as the login leaves them (a level without a number is the most
+  // restricted one).
+  static_cast<UsuarioLogado&>(principal) = usuario;
   principal.fazerbackup();
   if (principal.arquivoBackup.empty()) return 1;
   std::printf("arquivo: %s\n", principal.arquivoBackup.c_str());

@@ -1,7 +1,7 @@
 // bench_records login --user LOGIN < lines
 //
-// The login window as the program opens it after the connect (the program's wiring over a database
-// module connected as the login connects): LOGIN in "Login", the first line of standard input in
+// The login window as the program opens it, over the database module as the program makes it
+// (at a station whose conexao.cnf names no account, nothing open yet): LOGIN in "Login", the first line of standard input in
 // "Senha", then "Entrar". The server checks the login's account and password; when the password
 // is a temporary one the login opens the new password's window, which takes the second line in
 // "Nova Senha" and the third in "Confirma Nova Senha :" and presses OK; its change prints
@@ -26,7 +26,7 @@
 #include "app/frm_nova_senha.h"
 #include "app/janelas.h"
 #include "bench/records/modes.h"
-#include "bench/records/sessao_bench.h"
+#include "app/dm_db.h"
 
 namespace {
 
@@ -71,9 +71,10 @@ int modoLogin(const std::vector<std::string>& args) {
   }
   const std::string senha = linha();
 
-  SessaoBench sessao;
-  UiDoLogin ui(sessao.db);
-  FrmLogin login(sessao.db, ui);
+  // The module as the program makes it before its login: at a station nothing is open yet.
+  DmDb db;
+  UiDoLogin ui(db);
+  FrmLogin login(db, ui);
   login.FormCreate();
   login.EdtLogin = args[1];
   login.EdtSenha = senha;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/login_bench.h"
 #include "bench/records/modes.h"
 
 int main(int argc, char** argv) {
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   }
   try {
     return modo->second(std::vector<std::string>(argv + 2, argv + argc));
+  } catch (const login_bench::SemSenha& e) {
+    std::fprintf(stderr, "bench_records %s: %s\n", argv[1], e.what());
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_records: %s\n", e.what());
     return 1;

@@ -374,25 +374,13 @@ int modoProducts(const std::vector<std::string>& args) {
 
 namespace {
 
-// The session of the user --user names (default the administrator), as the login opens it; nothing
-// when there is no such active user.
+// The session of the user --user names (default the administrator), as the login opens it, with
+// that user's window rule; a login that opens nothing ends the run (bench/common/login_bench.h).
 std::unique_ptr<SessaoBench> sessaoDoUsuario(const std::vector<std::string>& args) {
   std::string login = "admin";
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--user") login = args[i + 1];
-  auto sessao = std::make_unique<SessaoBench>();
-  QSqlQuery u = sessao->db.session().execBound(
-      "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
-      {QString::fromStdString(login)});
-  if (!u.next()) {
-    std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
-    return nullptr;
-  }
-  sessao->usuario = {};
-  sessao->usuario.sUserID = u.value(0).toString().toStdString();
-  // A level left empty (NULL) is no level at all, the most restricted.
-  sessao->usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
-  sessao->usuario.sUserLogin = u.value(2).toString().toStdString();
+  auto sessao = std::make_unique<SessaoBench>(login);
   sessao->janelas.definirRegra(niveis_acesso::regraDasJanelas(sessao->usuario));
   return sessao;
 }

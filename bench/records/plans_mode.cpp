@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dm_db.h"
+#include "bench/common/login_bench.h"
 #include "bench/records/modes.h"
 #include "bench/records/planos_regras.h"
 
@@ -43,6 +44,8 @@ int modoPlans(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
+  // At a station the plans are read on the administrator's own session.
+  if (login_bench::naEstacao(db)) login_bench::entrarOuFalhar(db);
   int falhas = 0;
   for (const std::string& sql : comandos) {
     const planos::regras::Avaliacao a = planos::regras::avaliar(db.SqlConnection(), sql);

@@ -44,19 +44,7 @@ int modoQuery(const std::vector<std::string>& args) {
     std::fprintf(stderr, "uso: bench_records query --user LOGIN --sql TEXT\n");
     return 2;
   }
-  SessaoBench sessao;
-  DmDb& db = sessao.db;
-  UsuarioLogado& usuario = sessao.usuario;
-  usuario = {};
-  QSqlQuery u = db.session().execBound(
-      "select USUARIO_ID, PERMISSAO from usuario where LOGIN_USER = ? and ATIVO = 'S'", {QString::fromStdString(login)});
-  if (!u.next()) {
-    std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
-    return 1;
-  }
-  usuario.sUserID = u.value(0).toString().toStdString();
-  // A level left empty (NULL) is no level at all, not "0".
-  usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
+  SessaoBench sessao(login);
   AppContext& ctx = sessao.ctx;
   UiConsulta ui;
   FrmConsulta c(ctx, ui);

@@ -82,7 +82,7 @@ int modoReceipt(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
-  conectarComoOPrograma(db);
+  login_bench::entrarOuFalhar(db);
   if (o->count("--width")) db.largbobina = o->at("--width") == "58" ? 180 : 290;
   db.nomeimpressora = kImpressora;
   const platform::printers::Printers impressoras(std::string(kImpressora) + "=" + o->at("--out"));
@@ -105,7 +105,7 @@ int modoYear(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
-  conectarComoOPrograma(db);
+  login_bench::entrarOuFalhar(db);
   std::vector<long long> tipos;
   {
     QSqlQuery q = db.session().query("select TIPOPAG_ID from tipopag order by TIPOPAG_ID limit 6");
@@ -151,7 +151,7 @@ int modoReport(const std::vector<std::string>& args) {
   const FiltroNotas filtro{o->count("--type") ? o->at("--type") : "Entrada", o->at("--from"), o->at("--to"),
                            o->count("--payment") ? o->at("--payment") : ""};
   DmDb db;
-  conectarComoOPrograma(db);
+  login_bench::entrarOuFalhar(db);
   db.nomeimpressora = kImpressora;
   const platform::printers::Printers impressoras(std::string(kImpressora) + "=" + o->at("--out"));
   const platform::report::FontTable fontes;

@@ -1,8 +1,10 @@
 #pragma once
-// The database module connected as the login connects (a database of another version is refused
-// with the program's text before anything is read or written) and the program's own wiring over
-// it (frontend/programa_montado.h): what every mode that drives a window's controller shares. The
-// user is the administrator (user 1, level 1) unless the mode sets `usuario` after reading it.
+// The database module logged in as the login leaves it (bench/common/login_bench.h: at a station
+// the person's own account with the password of CORVANEX_SENHA_ARQUIVO; a database of another
+// version is refused with the program's text before anything is read or written) and the
+// program's own wiring over it (frontend/programa_montado.h): what every mode that drives a
+// window's controller shares. The user is the one the mode names (the administrator by default),
+// with its id and level.
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "app/janelas.h"
 #include "app/notes/dm_nota.h"
 #include "app/window_factory.h"
+#include "bench/common/login_bench.h"
 #include "bench/records/modes.h"
 #include "frontend/programa_montado.h"
 #include "platform/clock.h"
@@ -27,10 +30,14 @@ class UiDaSessao final : public UiSemOperador {
 };
 
 struct SessaoBench {
-  SessaoBench() : programa(montar()), ctx(programa->ctx()), dmNota(programa->dmNota()) {}
+  explicit SessaoBench(const std::string& login = "admin")
+      : usuario(login_bench::entrarOuFalhar(db, login)),
+        programa(montar()),
+        ctx(programa->ctx()),
+        dmNota(programa->dmNota()) {}
 
   DmDb db;
-  UsuarioLogado usuario{"admin", "1", "1"};
+  UsuarioLogado usuario;
   WindowFactory janelas;
   UiDaSessao ui;
   std::unique_ptr<ProgramaMontado> programa;
@@ -39,7 +46,6 @@ struct SessaoBench {
 
  private:
   std::unique_ptr<ProgramaMontado> montar() {
-    conectarComoOPrograma(db);
     auto p = std::make_unique<ProgramaMontado>(db, ui, usuario, janelas, platform::SystemClock::instance());
     p->registrarJanelas();
     return p;

@@ -123,20 +123,9 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
       return 2;
     }
   }
-  SessaoBench sessao;
+  SessaoBench sessao(login);
   DmDb& dmDb = sessao.db;
   UsuarioLogado& usuario = sessao.usuario;
-  {
-    QSqlQuery u = dmDb.session().execBound(
-        "select USUARIO_ID, PERMISSAO from usuario where LOGIN_USER = ? and ATIVO = 'S'",
-        {QString::fromStdString(login)});
-    if (!u.next()) {
-      std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
-      return 1;
-    }
-    usuario = {login, u.value(0).toString().toStdString(),
-               u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString()};
-  }
   WindowFactory& janelas = sessao.janelas;
   AppContext& ctx = sessao.ctx;
   Digitador op(ctx, janelas);

@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
 
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/chave_acesso.h"
@@ -17,6 +22,15 @@
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/info/aliquotas_guardadas.h"
 #include "tests/support/run_command.h"
+// The tills at stations of the shop's network.
+#include "platform/clock.h"
+#include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_em_rede.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/contas_de_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -563,3 +577,168 @@ TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {
 }
 
 }  // namespace
+
+// ---- Tills at stations of the shop's network ------------------------------------------------------
+// A server of scripts/dbserver.sh start --listen on the loopback; each till a root holding only the
+// server's CA, its station file without an account, and its fiscal settings. The cashier logs in
+// with the password of the file CORVANEX_SENHA_ARQUIVO names, the same login at every till.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void gravarPrivado(const fs::path& arquivo, const std::string& texto) {
+  testsupport::writeFile(arquivo, texto);
+  fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The station file the server wrote, without the lines that name an account or its password.
+std::string semConta(const std::string& cnf) {
+  std::string r;
+  std::istringstream linhas(cnf);
+  for (std::string l; std::getline(linhas, l);) {
+    std::string chave = l.substr(0, l.find('='));
+    chave.erase(std::remove_if(chave.begin(), chave.end(), [](char c) { return c == ' ' || c == '\t'; }), chave.end());
+    std::replace(chave.begin(), chave.end(), '_', '-');
+    if (chave == "user" || chave == "password" || chave.rfind("consulta-", 0) == 0) continue;
+    r += l + "\n";
+  }
+  return r;
+}
+
+// A till's root: `pasta` itself, so a `cp -a` copy of it is a till too.
+struct Caixa {
+  Caixa(const fs::path& pasta, const fs::path& estacaoDoServidor, const testsupport::FakeSefaz& sefaz) : pasta(pasta) {
+    fs::create_directories(pasta);
+    fs::copy_file(estacaoDoServidor / "ca.pem", pasta / "ca.pem");
+    gravarPrivado(pasta / "conexao.cnf", semConta(testsupport::readFile(estacaoDoServidor / "conexao.cnf")));
+    testsupport::writeFile(pasta / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
+    testsupport::writeFile(pasta / "pos.ini", "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                                                  sefazteste::pki("empresa.pfx") +
+                                                  "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nIdToken=1\n"
+                                                  "Token=123456\n[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n");
+  }
+  explicit Caixa(fs::path pasta) : pasta(std::move(pasta)) {}
+  // bench_frontend pos at this till as `senha`'s person: its root, no database variable.
+  testsupport::CommandResult pos(const fs::path& senha, const std::string& opcoes) const {
+    return testsupport::runCommand(
+        "env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_NAME -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT -u CORVANEX_DB_USER "
+        "-u CORVANEX_DB_PASSWORD CORVANEX_ROOT='" + pasta.string() + "' CORVANEX_SENHA_ARQUIVO='" + senha.string() +
+        "' CORVANEX_PRINTERS='Caixa=" + (pasta / "caixa.pdf").string() + "' " + BENCH_FRONTEND + " pos --user caixa --ini " +
+        (pasta / "pos.ini").string() + " --ca " + sefazteste::pki("ca-rfb.pem") + " " + opcoes + " 2>" +
+        (pasta / "erros.txt").string());
+  }
+  std::string erros() const { return testsupport::readFile(pasta / "erros.txt"); }
+  fs::path pasta;
+};
+
+class BenchPosNaEstacaoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { servidor = new dbtest::ServidorEmRede(); }
+  static void TearDownTestSuite() {
+    delete servidor;
+    servidor = nullptr;
+  }
+  void SetUp() override {
+    testsupport::FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfce", {a});
+    db = std::make_unique<DmDb>(dbtest::noServidor(servidor->socket(), "corvanexdb"));
+    for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_produto_nota", "nfe_dados",
+                          "venda_temp", "arquivolog", "nfe_xml"})
+      db->executarSql(std::string("delete from ") + t);
+    db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
+    db->executarSql("update parametros set impressora = 'Caixa'");
+    db->executarSql("update emitente set CRT = 1, CEP = '01001000', UF = 'SP' where NFE_EMITENTE_ID = 1");
+    testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Caixa-1 senha", 3);
+    gravarPrivado(senha, "Caixa-1 senha\n");
+    if (produto == 0) {
+      usuario = {"admin", "1", "1"};
+      AppContext ctx{*db, usuario, clock, janelas};
+      produto = testsupport::produtoPeloEditor(
+          ctx, ui,
+          {{"cProd", "E1"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"}, {"cEAN", "7891000000014"},
+           {"PRECO", "10"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
+          {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}, {"ICMS_CSON", "102"}});
+    }
+    ASSERT_GT(produto, 0);
+  }
+  std::string valor(const std::string& sql) { return db->getCampoTabela(sql); }
+
+  // Both tills' runs at once; each must sell every sale without asking about the other's.
+  void venderAoMesmoTempo(const Caixa& a, const Caixa& b, int vendas) {
+    const std::string opcoes = "--sales " + std::to_string(vendas) + " --item " + std::to_string(produto) + ":2 --no-stock";
+    testsupport::CommandResult ra, rb;
+    std::thread t([&] { ra = a.pos(senha, opcoes); });
+    rb = b.pos(senha, opcoes);
+    t.join();
+    for (const auto* par : {&ra, &rb}) {
+      const Caixa& c = par == &ra ? a : b;
+      SCOPED_TRACE(c.pasta.string());
+      EXPECT_EQ(par->status, 0) << par->output << c.erros();
+      EXPECT_EQ(par->output.find("pergunta:"), std::string::npos) << par->output;
+      const std::regex venda("venda NFE_DADOS_ID=\\d+ NUMERO=\\d+ EMITIDA=S ");
+      EXPECT_EQ(std::distance(std::sregex_iterator(par->output.begin(), par->output.end(), venda), {}), vendas)
+          << par->output;
+    }
+  }
+
+  static dbtest::ServidorEmRede* servidor;
+  static long long produto;
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
+  platform::FixedClock clock{platform::DateTime(2026, 1, 12, 15, 30, 45)};
+  testsupport::ScriptedUi ui;
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  std::unique_ptr<DmDb> db;
+  testsupport::TempDir raizes;
+  fs::path senha = raizes / "senha.txt";
+};
+
+dbtest::ServidorEmRede* BenchPosNaEstacaoTest::servidor = nullptr;
+long long BenchPosNaEstacaoTest::produto = 0;
+
+}  // namespace
+
+// Two tills in two root folders, the same cashier logged in at both: every sale of each is sold,
+// each number once.
+TEST_F(BenchPosNaEstacaoTest, TwoTillsUnderOneLoginSellAtOnceWithoutAskingAboutEachOther) {
+  const Caixa a(raizes / "caixa1", servidor->estacao(), sefaz), b(raizes / "caixa2", servidor->estacao(), sefaz);
+  venderAoMesmoTempo(a, b, 3);
+  EXPECT_EQ(valor("select count(*) from nfe_dados where EMITIDA = 'S'"), "6");
+  EXPECT_EQ(valor("select count(distinct NUMERO) from nfe_dados"), "6");
+}
+
+// A till set up by copying another's folder (cp -a, as shops clone a configured till) after it
+// sold: the copy is a station of its own, and both sell at once under the one login.
+TEST_F(BenchPosNaEstacaoTest, ATillAndItsCopiedFolderSellAtOnceUnderOneLogin) {
+  const Caixa a(raizes / "caixa1", servidor->estacao(), sefaz);
+  const auto primeira = a.pos(senha, "--sales 1 --item " + std::to_string(produto) + ":1 --no-stock");
+  ASSERT_EQ(primeira.status, 0) << primeira.output << a.erros();
+  ASSERT_TRUE(fs::exists(a.pasta / "estacao.id"));
+  ASSERT_EQ(std::system(("cp -a '" + a.pasta.string() + "' '" + (raizes / "copia").string() + "'").c_str()), 0);
+  const Caixa copia(raizes / "copia");
+  venderAoMesmoTempo(a, copia, 3);
+  EXPECT_EQ(valor("select count(*) from nfe_dados where EMITIDA = 'S'"), "7");
+  EXPECT_EQ(valor("select count(distinct NUMERO) from nfe_dados"), "7");
+}
+
+// A till whose station file names no account opens nothing without the cashier's password file;
+// with a wrong password the login's own text ends the run. Nothing is sold either way.
+TEST_F(BenchPosNaEstacaoTest, WithoutThePasswordFileOrWithAWrongPasswordNothingIsSold) {
+  const Caixa a(raizes / "caixa1", servidor->estacao(), sefaz);
+  const fs::path errada = raizes / "errada.txt";
+  gravarPrivado(errada, "caixa-1 senha\n");
+  const std::string opcoes = "--sales 1 --item " + std::to_string(produto) + ":1 --no-stock";
+  const auto semArquivo = testsupport::runCommand(
+      "env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_NAME -u CORVANEX_SENHA_ARQUIVO CORVANEX_ROOT='" + a.pasta.string() +
+      "' " + BENCH_FRONTEND + " pos --user caixa --ini " + (a.pasta / "pos.ini").string() + " " + opcoes + " 2>&1");
+  EXPECT_EQ(semArquivo.status, 2) << semArquivo.output;
+  EXPECT_NE(semArquivo.output.find("CORVANEX_SENHA_ARQUIVO"), std::string::npos) << semArquivo.output;
+  const auto recusada = a.pos(errada, opcoes);
+  EXPECT_EQ(recusada.status, 1) << recusada.output;
+  EXPECT_NE(recusada.output.find("erro: O Login ou Senha digitados está inválido"), std::string::npos)
+      << recusada.output;
+  EXPECT_EQ(valor("select count(*) from nfe_dados"), "0");
+  EXPECT_TRUE(sefaz.requests().empty());
+}

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <regex>
 #include <sstream>
@@ -15,6 +18,8 @@
 #include "platform/paths.h"
 #include "platform/senha_hash.h"
 #include "tests/app/notes/notes_fixture.h"
+#include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_em_rede.h"
 #include "tests/support/contas_de_teste.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/run_command.h"
@@ -713,4 +718,177 @@ TEST_F(BenchRecordsTest, EveryModeRefusesADatabaseNewerThanTheProgramAndWritesNo
   }
   EXPECT_EQ(retratoDoBanco(*db), antes);
   EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+}
+
+// ---- At a station of the shop's network ----------------------------------------------------------
+// A server of scripts/dbserver.sh start --listen on the loopback, and station roots holding only its
+// station files without any account: nothing opens before a person logs in, and a mode reads that
+// person's password from the file CORVANEX_SENHA_ARQUIVO names.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The station file the server wrote, without the lines that name an account or its password.
+std::string semConta(const std::string& cnf) {
+  std::string r;
+  std::istringstream linhas(cnf);
+  for (std::string l; std::getline(linhas, l);) {
+    std::string chave = l.substr(0, l.find('='));
+    chave.erase(std::remove_if(chave.begin(), chave.end(), [](char c) { return c == ' ' || c == '\t'; }), chave.end());
+    std::replace(chave.begin(), chave.end(), '_', '-');
+    if (chave == "user" || chave == "password" || chave.rfind("consulta-", 0) == 0) continue;
+    r += l + "\n";
+  }
+  return r;
+}
+
+void gravarPrivado(const fs::path& arquivo, const std::string& texto) {
+  testsupport::writeFile(arquivo, texto);
+  fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A station's root: the server's CA and its station file without an account.
+struct RaizDeEstacao {
+  explicit RaizDeEstacao(const fs::path& estacaoDoServidor) {
+    fs::copy_file(estacaoDoServidor / "ca.pem", pasta / "ca.pem");
+    gravarPrivado(pasta / "conexao.cnf", semConta(testsupport::readFile(estacaoDoServidor / "conexao.cnf")));
+  }
+  // bench_records run as this station's program: its root, no database variable; the password
+  // file `senha` (none: the variable unset); standard input from `entrada`. Standard error is kept
+  // in erros().
+  Saida bench(const std::string& modo, const std::optional<fs::path>& senha, const std::string& entrada = "") const {
+    testsupport::writeFile(pasta / "entrada.txt", entrada);
+    std::string cmd = "env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_NAME -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT "
+                      "-u CORVANEX_DB_USER -u CORVANEX_DB_PASSWORD -u CORVANEX_SENHA_ARQUIVO CORVANEX_ROOT='" +
+                      pasta.path().string() + "' ";
+    if (senha) cmd += "CORVANEX_SENHA_ARQUIVO='" + senha->string() + "' ";
+    cmd += std::string(BENCH_RECORDS) + " " + modo + " < " + (pasta / "entrada.txt").string() + " 2> " +
+           (pasta / "erros.txt").string();
+    const testsupport::CommandResult r = testsupport::runCommand(cmd);
+    return {r.status, r.output};
+  }
+  std::string erros() const { return testsupport::readFile(pasta / "erros.txt"); }
+  testsupport::TempDir pasta;
+};
+
+class BenchRecordsNaEstacaoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { servidor = new dbtest::ServidorEmRede(); }
+  static void TearDownTestSuite() {
+    delete servidor;
+    servidor = nullptr;
+  }
+  void SetUp() override {
+    root = dbtest::abrir(dbtest::noServidor(servidor->socket(), "corvanexdb"));
+    gerente = testsupport::recriarUsuario(*root, "Gerente", "gerente", "Gerente-1 senha", 1);
+    caixa = testsupport::recriarUsuario(*root, "Caixa", "caixa", "Caixa-1", 3);
+  }
+  std::string valor(const std::string& sql) {
+    const QVariant v = root->scalar(sql);
+    return v.isValid() ? v.toString().toStdString() : std::string();
+  }
+  // A password file of the root, private to its owner.
+  fs::path senha(const RaizDeEstacao& raiz, const std::string& texto) {
+    const fs::path arquivo = raiz.pasta / "senha.txt";
+    gravarPrivado(arquivo, texto);
+    return arquivo;
+  }
+
+  static dbtest::ServidorEmRede* servidor;
+  std::unique_ptr<platform::db::DbSession> root;
+  int gerente = 0, caixa = 0;
+};
+
+dbtest::ServidorEmRede* BenchRecordsNaEstacaoTest::servidor = nullptr;
+
+}  // namespace
+
+// The login at a station: the server checks the account's password over TLS; a temporary one is
+// changed with the second and third lines and the login goes on.
+TEST_F(BenchRecordsNaEstacaoTest, TheLoginModeLogsInOverTheStationFileAndChangesATemporaryPassword) {
+  RaizDeEstacao raiz(servidor->estacao());
+  const std::string novato = std::to_string(testsupport::recriarUsuario(*root, "Novato", "novato", "x", 2));
+  testsupport::tornarProvisoria(*root, "novato", "Prov-Estacao 1");
+  const std::string invalido = "message: O Login ou Senha digitados está inválido\n";
+  const struct {
+    const char* login;
+    const char* entrada;
+    int status;
+    std::string texto;
+  } casos[] = {
+      {"caixa", "Caixa-1\n", 0, "usuario: " + std::to_string(caixa) + " caixa nivel 3\n"},
+      {"caixa", "caixa-1\n", 1, invalido},
+      {"ninguem", "Caixa-1\n", 1, invalido},
+      {"novato", "Prov-Estacao 1\nNova-Estacao 1\nnova-estacao 1\n", 1,
+       "message: As Senhas digitadas estão diferentes\n"},
+      {"novato", "Prov-Estacao 1\nNova-Estacao 1\nNova-Estacao 1\n", 0,
+       "senha: trocada\nusuario: " + novato + " novato nivel 2\n"},
+      {"novato", "Prov-Estacao 1\n", 1, invalido},
+      {"novato", "Nova-Estacao 1\n", 0, "usuario: " + novato + " novato nivel 2\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.login) + " " + c.entrada);
+    // The login takes its password from standard input, never from the variable's file.
+    const Saida s = raiz.bench(std::string("login --user ") + c.login, std::nullopt, c.entrada);
+    EXPECT_EQ(s.status, c.status) << raiz.erros();
+    EXPECT_EQ(s.texto, c.texto) << raiz.erros();
+  }
+}
+
+// A level-1 user enters a new user at one station, and the new user logs in at another with the
+// password typed there. A run without the password file, or with one it may not trust, opens
+// nothing and creates nobody.
+TEST_F(BenchRecordsNaEstacaoTest, UsersAtOneStationMakesAnAccountThatLogsInAtAnother) {
+  RaizDeEstacao um(servidor->estacao()), dois(servidor->estacao());
+  root->exec("delete from usuario where LOGIN_USER like 'novo%'");
+
+  struct Caso {
+    const char* nome;
+    std::function<std::optional<fs::path>()> arquivo;
+    int status;
+    std::string erro;  // in standard error (empty: the run answers the line)
+  };
+  const fs::path aberto = um.pasta / "aberto.txt";
+  const std::vector<Caso> casos = {
+      {"sem variavel", [] { return std::nullopt; }, 2, "CORVANEX_SENHA_ARQUIVO"},
+      {"arquivo que falta", [&] { return um.pasta / "nenhum.txt"; }, 1, "Não foi possível ler o arquivo"},
+      {"legivel por outros",
+       [&] {
+         testsupport::writeFile(aberto, "Gerente-1 senha\n");
+         fs::permissions(aberto, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+         return aberto;
+       },
+       1, "pode ser lido por outros usuários"},
+      {"senha errada", [&] { return senha(um, "gerente-1 senha\n"); }, 1, "O Login ou Senha digitados está inválido"},
+      // Only the line break goes: a blank is part of the password.
+      {"espaco a mais", [&] { return senha(um, "Gerente-1 senha \n"); }, 1, "O Login ou Senha digitados está inválido"},
+      {"primeira linha", [&] { return senha(um, "Gerente-1 senha\r\nsegunda linha\n"); }, 0, ""},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string login = "novo" + std::to_string(++n);
+    const Saida s = um.bench("users --user gerente", c.arquivo(), "Novo " + login + "\t" + login + "\tNova-1 " + login + "\t3\n");
+    EXPECT_EQ(s.status, c.status) << s.texto << um.erros();
+    if (c.status != 0) {
+      EXPECT_NE(um.erros().find(c.erro), std::string::npos) << um.erros();
+      EXPECT_EQ(s.texto, "");
+      EXPECT_EQ(valor("select count(*) from usuario where LOGIN_USER = '" + login + "'"), "0");
+      EXPECT_EQ(valor("select count(*) from mysql.global_priv where User = 'corvanexdb." + login + "'"), "0");
+      continue;
+    }
+    const std::string id = valor("select USUARIO_ID from usuario where LOGIN_USER = '" + login + "'");
+    ASSERT_NE(id, "");
+    EXPECT_EQ(s.texto, id + "\n");
+    // At the other station, with the password typed in the dialog.
+    const Saida entrou = dois.bench("login --user " + login, std::nullopt, "Nova-1 " + login + "\n");
+    EXPECT_EQ(entrou.status, 0) << dois.erros();
+    EXPECT_EQ(entrou.texto, "usuario: " + id + " " + login + " nivel 3\n");
+    // And the new user's own runs take its level: a cashier may not open the users list.
+    const Saida caixaNovo = dois.bench("users --user " + login, senha(dois, "Nova-1 " + login + "\n"), "X\tx\tx\t3\n");
+    EXPECT_EQ(caixaNovo.status, 1) << dois.erros();
+    EXPECT_NE(caixaNovo.texto.find("message: "), std::string::npos) << caixaNovo.texto;
+  }
+  root->exec("delete from usuario where LOGIN_USER like 'novo%'");
 }
