@@ -3,9 +3,11 @@
 // compressed one. The tools are started with argument lists, never through a shell; the connection
 // settings reach the dump through a private option file. It writes under a temporary name beside
 // the target, and the file takes the target's name only once every tool has ended with success, so
-// a failed or cut dump never lies under the name of a backup. The dump holds the users' passwords: both files are readable by
-// their owner only (mode 600) from the moment they exist.
-// Every dump holds the tables and their rows, never the routines or triggers: a station's account
+// a failed or cut dump never lies under the name of a backup. The dump holds the whole shop's
+// data: both files are readable by their owner only (mode 600) from the moment they exist.
+// The program dumps as the logged-in user's own account (DmDb::conexaoDoUsuario), inside one
+// consistent transaction: no account of the program may lock tables.
+// Every dump holds the tables and their rows, never the routines or triggers: a user's account
 // may not read their bodies (it holds no TRIGGER and nothing on the server's own tables), and a
 // backup must restore the same whoever made it. They are the program's own, in db/schema.sql, and
 // scripts/dbserver.sh restore creates them there after loading the rows.

@@ -473,6 +473,8 @@ DmDb::ResultadoEntrada lerUsuarioDaConta(QSqlDatabase db, const std::string& ban
 }  // namespace
 
 DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string& senha) {
+  // Whatever this attempt comes to, the previous login's account is no longer the operator's.
+  contaDoUsuario_.reset();
   const std::string banco = databaseName();
   const platform::db::ContaDoLogin conta = platform::db::contaDoLogin(banco, login);
   if (session_->settings().precisaLogin()) {
@@ -491,6 +493,7 @@ DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string&
                                            [this](std::string& e) { return conferirEsquema(e); });
     if (r.situacao != Entrada::Aceito) return recusar(r);
     LerParametros();
+    contaDoUsuario_ = std::make_unique<platform::db::ConnectionSettings>(session_->settings());
     return r;
   }
   // The program's own server: the session (the server's administrator) reconnects and checks the
@@ -506,10 +509,22 @@ DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string&
   platform::db::ConnectionSettings daConta = session_->settings();
   daConta.user = conta.conta;
   daConta.password = senha;
-  platform::db::DbSession verificacao(std::move(daConta), nextConnectionName());
-  verificacao.setSessionStatements({ajusteDeEspera()});
-  if (!verificacao.open(&erro)) return recusaDoServidor(verificacao.openErrorCode(), erro);
-  return lerUsuarioDaConta(verificacao.database(), banco, conta.conta, {});
+  // The account's connections beside the session (the free query, the backups) are the person's,
+  // and their refusals speak of the person.
+  daConta.loginDaPessoa = true;
+  ResultadoEntrada r;
+  {
+    platform::db::DbSession verificacao(daConta, nextConnectionName());
+    verificacao.setSessionStatements({ajusteDeEspera()});
+    if (!verificacao.open(&erro)) return recusaDoServidor(verificacao.openErrorCode(), erro);
+    r = lerUsuarioDaConta(verificacao.database(), banco, conta.conta, {});
+  }
+  if (r.situacao == Entrada::Aceito) contaDoUsuario_ = std::make_unique<platform::db::ConnectionSettings>(daConta);
+  return r;
+}
+
+platform::db::ConnectionSettings DmDb::conexaoDoUsuario() const {
+  return contaDoUsuario_ ? *contaDoUsuario_ : session_->settings();
 }
 
 std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::string& provisoria,
@@ -526,9 +541,12 @@ std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::str
   } catch (const std::exception& e) {
     return e.what();
   }
-  // The new password travels on the tool's standard input, never on a command line. Once it is
-  // set the server lets the session do the rest: every host entry of the account takes it.
-  const std::string comandos = "SET PASSWORD = PASSWORD(" + FunctionsU::Aspas(nova) + ");\nCALL `" + databaseName() +
+  // The new password travels on the tool's standard input, never on a command line, and only as
+  // the server's hash of its UTF-8 bytes (the bytes a login sends), as the users window sends it:
+  // a star and hexadecimal digits, which no quote, backslash or server mode (NO_BACKSLASH_ESCAPES)
+  // can change. Once it is set the server lets the session do the rest: every host entry of the
+  // account takes it.
+  const std::string comandos = "SET PASSWORD = '" + platform::db::hashNativo(nova) + "';\nCALL `" + databaseName() +
                                "`.vondrel_igualar_senha();\n";
   QProcess cliente;
   cliente.setProgram("mariadb");

@@ -121,6 +121,17 @@ class DmDb {
   // stays. On the program's own server the session goes on as the server's administrator, as it
   // connected, and a short connection as the account's local entry checks the password.
   ResultadoEntrada entrar(const std::string& login, const std::string& senha);
+  // The accepted login's own account, for the connections the program opens beside its session
+  // (the free query, the backups): the session's server, the account and the password typed at
+  // the login. At a station that is the session's own settings; on the program's own server the
+  // account's local entry over the same socket, whose password is kept here, in memory only, for
+  // as long as the login holds (a new login forgets it first). Without an accepted login (a tool
+  // on the server's own socket that never logs in) the session's settings, which at a station
+  // cannot be open before a login.
+  platform::db::ConnectionSettings conexaoDoUsuario() const;
+  // Whether conexaoDoUsuario is a person's account (an accepted login), whose roles
+  // (platform/db/conta_usuario.h) a connection may take.
+  bool entrouComConta() const { return contaDoUsuario_ != nullptr; }
   // Changes a temporary password (Entrada::SenhaProvisoria) through the server's own client, the
   // only one that may speak to an account whose password must be changed, then makes every host
   // entry of the account take the new one. Returns empty when it changed, else the operator's text
@@ -293,6 +304,9 @@ class DmDb {
   bool conferirEsquema(std::string& erro);
 
   std::unique_ptr<platform::db::DbSession> session_;
+  // The accepted login's account and password (conexaoDoUsuario); null before a login and after a
+  // refused one.
+  std::unique_ptr<platform::db::ConnectionSettings> contaDoUsuario_;
   bool traceFalhou_ = false;  // the last trace could not be written (noted once, not on every statement)
   std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
   std::vector<Legendas> legendas_;  // lower-case keys; the innermost window last

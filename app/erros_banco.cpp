@@ -144,6 +144,8 @@ Erro ler(const std::string& t) {
     e.tipo = Tipo::LimiteDaConta;
   } else if (contem(t, "Access denied for user") && contem(t, "(using password:")) {
     e.tipo = Tipo::SenhaRecusada;
+  } else if (contem(t, "Access denied, this account is locked")) {
+    e.tipo = Tipo::ContaBloqueada;
   } else if (comandoNegado(t) || comeca(t, "Access denied; you need") ||
              (comeca(t, "Access denied for user '") && contem(t, "' to database '"))) {
     e.tipo = Tipo::SemPermissao;
@@ -218,6 +220,7 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
     case Tipo::ConexoesDemais:
     case Tipo::LimiteDaConta:
     case Tipo::SenhaRecusada:
+    case Tipo::ContaBloqueada:
     case Tipo::SemPermissao:
     case Tipo::RecusaDoBanco:
     case Tipo::Outro: break;
@@ -227,9 +230,6 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
 
 const char* const kAberturaErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
 
-const char* const kMsgAcessoRecusado =
-    "O servidor de banco de dados recusou o acesso deste usuário: o usuário foi desativado ou a senha foi trocada. "
-    "Entre de novo no programa com o seu login e a sua senha atual.";
 const char* const kMsgSemPermissao =
     "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça.";
 
@@ -259,7 +259,8 @@ std::string fraseDoServidor(const std::string& texto) {
     case Tipo::DiscoCheio: abertura = platform::db::kMsgServidorSemDisco; break;
     case Tipo::ConexoesDemais: abertura = platform::db::kMsgConexoesDemais; break;
     case Tipo::LimiteDaConta: abertura = platform::db::kMsgLimiteDaConta; break;
-    case Tipo::SenhaRecusada: abertura = kMsgAcessoRecusado; break;
+    case Tipo::SenhaRecusada: abertura = platform::db::kMsgAcessoRecusado; break;
+    case Tipo::ContaBloqueada: abertura = platform::db::kMsgContaBloqueada; break;
     case Tipo::SemPermissao: abertura = kMsgSemPermissao; break;
     case Tipo::ArquivoTemporario:
       abertura =

@@ -28,6 +28,7 @@ enum class Tipo {
   ConexoesDemais,     // the server takes no more connections
   LimiteDaConta,      // the account's own connection limit: the login is open at too many computers
   SenhaRecusada,      // the server refused the account's password after the login
+  ContaBloqueada,     // the account is locked: the user was deactivated
   SemPermissao,       // a command, a column or a routine the account's rights do not allow
   RecusaDoBanco,      // a refusal of the database's own routines, in Portuguese, shown as it is
 };
@@ -54,8 +55,8 @@ bool ehRecusaDoBanco(const std::string& textoDoServidor);
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
 
 // The Portuguese sentence of the kinds that name no field (Trava, DiscoCheio, ArquivoTemporario,
-// Conexao, ConexoesDemais, LimiteDaConta, SenhaRecusada, SemPermissao), saying what to do, then on
-// the next line "Detalhes: " and the server's text; a refusal of the database's routines
+// Conexao, ConexoesDemais, LimiteDaConta, SenhaRecusada, ContaBloqueada, SemPermissao), saying what
+// to do, then on the next line "Detalhes: " and the server's text; a refusal of the database's routines
 // (RecusaDoBanco) is its own sentence and comes back as it is; empty for the other kinds. The
 // text of a connection that could not be made again (platform::db::msgConexaoNaoRefeita) comes
 // back as it is.
@@ -65,8 +66,9 @@ std::string fraseDoServidor(const std::string& textoDoServidor);
 // the server's own (or ends in it) and no sentence was put before it yet, else the text as it is.
 std::string paraOperador(const std::string& texto);
 
-// The sentences of the refusals that follow the login.
-extern const char* const kMsgAcessoRecusado;  // 1045: the user deactivated or the password changed
+// The sentences of the refusals that follow the login: 1045 (the user deactivated or the password
+// changed: platform::db::kMsgAcessoRecusado), 4151 (the account locked:
+// platform::db::kMsgContaBloqueada), and:
 extern const char* const kMsgSemPermissao;    // 1142, 1143 (and 1370, 1227, 1044): the level does not allow it
 
 // The opening of a database error no sentence names: "ERRO ao Executar Comando SQL" + CR LF +

@@ -203,7 +203,7 @@ void FrmPrincipal::fazerbackup() {
                                  std::to_string(backup_saida::megabytes(livre)) + " MB livres, o banco ocupa " +
                                  std::to_string(backup_saida::megabytes(banco)) + " MB.");
     }
-    DatabaseDump dump(dmDb.session().settings(), programaDump);
+    DatabaseDump dump(dmDb.conexaoDoUsuario(), programaDump);
     arquivo = arquivoBackupManual(fs::path(*pasta));
     dump.start({kDumpConsistente, kDumpBinarioEmHexa, "-c", "-e", "--databases", dmDb.databaseName()},
                arquivo, false);
@@ -368,7 +368,7 @@ void FrmPrincipal::backupAutomatico() {
       identidadeSaida_ = identidade;
       cadeiaSaida_.push_back(novo);
       arquivosXmlSaida.push_back({pasta / novo.nome, documentos});
-      backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
+      backupSaida_ = std::make_unique<DatabaseDump>(dmDb.conexaoDoUsuario(), programaDump);
       dumpArquivoXml_ = true;
       // The blobs as their bytes, the client reading and writing them in the binary character
       // set: no hexadecimal doubling them before the compression.
@@ -388,7 +388,7 @@ void FrmPrincipal::backupAutomatico() {
 }
 
 void FrmPrincipal::iniciarDiario() {
-  backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
+  backupSaida_ = std::make_unique<DatabaseDump>(dmDb.conexaoDoUsuario(), programaDump);
   dumpArquivoXml_ = false;
   backupSaida_->cabecalho(backup_saida::cabecalho(xmlAte_, cadeiaSaida_));
   backupSaida_->start({kDumpConsistente, kDumpBinarioEmHexa,

@@ -78,7 +78,9 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // The internet connection check: a GET of one page within one second.
   bool CheckConect();
 
-  // The manual backup into a folder the operator picks (level 1 only).
+  // The manual backup into a folder the operator picks (level 1 only). Both backups dump as the
+  // logged-in user's own account (DmDb::conexaoDoUsuario) in one consistent transaction, never
+  // locking a table.
   void fazerbackup();
   // The file the last manual backup wrote; empty when it wrote none.
   std::string arquivoBackup;

@@ -83,10 +83,13 @@ GRANT INSERT, UPDATE ON `@BANCO@`.`tipopag` TO '@BANCO@#nivel2';
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_criar_usuario` TO '@BANCO@#nivel2';
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_alterar_usuario` TO '@BANCO@#nivel2';
 GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_conferir_senha` TO '@BANCO@#nivel2';
+-- "Permissão" is level 1's: a level-2 caller meets the routine's own refusal, not the server's.
+GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_mudar_nivel` TO '@BANCO@#nivel2';
 
 -- Level 1, total: the issuer, the parameters, "Informações Emissor" (the numbering itself, for
 -- the voiding and the give-back of "Excluir"), "Alíquotas por UF", the update script's record,
--- "Excluir" of notes, receivables and NF-e, and the "Permissão" menu.
+-- "Excluir" of notes, receivables and NF-e, and the "Permissão" menu (its routine, granted to
+-- level 2 above, lets only level 1 through).
 GRANT INSERT, UPDATE ON `@BANCO@`.`emitente` TO '@BANCO@#nivel1';
 GRANT INSERT, UPDATE ON `@BANCO@`.`parametros` TO '@BANCO@#nivel1';
 GRANT INSERT, UPDATE ON `@BANCO@`.`nfe_info` TO '@BANCO@#nivel1';
@@ -95,4 +98,3 @@ GRANT INSERT ON `@BANCO@`.`script_atualizacao` TO '@BANCO@#nivel1';
 GRANT DELETE ON `@BANCO@`.`nota` TO '@BANCO@#nivel1';
 GRANT DELETE ON `@BANCO@`.`financeiro` TO '@BANCO@#nivel1';
 GRANT DELETE ON `@BANCO@`.`nfe_dados` TO '@BANCO@#nivel1';
-GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_mudar_nivel` TO '@BANCO@#nivel1';

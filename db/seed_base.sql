@@ -24,13 +24,11 @@ VALUES (1, '11222333000181', '110042490114', 'EMPRESA DEMONSTRACAO LTDA', 'EMPRE
         '1130000000', '01001000', 'PRACA DA SE', '100', '', 'SE', 3550308, 'São Paulo', 'SP', 1058,
         'BRASIL', '', 4789099, 1, '', '', '', 0, 0, '', '', '');
 
--- The administrator (level 1 "Total"), password "admin" (its salted hash, as every password is
--- kept); change the password after the first login.
+-- The administrator (level 1 "Total"). Its password is its server account's, made by
+-- scripts/dbserver.sh (see the README); nothing in this row opens anything.
 INSERT INTO usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO,
                      FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE)
-VALUES (1, 'Administrador', 'admin',
-        '$pbkdf2-sha256$600000$uh/w9O10Z128L8x1/qAeHg$EnOyV9gc8WKP0bEz5HzJd4J5Mti/O9ORiJWXZBSJhnQ', 1, 'S', 0,
-        0, 0, 0);
+VALUES (1, 'Administrador', 'admin', NULL, 1, 'S', 0, 0, 0, 0);
 
 -- Payment types. The NFC-e sends a type's id as its payment-means code (tPag), so ids 1 to 99
 -- follow that code list. The commercial notes and the cash box take id 0 as cash (new notes

@@ -1584,7 +1584,22 @@ install() {
   grep -q "^CREATE USER" <<<"$rights" || missing+=("CREATE USER")
   grep -q $'\tYES$' <<<"$rights" || missing+=("GRANT OPTION")
   ((${#missing[@]} == 0)) ||
-    die "o administrador $opt_admin em $hp não tem o direito ${missing[*]}, necessário para criar as contas das estações; nada foi criado."
+    die "o administrador $opt_admin em $hp não tem o direito ${missing[*]}, necessário para criar as contas dos usuários; nada foi criado."
+  # The users' accounts are read and kept from the server's own tables of accounts and roles.
+  admin_sql -e "SELECT 1 FROM mysql.global_priv LIMIT 0; SELECT 1 FROM mysql.roles_mapping LIMIT 0" >/dev/null 2>&1 ||
+    die "o administrador $opt_admin em $hp não pode ler mysql.global_priv e mysql.roles_mapping, onde ficam as contas dos usuários e os seus papéis; dê-lhe SELECT nessas tabelas. Nada foi criado."
+  # A role of the levels that exists already (made by another administrator) is given to the users
+  # only by one who holds it WITH ADMIN OPTION; one that does not exist yet is made by this one,
+  # who then holds it so.
+  local roles
+  roles=$(admin_sql -N -B -e "SELECT r.User FROM mysql.global_priv r
+      WHERE r.Host = '' AND r.User IN ('$DBNAME#nivel1', '$DBNAME#nivel2', '$DBNAME#nivel3', '$DBNAME#leitura')
+        AND NOT EXISTS (SELECT 1 FROM information_schema.APPLICABLE_ROLES a
+                         WHERE a.ROLE_NAME = r.User AND a.IS_GRANTABLE = 'YES')
+      ORDER BY r.User" 2>&1) || die "não foi possível ler os papéis do servidor em $hp: $roles"
+  if [[ -n $roles ]]; then
+    die "o administrador $opt_admin em $hp não tem com WITH ADMIN OPTION os papéis ${roles//$'\n'/ }, que outro administrador criou, e não pode dá-los aos usuários; rode o install com esse administrador ou dê-lhe os papéis (GRANT 'papel' TO $opt_admin WITH ADMIN OPTION). Nada foi criado."
+  fi
 
   # The database: created and loaded as a fresh private one, or brought up to date; a database of
   # that name holding anybody else's tables or other objects is left alone (database_verdict).
@@ -2284,7 +2299,25 @@ replace_database() {
   touch -- "$dir/.loaded-$target"
   echo "Banco $target substituído pelo backup $file."
   echo "Cópia de segurança do banco anterior: $safety."
+  restored_accounts "$target"
   restore_report "$target"
+}
+
+# The users of database $1 as it came back from a backup get their accounts, as a start gives
+# them: the levels' roles made anew, an account kept for each user that had one, one with a
+# temporary password (in senhas-provisorias-<banco>.txt) for each that had none, and the accounts
+# of users the backup does not hold dropped.
+restored_accounts() {
+  DBNAME=$1
+  accounts_migrated || return 0
+  load_netconf
+  program_roles
+  local account_host_list=()
+  mapfile -t account_host_list < <(account_hosts)
+  PROVISIONAL_FILE=$dir/senhas-provisorias-$DBNAME.txt
+  FRESH_DATABASE=0
+  [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
+  user_accounts "${account_host_list[@]}"
 }
 
 case $command in

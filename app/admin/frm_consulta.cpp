@@ -14,6 +14,7 @@
 
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "platform/db/conta_usuario.h"
 #include "platform/db/db_session.h"
 #include "platform/db/sql_script.h"
 #include "platform/text.h"
@@ -124,6 +125,9 @@ bool FrmConsulta::FormCreate() {
 // connection's id to stop the statement, and the outcome once the thread has ended.
 struct FrmConsulta::Execucao {
   platform::db::ConnectionSettings conf;
+  // The role that reads only ("<banco>#leitura"), taken for the whole connection; empty without a
+  // login (the server's own socket as its administrator, which reads in the read-only transaction).
+  std::string papel;
   std::string sql;
   double limiteSegundos = 30;
 
@@ -140,8 +144,13 @@ struct FrmConsulta::Execucao {
 
   void rodar(const std::string& nomeConexao) {
     platform::db::DbSession sessao(conf, nomeConexao);
-    // A table another connection holds stops the query for seconds, as it does the program's writes.
-    sessao.setSessionStatements({DmDb::ajusteDeEspera()});
+    // The account's level role steps aside for the role that only reads: whatever the text manages
+    // to hide, the server lets this connection write nothing and run no routine. A table another
+    // connection holds stops the query for seconds, as it does the program's writes.
+    std::vector<std::string> inicio;
+    if (!papel.empty()) inicio.push_back("SET ROLE '" + papel + "'");
+    inicio.push_back(DmDb::ajusteDeEspera());
+    sessao.setSessionStatements(inicio);
     if (!sessao.open(&erroAbertura)) {
       if (erroAbertura.empty()) erroAbertura = "não foi possível conectar";
       return;
@@ -202,7 +211,8 @@ void FrmConsulta::Memo1Enter() {
   // The query runs as every statement of the program, traced first.
   ctx.dmDb.gravarTrace(Memo1, {});
   auto execucao = std::make_shared<Execucao>();
-  execucao->conf = ctx.dmDb.session().settings().forQueries();
+  execucao->conf = ctx.dmDb.conexaoDoUsuario();
+  if (ctx.dmDb.entrouComConta()) execucao->papel = platform::db::papelDeLeitura(ctx.dmDb.databaseName());
   execucao->sql = Memo1;
   execucao->limiteSegundos = limiteSegundos;
   static std::atomic<int> sessoes{0};

@@ -1,8 +1,9 @@
 #pragma once
 // The free query: the text of the memo runs, as one read-only SELECT, on a connection of its own
-// logged in as the query account (which may only read the program's database: no file of the
-// server, none of its own tables) and the grid shows its result. Only a user of level 1 or below
-// may open it: the account can read every table of the shop, passwords included.
+// logged in as the level-1 user's own account with the role that only reads the program's
+// database (no file of the server, none of its own tables, no routine), and the grid shows its
+// result. Only a user of level 1 or below may open it: it reads every table of the shop.
+// Its connections count against the account's own connection limit, as the program's others do.
 //
 // A query cannot hold the server for long: its connection runs each statement under a limit of
 // 30 seconds, which the server enforces itself (so a statement whose program was killed still
@@ -56,9 +57,10 @@ class FrmConsulta : public FormController {
   // above 1: the window is then not shown.
   bool FormCreate();
   // Enter in the memo: runs its text when it is one SELECT that writes nothing anywhere (else
-  // refused, nothing runs), on a connection of the query account made for it, inside a read-only
-  // transaction that is rolled back, traced as every statement of the program is. What the
-  // account may not do (another database, the server's tables or files) is refused as a text
+  // refused, nothing runs), on a connection of the user's account made for it
+  // (DmDb::conexaoDoUsuario) with the role that only reads, inside a read-only transaction that is
+  // rolled back, traced as every statement of the program is. What the role may not do (another
+  // database, the server's tables or files, a routine, a write) is refused as a text
   // outside the rule is; a statement past the limit is stopped by the server with
   // kMsgTempoEsgotado; another failure shows the database's message. Either way the grid stays
   // empty; a query without rows says so. Enter while a query runs does nothing.

@@ -14,6 +14,12 @@ const char* const kMsgConexoesDemais =
 const char* const kMsgSenhaRecusada =
     "O servidor de banco de dados recusou a senha desta estação: rode scripts/dbserver.sh start no servidor e copie "
     "de novo o conexao.cnf desta estação.";
+const char* const kMsgAcessoRecusado =
+    "O servidor de banco de dados recusou o acesso deste usuário: o usuário foi desativado ou a senha foi trocada. "
+    "Entre de novo no programa com o seu login e a sua senha atual.";
+const char* const kMsgContaBloqueada =
+    "O servidor de banco de dados recusou o acesso deste usuário: a conta dele está bloqueada porque o usuário foi "
+    "desativado. Um usuário de nível 1 pode marcá-lo de novo como Ativo em Usuários.";
 const char* const kMsgLimiteDaConta =
     "O servidor de banco de dados recusou a conexão: este login já está aberto em computadores demais. Feche o "
     "programa em um dos outros computadores onde ele está aberto e tente de novo.";
@@ -33,6 +39,7 @@ enum : int {
   kHostNaoPermitido = 1130,     // ER_HOST_NOT_PRIVILEGED
   kHostBloqueado = 1129,        // ER_HOST_IS_BLOCKED
   kSemSenha = 1698,             // ER_ACCESS_DENIED_NO_PASSWORD_ERROR
+  kContaBloqueada = 4151,       // ER_ACCOUNT_HAS_BEEN_LOCKED
   kSemConexaoSocket = 2002,     // CR_CONNECTION_ERROR
   kSemConexaoHost = 2003,       // CR_CONN_HOST_ERROR
   kHostDesconhecido = 2005,     // CR_UNKNOWN_HOST
@@ -92,7 +99,10 @@ std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const
       break;
     case kAcessoNegado:
     case kSemSenha:
-      frase = kMsgSenhaRecusada;
+      frase = s.loginDaPessoa ? kMsgAcessoRecusado : kMsgSenhaRecusada;
+      break;
+    case kContaBloqueada:
+      frase = kMsgContaBloqueada;
       break;
     case kBancoNegado:
     case kHostNaoPermitido:

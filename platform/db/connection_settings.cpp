@@ -64,16 +64,12 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
     s.user = f.user;
     s.password = f.user.empty() ? std::string() : f.password.value_or("");
     if (f.database) s.database = *f.database;
-    if (f.queryUser) s.queryUser = *f.queryUser;
-    if (f.queryPassword) s.queryPassword = *f.queryPassword;
     caDoArquivo = f.sslCaPath().string();
   }
   const char* usuario = env("CORVANEX_DB_USER");
   if (usuario) s.user = usuario;
   if (auto v = env("CORVANEX_DB_PASSWORD")) s.password = v;
   if (auto v = env("CORVANEX_DB_NAME")) s.database = v;
-  if (auto v = env("CORVANEX_DB_QUERY_USER")) s.queryUser = v;
-  if (auto v = env("CORVANEX_DB_QUERY_PASSWORD")) s.queryPassword = v;
   const char* socket = env("CORVANEX_DB_SOCKET");
   const char* host = env("CORVANEX_DB_HOST");
   const char* port = env("CORVANEX_DB_PORT");
@@ -113,13 +109,6 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
       throw std::invalid_argument("O arquivo " + s.stationFile + " indica o ssl-ca " + s.sslCa +
                                   ", cujo caminho tem ';'; mude o arquivo para uma pasta sem ';' no nome.");
   }
-  return s;
-}
-
-ConnectionSettings ConnectionSettings::forQueries() const {
-  ConnectionSettings s = *this;
-  s.user = queryUser;
-  s.password = queryPassword;
   return s;
 }
 

@@ -5,11 +5,8 @@
 // each value, which is how tests and other set-ups point the program elsewhere:
 //   CORVANEX_DB_SOCKET, CORVANEX_DB_HOST, CORVANEX_DB_PORT, CORVANEX_DB_USER, CORVANEX_DB_PASSWORD,
 //   CORVANEX_DB_NAME.
-// The free query ("Consultas") runs on an account of its own that may only read the program's
-// database (scripts/dbserver.sh makes it; see the README for a shop's own server): its name and
-// password are fixed here too, taken from the station file's [vondrel] consulta-user and
-// consulta-password when it has them, and overridable by CORVANEX_DB_QUERY_USER and
-// CORVANEX_DB_QUERY_PASSWORD.
+// The free query ("Consultas") and the backups run as the logged-in person's own account
+// (DmDb::conexaoDoUsuario); nothing here names an account for them.
 // Each variable wins over the value it names; then the station file; then the private server;
 // then the fixed settings. The server is chosen in this order:
 //   CORVANEX_DB_SOCKET            that Unix socket;
@@ -40,9 +37,6 @@ struct ConnectionSettings {
   std::string user = "root";
   std::string password = "302219";
   std::string database = "corvanexdb";
-  // The free query's account.
-  std::string queryUser = "corvanex_consulta";
-  std::string queryPassword = "Consulta-302219";
   // The socket is the one of the program's own server under the root folder.
   bool privateServer = false;
   // The connection must use TLS; its server's certificate is checked against sslCa (and must
@@ -74,8 +68,6 @@ struct ConnectionSettings {
   static bool isLoopback(const std::string& host);
   // Where the server is, for messages: "host:port", or the socket.
   std::string place() const;
-  // The same server and database, logged in as the free query's account.
-  ConnectionSettings forQueries() const;
   // The folder of the program's own server under the root folder, and its socket.
   static std::filesystem::path privateServerFolder();
   static std::filesystem::path privateServerSocket();

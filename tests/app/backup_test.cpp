@@ -26,6 +26,7 @@
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/pasta_montada.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -113,6 +114,21 @@ fs::path ferramentaQueAnotaOModo(const fs::path& pasta, const fs::path& parcial 
   return p;
 }
 
+// A stand-in for the dump tool that notes the account its option file names, one line a run, in
+// `pasta`/conta.txt, then runs the real tool with the same arguments.
+fs::path ferramentaQueAnotaAConta(const fs::path& pasta) {
+  fs::path p = pasta / "dump-conta.sh";
+  writeFile(p,
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do\n"
+            "  case $a in --defaults-extra-file=*) grep '^user=' \"${a#--defaults-extra-file=}\" >> '" +
+                (pasta / "conta.txt").string() + "' ;; esac\n"
+            "done\n"
+            "exec mariadb-dump \"$@\"\n");
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
 unsigned modo(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -188,6 +204,9 @@ class BackupTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
+    // The backups run after the login, as the logged-in user's own account.
+    const DmDb::ResultadoEntrada r = db->entrar("admin", "admin");
+    ASSERT_EQ(r.situacao, DmDb::Entrada::Aceito) << r.texto;
     principal = std::make_unique<FrmPrincipal>(*db, ui, clock);
     principal->sPermiID = "1";  // the backup is for level 1
   }
@@ -430,7 +449,7 @@ TEST_F(BackupTest, AFailingDumpSaysSoAndLeavesNoFileBehind) {
   // The password went through a private option file, never on the command line.
   std::string args = readFile(ferramenta / "args.txt");
   EXPECT_EQ(args.rfind("--defaults-extra-file=", 0), 0u) << args;
-  EXPECT_EQ(args.find(db->session().settings().password), std::string::npos) << args;
+  EXPECT_EQ(args.find("=" + db->conexaoDoUsuario().password), std::string::npos) << args;
   EXPECT_EQ(readFile(ferramenta / "modo.txt"), "600\n");
   std::string opcoes = args.substr(22, args.find('\n') - 22);
   EXPECT_FALSE(fs::exists(opcoes));
@@ -624,6 +643,45 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
                             "\n-v\n--skip-routines\n--skip-triggers\n";
   EXPECT_NE(args.find(saida), std::string::npos) << args;
   EXPECT_EQ(args.find("--result-file=", args.find(saida)), std::string::npos) << args;
+}
+
+// Each backup dumps as the account of whoever logged in, never as the server's administrator the
+// session of the server's own socket runs as. The exit backup runs whatever the level of who
+// closes the program: a level-3 account reads every table of the program, so its exit backup
+// holds every table's rows, the same as a level-1 one (passwords live in the server's accounts,
+// never in the rows).
+TEST_F(BackupTest, BothBackupsDumpAsTheLoggedInUsersOwnAccountAndALevelThreeExitBackupHoldsEveryTable) {
+  TempDir ferramenta;
+  const std::string banco = TestDatabase::programDatabase();
+  principal->programaDump = ferramentaQueAnotaAConta(ferramenta.path()).string();
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  ASSERT_FALSE(principal->arquivoBackup.empty()) << testing::PrintToString(ui.messages());
+  EXPECT_EQ(readFile(ferramenta / "conta.txt"), "user=\"" + banco + ".admin\"\n");
+
+  testsupport::recriarUsuario(db->session(), "Caixa Saida", "caixa saida", "Caixa-1", 3);
+  const DmDb::ResultadoEntrada r = db->entrar("caixa saida", "Caixa-1");
+  ASSERT_EQ(r.situacao, DmDb::Entrada::Aceito) << r.texto;
+  ASSERT_EQ(r.nivel, "3");
+  const fs::path pastaSaida = pastaDeSaidaVazia();
+  FrmPrincipal caixa(*db, ui, clock);
+  caixa.sPermiID = r.nivel;
+  caixa.programaDump = principal->programaDump;
+  caixa.backupAutomatico();
+  ASSERT_EQ(caixa.aguardarBackupAutomatico(), "");
+  // The manual backup's run, then the exit backup's (its archive file's run too, when it has one).
+  std::istringstream linhas(readFile(ferramenta / "conta.txt"));
+  std::vector<std::string> contas;
+  for (std::string l; std::getline(linhas, l);) contas.push_back(l);
+  ASSERT_GE(contas.size(), 2u);
+  EXPECT_EQ(contas[0], "user=\"" + banco + ".admin\"");
+  for (size_t i = 1; i < contas.size(); ++i) EXPECT_EQ(contas[i], "user=\"" + banco + ".caixa~20saida\"");
+  const std::string sql = inflado(pastaSaida / "backup12012026.sql.gz");
+  EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
+  for (const char* tabela : {"usuario", "emitente", "parametros", "tipopag", "cidades"})
+    EXPECT_NE(sql.find(std::string("INSERT INTO `") + tabela + "`"), std::string::npos) << tabela;
+  db->session().exec("DELETE FROM usuario WHERE LOGIN_USER = 'caixa saida'");
+  db->session().exec("DROP USER IF EXISTS '" + banco + ".caixa~20saida'@'localhost'");
 }
 
 TEST_F(BackupTest, AManualBackupIntoAFolderThatCannotBeWrittenSaysWhy) {

@@ -647,6 +647,9 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
   const std::string limite =
       "O servidor de banco de dados recusou a conexão: este login já está aberto em computadores demais. Feche o "
       "programa em um dos outros computadores onde ele está aberto e tente de novo.\r\nDetalhes: ";
+  const std::string bloqueada =
+      "O servidor de banco de dados recusou o acesso deste usuário: a conta dele está bloqueada porque o usuário foi "
+      "desativado. Um usuário de nível 1 pode marcá-lo de novo como Ativo em Usuários.\r\nDetalhes: ";
   const std::string nivel =
       "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça."
       "\r\nDetalhes: ";
@@ -662,6 +665,7 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
       {"Disk got full writing 'information_schema.(temporary)' (Errcode: 28 \"No space left on device\")", disco},
       {"Error writing file '/tmp/MYfd=43' (Errcode: 28 \"No space left on device\")", disco},
       {"Access denied for user 'vondrel_estacao'@'localhost' (using password: YES)", senha},
+      {"Access denied, this account is locked", bloqueada},
       {"Deadlock found when trying to get lock; try restarting transaction", trava},
       {"Lock wait timeout exceeded; try restarting transaction", trava},
       {"Can't create/write to file '/var/lib/mysql/tmp/#sql_1f_0.MAI' (Errcode: 2 \"No such file or directory\")",

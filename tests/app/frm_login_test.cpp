@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "platform/db/connect_failure.h"
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/paths.h"
@@ -18,6 +20,8 @@
 #include "app/janelas.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/contas_de_teste.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 using testsupport::TestDatabase;
@@ -234,6 +238,34 @@ TEST_F(FrmLoginTest, TheNewPasswordWindowChangesTheAccountsPasswordAndLogsIn) {
   }
 }
 
+// A shop's server may run with NO_BACKSLASH_ESCAPES, where a backslash is no escape inside a quoted
+// text: the new password reaches the server as its bytes, so quotes and backslashes are stored as
+// typed under either mode. The mode is set for the server's client alone (its option file in the
+// home folder), not for the shared test server.
+TEST_F(FrmLoginTest, ANewPasswordWithQuotesAndBackslashesIsStoredAsTypedWhateverTheServersQuotingMode) {
+  testsupport::TempDir casa;
+  {
+    std::ofstream cnf(casa / ".my.cnf");
+    cnf << "[client]\ninit-command=SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')\n";
+  }
+  testsupport::ScopedEnv home("HOME", casa.path().c_str());
+  const auto raiz = TestDatabase::settingsFor("");
+  const testsupport::CommandResult modo =
+      testsupport::runCommand("mariadb --socket='" + raiz.socket + "' -u" + raiz.user + " -p" + raiz.password +
+                              " -N -B -e 'select @@session.sql_mode' 2>&1");
+  ASSERT_NE(modo.output.find("NO_BACKSLASH_ESCAPES"), std::string::npos) << modo.output;
+
+  const std::string nova = "N\\o'v\"a\\\\1 \\'";  // N\o'v"a\\1 \'
+  testsupport::tornarProvisoria(db->session(), "caixa", "Provisoria-1");
+  FrmNovaSenha n(*db, ui);
+  n.FormCreate({{"login", "caixa"}, {"senha", "Provisoria-1"}});
+  n.EdtSenha = n.EdtCSenha = nova;
+  n.BtnOkClick();
+  EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+  EXPECT_TRUE(n.resultado().accepted);
+  EXPECT_EQ(db->entrar("caixa", nova).situacao, DmDb::Entrada::Aceito);
+}
+
 TEST_F(FrmLoginTest, TheNewPasswordWindowRefusesEmptyDifferentOrTheSamePasswordAndCancelChangesNothing) {
   testsupport::tornarProvisoria(db->session(), "caixa", "Provisoria-1");
   struct Caso {
@@ -285,31 +317,45 @@ TEST_F(FrmLoginTest, TheNewPasswordWindowTellsTheServersRefusalAndStaysOpen) {
   EXPECT_EQ(db->entrar("caixa", "Provisoria-1").situacao, DmDb::Entrada::SenhaProvisoria);
 }
 
-// A session of a person's account whose connection drops after the account was locked (the user
-// deactivated) or its password changed does not wait out the reconnect: the server's refusal is
-// final, and the clerk reads it at once.
-TEST_F(FrmLoginTest, AReconnectRefusedForALockedOrChangedAccountGivesUpAtOnce) {
+// A session of a person's account (a station's, opened by the login) whose connection drops after
+// the account was locked (the user deactivated) or its password changed does not wait out the
+// reconnect: the server's refusal is final, and the clerk reads at once what became of the
+// account and what to do, not the station file's sentence.
+TEST_F(FrmLoginTest, AReconnectRefusedForALockedOrChangedAccountGivesUpAtOnceAndSaysWhy) {
   const std::string conta = TestDatabase::programDatabase() + ".caixa";
   struct Caso {
     const char* nome;
     std::string mudanca;
+    std::string frase;
   } casos[] = {
-      {"locked", "alter user '" + conta + "'@'localhost' account lock"},
-      {"password changed", "alter user '" + conta + "'@'localhost' identified by 'outra'"},
+      {"locked", "alter user '" + conta + "'@'localhost' account lock", platform::db::kMsgContaBloqueada},
+      {"password changed", "alter user '" + conta + "'@'localhost' identified by 'outra'",
+       platform::db::kMsgAcessoRecusado},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Segredo", 3);
     auto s = TestDatabase::settingsFor(TestDatabase::programDatabase());
-    s.user = conta;
-    s.password = "Segredo";
+    s.user.clear();
+    s.password.clear();
+    s.loginDaPessoa = true;
     DmDb pessoa(s);
+    ASSERT_EQ(pessoa.entrar("caixa", "Segredo").situacao, DmDb::Entrada::Aceito);
     int pausas = 0;
     pessoa.session().setPausa([&](std::chrono::milliseconds) { ++pausas; });
     const std::string id = pessoa.getCampoTabela("select connection_id()");
     db->executarSql(c.mudanca);
     db->executarSql("kill " + id);
-    EXPECT_THROW(pessoa.getCampoTabela("select 1"), platform::db::ConexaoNaoRefeita);
+    std::string texto;
+    try {
+      pessoa.getCampoTabela("select 1");
+    } catch (const platform::db::ConexaoNaoRefeita& e) {
+      texto = e.what();
+    }
+    // The sentence as the clause of the lost connection's text: "... refazê-la: o servidor ...".
+    const std::string clausula = "o" + c.frase.substr(1, c.frase.size() - 2);
+    EXPECT_NE(texto.find(clausula), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("conexao.cnf"), std::string::npos) << texto;
     EXPECT_EQ(pausas, 0);
   }
 }

@@ -28,14 +28,15 @@ std::vector<fs::path> esquemaDeHoje() {
 }
 
 namespace {
-// db/seed_base.sql with the administrator's stored hash replaced by the password itself.
+// db/seed_base.sql with the administrator's password in its row, as the schemas of earlier
+// versions kept it (today's row holds none).
 fs::path seedComSenhaEmClaro() {
   static const fs::path arquivo = [] {
     std::string texto = testsupport::readFile(fonte("db/seed_base.sql"));
-    const size_t inicio = texto.find("'$pbkdf2-sha256$");
-    if (inicio == std::string::npos) throw std::runtime_error("db/seed_base.sql: no password hash found");
-    const size_t fim = texto.find('\'', inicio + 1);
-    texto.replace(inicio, fim + 1 - inicio, "'admin'");
+    const std::string semSenha = "'Administrador', 'admin', NULL,";
+    const size_t inicio = texto.find(semSenha);
+    if (inicio == std::string::npos) throw std::runtime_error("db/seed_base.sql: the administrator's row not found");
+    texto.replace(inicio, semSenha.size(), "'Administrador', 'admin', 'admin',");
     const char* base = std::getenv("CORVANEX_TEST_TMP");
     const fs::path pasta = base && *base ? fs::path(base) : fs::temp_directory_path();
     fs::create_directories(pasta);

@@ -415,9 +415,11 @@ TEST(RotinasDeUsuarios, AlterPasswordCheckAndLevelFollowTheCallersLevelAndTheAcc
                 .toStdString(),
             "Alvo Novo|Alvo Renomeado|S|" + conta("Alvo Renomeado"));
 
-  // "Permissão": level 1 only; the role follows, and the free query's role comes with level 1.
-  EXPECT_NE(recusaDe(*g, "CALL vondrel_mudar_nivel(" + id(alvo) + ", 2)").find("execute command denied"),
+  // "Permissão": level 1 only (a level-2 caller reads the routine's own refusal, and nothing
+  // changes); the role follows, and the free query's role comes with level 1.
+  EXPECT_NE(recusaDe(*g, "CALL vondrel_mudar_nivel(" + id(alvo) + ", 1)").find("Permissão: acesso permitido somente ao nível 1."),
             std::string::npos);
+  EXPECT_EQ(root->scalar("SELECT PERMISSAO FROM usuario WHERE USUARIO_ID = " + id(alvo)).toInt(), 3);
   chefe()->exec("CALL vondrel_mudar_nivel(" + id(alvo) + ", 1)");
   auto nivel1 = sAlvo("Alvo Renomeado", "Outra-5");
   ASSERT_TRUE(nivel1.sessao);

@@ -243,6 +243,14 @@ TEST_F(DbserverInstall, RefusesBadInputAndUnfitAdministratorsBeforeWritingAnythi
   writeFile(outra / "aberta.senha", "Adm-Senha.1\n");
   ::chmod((outra / "aberta.senha").c_str(), 0644);
   const std::string hp = "127.0.0.1:" + std::to_string(loja().porta());
+  // Administrators that may create users and grant on the database, but cannot read the server's
+  // accounts, or do not hold a level's role another administrator made.
+  loja().sql("CREATE USER semleitura@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO semleitura@'%'; "
+             "GRANT ALL PRIVILEGES ON recusado.* TO semleitura@'%' WITH GRANT OPTION; "
+             "CREATE USER semadmin@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO semadmin@'%'; "
+             "GRANT ALL PRIVILEGES ON recusado.* TO semadmin@'%' WITH GRANT OPTION; "
+             "GRANT SELECT ON mysql.global_priv TO semadmin@'%'; GRANT SELECT ON mysql.roles_mapping TO semadmin@'%'; "
+             "CREATE ROLE 'recusado#nivel2'");
   const struct {
     std::string opcoes;
     std::string admin;
@@ -253,6 +261,15 @@ TEST_F(DbserverInstall, RefusesBadInputAndUnfitAdministratorsBeforeWritingAnythi
       {"--ca '" + (outra / "ca.pem").string() + "'", "admin",
        "dbserver.sh: a conexão segura (TLS) com o servidor em " + hp + " falhou"},
       {loja().ca(), "semgrant", "não tem o direito GRANT OPTION"},
+      {loja().ca(), "semleitura",
+       "dbserver.sh: o administrador semleitura em " + hp +
+           " não pode ler mysql.global_priv e mysql.roles_mapping, onde ficam as contas dos usuários e os seus papéis; "
+           "dê-lhe SELECT nessas tabelas. Nada foi criado."},
+      {loja().ca(), "semadmin",
+       "dbserver.sh: o administrador semadmin em " + hp +
+           " não tem com WITH ADMIN OPTION os papéis recusado#nivel2, que outro administrador criou, e não pode dá-los "
+           "aos usuários; rode o install com esse administrador ou dê-lhe os papéis (GRANT 'papel' TO semadmin WITH "
+           "ADMIN OPTION). Nada foi criado."},
       {loja().ca() + " --port 99999", "admin", "dbserver.sh: --port não é um número de porta: 99999"},
       {loja().ca() + " --clients localhost", "admin", "--clients não pode ser localhost"},
   };
@@ -278,6 +295,10 @@ TEST_F(DbserverInstall, RefusesBadInputAndUnfitAdministratorsBeforeWritingAnythi
 
   EXPECT_EQ(loja().sql("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'recusado'"), "0\n");
   EXPECT_FALSE(contem(contas(loja()), "10.77.0.%")) << contas(loja());
+  // Nothing of the roles either: the one there stays as it was, no other was made.
+  EXPECT_EQ(loja().sql("SELECT GROUP_CONCAT(User) FROM mysql.global_priv WHERE User LIKE 'recusado#%'"),
+            "recusado#nivel2\n");
+  loja().sql("DROP USER semleitura@'%', semadmin@'%'; DROP ROLE 'recusado#nivel2'");
 }
 
 TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefusedWithNothingCreated) {
@@ -304,8 +325,10 @@ TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefus
 }
 
 TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
-  // May create users, make its database and grant there, but lacks EXECUTE, which it should give.
+  // May create users, read the server's accounts, make its database and grant there, but lacks
+  // EXECUTE, which it should give.
   loja().sql("CREATE USER parcial@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO parcial@'%'; "
+             "GRANT SELECT ON mysql.global_priv TO parcial@'%'; GRANT SELECT ON mysql.roles_mapping TO parcial@'%'; "
              "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, TRIGGER ON parcialdb.* TO "
              "parcial@'%' WITH GRANT OPTION");

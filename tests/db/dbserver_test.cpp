@@ -216,8 +216,10 @@ TEST(DbserverStart, MakesTheQueryAccountThatMayOnlyReadTheDatabaseAndTakesBackWh
                                         "GRANT SELECT ON `corvanexdb`.* TO `corvanex_consulta`@`" +
                                             std::string(host) + "`"}));
   }
-  // The program's settings log it in.
-  auto consulta = root.forQueries();
+  // Its name and the script's fixed password log it in.
+  auto consulta = root;
+  consulta.user = "corvanex_consulta";
+  consulta.password = "Consulta-302219";
   EXPECT_EQ(valor(consulta, "SELECT COUNT(*) > 0 FROM tipopag"), "1");
   EXPECT_NE(recusa(consulta, "SELECT * FROM mysql.user").find("denied"), std::string::npos);
 }

@@ -18,11 +18,15 @@
 #include <sstream>
 #include <thread>
 
+#include "app/admin/frm_consulta.h"
+#include "app/app_context.h"
 #include "app/database_dump.h"
 #include "app/dm_db.h"
 #include "app/frm_login.h"
 #include "app/frm_nova_senha.h"
 #include "app/janelas.h"
+#include "app/window_factory.h"
+#include "platform/clock.h"
 #include "platform/db/client_option_file.h"
 #include "platform/db/connect_failure.h"
 #include "platform/db/connection_settings.h"
@@ -166,8 +170,7 @@ class EstacaoTlsTest : public ::testing::Test {
   ScopedEnv root_{"CORVANEX_ROOT", raiz.path().c_str()};
   ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
       port_{"CORVANEX_DB_PORT", nullptr}, user_{"CORVANEX_DB_USER", nullptr},
-      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr},
-      queryUser_{"CORVANEX_DB_QUERY_USER", nullptr}, queryPassword_{"CORVANEX_DB_QUERY_PASSWORD", nullptr};
+      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr};
 };
 
 std::string valor(DbSession& s, const std::string& sql) { return s.scalar(sql).toString().toStdString(); }
@@ -210,11 +213,24 @@ TEST_F(EstacaoTlsTest, TheCopiedFilesAloneConnectTheProgramAndTheFreeQueryOverCh
   EXPECT_EQ(db.entrar("admin", "admin").situacao, DmDb::Entrada::Recusado);
   EXPECT_EQ(db.entrar("admin", "Admin-TLS 1").situacao, DmDb::Entrada::Aceito);
 
-  DbSession consulta(db.session().settings().forQueries(), "estacao-consulta");
-  std::string erro;
-  ASSERT_TRUE(consulta.open(&erro)) << erro;
-  EXPECT_EQ(valor(consulta, "select current_user()").rfind("corvanex_consulta@", 0), 0u);
-  EXPECT_NE(valor(consulta, "show session status like 'Ssl_cipher'"), "");
+  // The free query of the level-1 user, at this station: the user's own account over the same
+  // checked TLS, with the role that only reads.
+  testsupport::ScriptedUi consultaUi;
+  UsuarioLogado usuario{"admin", "1", "1"};
+  platform::FixedClock relogio{platform::DateTime(2026, 1, 12, 15, 30, 45)};
+  WindowFactory janelas;
+  AppContext ctx{db, usuario, relogio, janelas};
+  FrmConsulta consulta(ctx, consultaUi);
+  ASSERT_TRUE(consulta.FormCreate());
+  consulta.Memo1 =
+      "select substring_index(current_user(), '@', 1), current_role(), variable_value from "
+      "information_schema.session_status where variable_name = 'Ssl_cipher'";
+  consulta.Memo1Enter();
+  EXPECT_TRUE(consultaUi.messages().empty()) << consultaUi.messages()[0];
+  ASSERT_EQ(consulta.minhaqry.rowCount(), 1);
+  EXPECT_EQ(consulta.minhaqry.data(consulta.minhaqry.index(0, 0)).toString().toStdString(), "corvanexdb.admin");
+  EXPECT_EQ(consulta.minhaqry.data(consulta.minhaqry.index(0, 1)).toString().toStdString(), "corvanexdb#leitura");
+  EXPECT_NE(consulta.minhaqry.data(consulta.minhaqry.index(0, 2)).toString().toStdString(), "");
 }
 
 // A station file that names no account: nothing opens before the login, and the session is then

@@ -22,6 +22,7 @@
 #include "app/frm_principal.h"
 #include "platform/clock.h"
 #include "tests/db/banco_de_teste.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -406,4 +407,46 @@ TEST_F(RestauracaoSubstituindo, ABackupWithoutAnAuthorisedNoteRecordsEachNumbere
   EXPECT_EQ(novo.getCampoTabela("select group_concat(concat(MODELO, '/', SERIE, ' ', ULTIMO_NUMERO) order by "
                                 "RESTAURACAO_ID separator '|') from restauracao_registro"),
             "55/1 0|65/1 0");
+}
+
+// The users of the backup get their server accounts back with the replace, as a start gives them:
+// one whose account is there keeps it (and its password), one without an account gets one with a
+// temporary password in the server folder's file, and the account of a user made after the
+// backup (whose row the backup does not hold) is gone.
+TEST_F(RestauracaoSubstituindo, TheBackupsUsersGetTheirAccountsAndUsersItDoesNotHoldLoseTheirs) {
+  const fs::path senhas = pastaDoServidor() / ("senhas-provisorias-" + vivo + ".txt");
+  fs::remove(senhas);
+  testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Caixa-1", 3);
+  testsupport::recriarUsuario(db->session(), "Depois", "depois", "Depois-1", 3);
+  db->executarSql("drop user '" + vivo + ".admin'@'localhost'");
+  // The backup holds caixa (made before it below) but not depois.
+  db->executarSql("delete from usuario where LOGIN_USER = 'depois'");
+  platform::FixedClock clock{platform::DateTime(2026, 1, 13, 9, 0, 0)};
+  testsupport::ScriptedUi ui;
+  FrmPrincipal principal(*db, ui, clock);
+  principal.sPermiID = "1";
+  ui.answers.push_back(pasta.path().string());
+  principal.fazerbackup();
+  ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  testsupport::recriarUsuario(db->session(), "Depois", "depois", "Depois-1", 3);
+
+  const auto r = restaurar(pasta / "Backup130120260900.sql", vivo, "--replace", pasta / "sim");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("dbserver.sh: senhas provisórias em " + senhas.string() + ": entregue a cada usuário a sua"),
+            std::string::npos)
+      << r.output;
+  ASSERT_TRUE(fs::exists(senhas));
+  EXPECT_EQ(modo(senhas), 0600u);
+  const std::string linha = testsupport::readFile(senhas);
+  fs::remove(senhas);
+  ASSERT_EQ(linha.rfind("admin\t", 0), 0u) << linha;
+  const std::string provisoria = linha.substr(6, linha.size() - 7);
+  EXPECT_EQ(linha.find('\n'), linha.size() - 1) << "admin alone: " << linha;
+
+  EXPECT_EQ(db->entrar("admin", provisoria).situacao, DmDb::Entrada::SenhaProvisoria);
+  const DmDb::ResultadoEntrada caixa = db->entrar("caixa", "Caixa-1");
+  EXPECT_EQ(caixa.situacao, DmDb::Entrada::Aceito) << caixa.texto;
+  EXPECT_EQ(caixa.nivel, "3");
+  EXPECT_EQ(db->entrar("depois", "Depois-1").situacao, DmDb::Entrada::Recusado);
+  EXPECT_EQ(db->getCampoTabela("select count(*) from mysql.global_priv where User = '" + vivo + ".depois'"), "0");
 }

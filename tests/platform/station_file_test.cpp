@@ -61,8 +61,7 @@ class Limpo {
  private:
   ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
       port_{"CORVANEX_DB_PORT", nullptr}, user_{"CORVANEX_DB_USER", nullptr},
-      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr},
-      queryUser_{"CORVANEX_DB_QUERY_USER", nullptr}, queryPassword_{"CORVANEX_DB_QUERY_PASSWORD", nullptr};
+      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr};
 };
 
 std::string erroDe(const std::function<void()>& f) {
@@ -84,39 +83,33 @@ TEST(StationFile, TheVariablesThenTheFileThenThePrivateServerThenTheFixedSetting
   struct Caso {
     const char* nome;
     bool comArquivo, comServidorProprio;
-    const char *socket, *host, *port, *user, *password, *banco, *usuarioConsulta;
+    const char *socket, *host, *port, *user, *password, *banco;
     // The connection chosen.
     std::string esperadoSocket, esperadoHost;
     int esperadoPort;
-    std::string esperadoUser, esperadoPassword, esperadoBanco, esperadoConsulta, esperadaSenhaConsulta;
+    std::string esperadoUser, esperadoPassword, esperadoBanco;
     bool esperadoTls;
     std::string esperadoCa;
     bool esperadoPrivado;
   } casos[] = {
-      {"the fixed settings", false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "",
-       "localhost", 3306, "root", "302219", "corvanexdb", "corvanex_consulta", "Consulta-302219", false, "", false},
-      {"the private server", false, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-       socketProprio, "localhost", 3306, "root", "302219", "corvanexdb", "corvanex_consulta", "Consulta-302219",
-       false, "", true},
+      {"the fixed settings", false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "", "localhost",
+       3306, "root", "302219", "corvanexdb", false, "", false},
+      {"the private server", false, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, socketProprio,
+       "localhost", 3306, "root", "302219", "corvanexdb", false, "", true},
       {"the station file wins over the private server", true, true, nullptr, nullptr, nullptr, nullptr, nullptr,
-       nullptr, nullptr, "", "caixa1.loja", 3307, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb",
-       "vondrel_consulta", "Consulta-xyz", true, ca, false},
+       nullptr, "", "caixa1.loja", 3307, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", true, ca, false},
       {"the account's variables win over the file's", true, false, nullptr, nullptr, nullptr, "outro", "errada",
-       "outrodb", "outra_consulta", "", "caixa1.loja", 3307, "outro", "errada", "outrodb", "outra_consulta",
-       "Consulta-xyz", true, ca, false},
+       "outrodb", "", "caixa1.loja", 3307, "outro", "errada", "outrodb", true, ca, false},
       {"the socket replaces the file's server", true, true, "/srv/db/mysqld.sock", nullptr, nullptr, nullptr,
-       nullptr, nullptr, nullptr, "/srv/db/mysqld.sock", "localhost", 3306, "vondrel_estacao", "s3nh@#com;aspas\"",
-       "lojadb", "vondrel_consulta", "Consulta-xyz", false, "", false},
+       nullptr, nullptr, "/srv/db/mysqld.sock", "localhost", 3306, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb",
+       false, "", false},
       {"a port alone replaces the file's server with the loopback", true, false, nullptr, nullptr, "3310", nullptr,
-       nullptr, nullptr, nullptr, "", "127.0.0.1", 3310, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb",
-       "vondrel_consulta", "Consulta-xyz", false, "", false},
+       nullptr, nullptr, "", "127.0.0.1", 3310, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", false, "", false},
       {"another host replaces the file's server", true, false, nullptr, "db.outra", nullptr, nullptr, nullptr,
-       nullptr, nullptr, "", "db.outra", 3306, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb",
-       "vondrel_consulta", "Consulta-xyz", false, "", false},
+       nullptr, "", "db.outra", 3306, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", false, "", false},
       // The file's host reached through the variables is still the file's server: TLS and its CA.
       {"the file's host named by the variable keeps TLS", true, false, nullptr, "caixa1.loja", "3399", nullptr,
-       nullptr, nullptr, nullptr, "", "caixa1.loja", 3399, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb",
-       "vondrel_consulta", "Consulta-xyz", true, ca, false},
+       nullptr, nullptr, "", "caixa1.loja", 3399, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", true, ca, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -126,8 +119,7 @@ TEST(StationFile, TheVariablesThenTheFileThenThePrivateServerThenTheFixedSetting
     if (c.comServidorProprio) fs::create_directories(ConnectionSettings::privateServerFolder());
     ScopedEnv socket("CORVANEX_DB_SOCKET", c.socket), host("CORVANEX_DB_HOST", c.host),
         port("CORVANEX_DB_PORT", c.port), user("CORVANEX_DB_USER", c.user),
-        password("CORVANEX_DB_PASSWORD", c.password), banco("CORVANEX_DB_NAME", c.banco),
-        consulta("CORVANEX_DB_QUERY_USER", c.usuarioConsulta);
+        password("CORVANEX_DB_PASSWORD", c.password), banco("CORVANEX_DB_NAME", c.banco);
     const ConnectionSettings s = ConnectionSettings::fromEnvironment();
     EXPECT_EQ(s.socket, c.esperadoSocket);
     EXPECT_EQ(s.host, c.esperadoHost);
@@ -135,9 +127,6 @@ TEST(StationFile, TheVariablesThenTheFileThenThePrivateServerThenTheFixedSetting
     EXPECT_EQ(s.user, c.esperadoUser);
     EXPECT_EQ(s.password, c.esperadoPassword);
     EXPECT_EQ(s.database, c.esperadoBanco);
-    EXPECT_EQ(s.forQueries().user, c.esperadoConsulta);
-    EXPECT_EQ(s.forQueries().password, c.esperadaSenhaConsulta);
-    EXPECT_EQ(s.forQueries().tls, c.esperadoTls) << "the free query takes the same road";
     EXPECT_EQ(s.tls, c.esperadoTls);
     EXPECT_EQ(s.sslCa, c.esperadoCa);
     EXPECT_EQ(s.privateServer, c.esperadoPrivado);

@@ -110,6 +110,8 @@ TEST_F(AdminWindowTest, TheParametersDialogHasSalvarAndCancelarAndEscapeClosesIt
 }
 
 TEST_F(AdminWindowTest, EnterInTheFreeQuerysMemoRunsItAndStaysALineBreak) {
+  // As the program runs it: after the login, as the level-1 user's own account.
+  ASSERT_EQ(db->entrar("admin", "admin").situacao, DmDb::Entrada::Aceito);
   FrmConsulta c(*ctx, qtui);
   FrmConsultaView v(c, qtui, nullptr);
   mostrar(v);

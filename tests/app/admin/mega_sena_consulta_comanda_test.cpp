@@ -1,5 +1,5 @@
-// The lottery draw with a seeded source, the free query on its own account's connection and the
-// open tabs list.
+// The lottery draw with a seeded source, the free query on the logged-in user's own account and
+// the open tabs list.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -15,7 +15,9 @@
 #include "app/admin/frm_mega_sena.h"
 #include "app/admin/frm_vis_comanda.h"
 #include "platform/db/db_session.h"
+#include "platform/db/conta_usuario.h"
 #include "tests/app/admin/admin_fixture.h"
+#include "tests/support/contas_de_teste.h"
 
 namespace {
 
@@ -85,7 +87,72 @@ TEST(MegaSenaTest, BetsOfSixAndSevenClearTheBoxesAfterThem) {
   EXPECT_EQ(distintos.size(), 7u);
 }
 
-class ConsultaTest : public AdminFixture {};
+// The free query of the seed's administrator, logged in as the login window does on the server's
+// own socket.
+class ConsultaTest : public AdminFixture {
+ protected:
+  void SetUp() override {
+    AdminFixture::SetUp();
+    const DmDb::ResultadoEntrada r = db->entrar("admin", "admin");
+    ASSERT_EQ(r.situacao, DmDb::Entrada::Aceito) << r.texto;
+  }
+  // A connection as the query's own: the logged-in account with the role that only reads.
+  std::unique_ptr<platform::db::DbSession> comoAConsulta(const std::string& nome) {
+    auto s = std::make_unique<platform::db::DbSession>(db->conexaoDoUsuario(), nome);
+    s->setSessionStatements({"SET ROLE '" + platform::db::papelDeLeitura(db->databaseName()) + "'"});
+    return s;
+  }
+};
+
+// The query is the logged-in user's own: the account the login checked, with the role that only
+// reads in place of its level's. Whatever reaches the server past the window's own check, the
+// server refuses to write or to run a routine (NOVACHAVE() would advance a sequence), and nothing
+// changes.
+TEST_F(ConsultaTest, ItRunsAsTheLoggedInUsersOwnAccountWithTheRoleThatOnlyReads) {
+  const std::string banco = db->databaseName();
+  FrmConsulta c(*ctx, op);
+  c.Memo1 = "select current_user(), current_role()";
+  c.Memo1Enter();
+  EXPECT_TRUE(op.messages().empty()) << op.messages()[0];
+  ASSERT_EQ(c.minhaqry.rowCount(), 1);
+  EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 0)).toString().toStdString(), banco + ".admin@localhost");
+  EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 1)).toString().toStdString(), banco + "#leitura");
+
+  const std::string chaveAntes = scalar("select next_not_cached_value from novachave_seq");
+  op.shown.clear();
+  c.Memo1 = "select NOVACHAVE()";
+  c.Memo1Enter();
+  EXPECT_EQ(op.messages().size(), 1u);
+  EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
+  EXPECT_EQ(c.minhaqry.rowCount(), 0);
+  EXPECT_EQ(scalar("select next_not_cached_value from novachave_seq"), chaveAntes);
+}
+
+// Only level 1 opens the window; a level-2 or level-3 person whose level the window were somehow
+// told wrong still reads nothing: the server does not let that account take the reading role.
+TEST_F(ConsultaTest, ALevelTwoOrThreePersonCannotOpenItNorReadThroughItsAccount) {
+  for (int nivel : {2, 3}) {
+    SCOPED_TRACE(nivel);
+    testsupport::recriarUsuario(db->session(), "Outro", "outro", "Outro-1", nivel);
+    const DmDb::ResultadoEntrada r = db->entrar("outro", "Outro-1");
+    ASSERT_EQ(r.situacao, DmDb::Entrada::Aceito) << r.texto;
+    usuario.sPermiID = r.nivel;
+    op.shown.clear();
+    FrmConsulta c(*ctx, op);
+    EXPECT_FALSE(c.FormCreate());
+    EXPECT_EQ(op.messages(), std::vector<std::string>{FrmConsulta::kMsgAcesso});
+
+    op.shown.clear();
+    usuario.sPermiID = "1";
+    FrmConsulta forcada(*ctx, op);
+    forcada.Memo1 = "select DESCRICAO from tipopag";
+    forcada.Memo1Enter();
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0].rfind(FrmConsulta::kPrefixoErro, 0), 0u) << op.messages()[0];
+    EXPECT_EQ(forcada.minhaqry.rowCount(), 0);
+  }
+  recomecarUsuarios();
+}
 
 TEST_F(ConsultaTest, ASelectFillsTheGrid) {
   FrmConsulta c(*ctx, op);
@@ -121,8 +188,6 @@ TEST_F(ConsultaTest, ADatabaseErrorShowsTheServersTextInPortugueseAndLeavesTheGr
   const Caso casos[] = {
       {"select * from tipopag where", "You have an error in your SQL syntax"},
       {"select * from tabela_que_nao_existe", "tabela_que_nao_existe' doesn't exist"},
-      // A function that writes cannot run inside the read-only transaction.
-      {"select NOVACHAVE()", "READ ONLY"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
@@ -224,8 +289,10 @@ TEST_F(ConsultaTest, NoQueryWritesOrReadsAServerFileOrReadsTheServersTables) {
     EXPECT_FALSE(std::filesystem::exists(destino));
   }
 
-  // The account itself, whatever a text might slip past the window: no file, no server table.
-  platform::db::DbSession conta(db->session().settings().forQueries(), "consulta-conta");
+  // The account with its reading role, whatever a text might slip past the window: no file, no
+  // server table, no write, no routine.
+  auto sessao = comoAConsulta("consulta-conta");
+  platform::db::DbSession& conta = *sessao;
   ASSERT_TRUE(conta.open());
   const auto recusa = [&](const std::string& sql) {
     try {
@@ -241,6 +308,9 @@ TEST_F(ConsultaTest, NoQueryWritesOrReadsAServerFileOrReadsTheServersTables) {
   EXPECT_TRUE(conta.scalar("select load_file('/etc/hostname')").isNull());
   EXPECT_NE(recusa("select * from mysql.user").find("denied"), std::string::npos);
   EXPECT_NE(recusa("update tipopag set PARCELAS = PARCELAS").find("denied"), std::string::npos);
+  EXPECT_NE(recusa("insert into arquivolog (ACAO) values ('x')").find("denied"), std::string::npos);
+  EXPECT_NE(recusa("call ATUALIZA_VALORES()").find("denied"), std::string::npos);
+  EXPECT_NE(recusa("select NOVACHAVE()").find("denied"), std::string::npos);
   // The shop's data it reads.
   EXPECT_EQ(conta.scalar("select DESCRICAO from tipopag where TIPOPAG_ID = 2").toString().toStdString(), "Cheque");
 }
@@ -250,9 +320,10 @@ TEST_F(ConsultaTest, NoQueryWritesOrReadsAServerFileOrReadsTheServersTables) {
 constexpr const char* kConsultaLonga =
     "select count(*) from information_schema.COLUMNS a, information_schema.COLUMNS b, information_schema.COLUMNS c";
 
-// The statements of the query account still running on the server, seen from a connection of its own.
+// The statements of the logged-in account still running on the server, seen from a connection of
+// its own.
 int consultasEmCurso(DmDb& db) {
-  platform::db::DbSession conta(db.session().settings().forQueries(), "consulta-processos");
+  platform::db::DbSession conta(db.conexaoDoUsuario(), "consulta-processos");
   if (!conta.open()) return -1;
   return conta
       .scalar("select count(*) from information_schema.PROCESSLIST where COMMAND = 'Query' and ID <> CONNECTION_ID()")

@@ -544,11 +544,10 @@ TEST_F(UsuariosTest, ALevelTwoUserIsRefusedCreatingOrChangingALevelOneUser) {
       mostrado.push_back(erros_banco::paraOperador(e.what()));
     }
   }
-  // "Permissão" is no routine of level 2's role: the server refuses the call itself.
+  // "Permissão" is level 1's: its routine refuses a level-2 caller in its own words.
   ASSERT_EQ(mostrado.size(), 2u);
   EXPECT_EQ(mostrado[0], regras_usuario::kMsgNivelAcima);
-  EXPECT_EQ(mostrado[1].rfind(std::string(erros_banco::kMsgSemPermissao) + "\r\nDetalhes: execute command denied", 0), 0u)
-      << mostrado[1];
+  EXPECT_EQ(mostrado[1], "Permissão: acesso permitido somente ao nível 1.");
 
   EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO) from usuario where USUARIO_ID = 1"),
             "Administrador|admin|1|S");
