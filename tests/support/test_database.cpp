@@ -78,11 +78,13 @@ void TestDatabase::create(const std::string& name) {
     server.exec("DROP DATABASE IF EXISTS `" + name + "`");
     dropAccounts(server, name);
     server.exec("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
-    // As scripts/dbserver.sh does for the program's database: the free query's account (which it
-    // made on the test server) may read this one.
+    // The free query's account of earlier versions, where the test server still has it, may read
+    // this one (the server's script drops it now).
     const std::string conta = server.settings().queryUser;
     for (const char* host : {"localhost", "127.0.0.1"})
-      server.exec("GRANT SELECT ON `" + name + "`.* TO '" + conta + "'@'" + host + "'");
+      if (server.scalar("SELECT COUNT(*) FROM mysql.user WHERE user = '" + conta + "' AND host = '" + host + "'")
+              .toInt() > 0)
+        server.exec("GRANT SELECT ON `" + name + "`.* TO '" + conta + "'@'" + host + "'");
   }
   platform::db::DbSession db(settingsFor(name), "testdb-load");
   std::string err;
