@@ -2122,6 +2122,11 @@ replace_database() {
   trap '' INT TERM HUP
   swap_tables "$target" "$scratch" "$hold" "$RESTORE_ERRORS" "$safety"
   trap - INT TERM HUP
+  # The routines were made anew, and what the levels' roles may run went with the old ones: the
+  # roles of the database are made again, so the people at the stations go on working.
+  if accounts_migrated; then
+    DBNAME=$target program_roles
+  fi
   client -e "DROP DATABASE \`$hold\`; DROP DATABASE \`$scratch\`" >/dev/null 2>&1 ||
     echo "dbserver.sh: os bancos de trabalho $hold e $scratch não foram apagados; apague-os à mão." >&2
   trap - EXIT

@@ -456,6 +456,8 @@ TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndAccounts) {
   EXPECT_TRUE(contem(depois.texto, "0\n1\n")) << depois.texto;
   EXPECT_TRUE(contem(depois.texto, " restaurado\n")) << depois.texto;
   EXPECT_NE(depois.texto.substr(4, 36), antes.substr(0, 36));
+  // The routines made anew run for the people's roles as before.
+  EXPECT_EQ(naEstacao(s().estacao(), "SELECT corvanexdb.NOVACHAVE() > 0", kCaixa).texto, "1\n");
   const Saida recusa = naEstacao(s().estacao(), "UPDATE corvanexdb.identidade_banco SET ORIGEM = 'criado'", kGerente);
   EXPECT_TRUE(contem(recusa.texto, "UPDATE command denied")) << recusa.texto;
 }
