@@ -1103,7 +1103,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (18, '018_backup_saida.sql'),
   (19, '019_contas_usuarios.sql'),
   (20, '020_passado_imutavel.sql'),
-  (21, '021_senhas_no_servidor.sql');
+  (21, '021_senhas_no_servidor.sql'),
+  (22, '022_cancelamento_nivel1.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
@@ -1711,11 +1712,9 @@ BEGIN
         IF NOT (OLD.EMITIDA = 'S' AND NEW.EMITIDA = 'C') THEN
           SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nota autorizada: só o cancelamento muda a situação.';
         END IF;
-        -- A level-2 or level-3 account is refused. The shared account of a station file that
-        -- names one (no person's row: 99) is let through, as it was before these guards: the
-        -- program at such a station asks the person's level itself, and that account holds the
-        -- table's rights whatever this says.
-        IF v_nivel IN (2, 3) THEN
+        -- Only a level-1 user (or the server's administrators, above) cancels: a level-2 or
+        -- level-3 account, an inactive user's, and any account that is no user's are refused.
+        IF v_nivel <> 1 THEN
           SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nota autorizada: só um usuário de nível 1 a cancela.';
         END IF;
       END IF;

@@ -5,11 +5,11 @@
 #   dbserver.sh stop   [DIR] [--remove]   shut it down cleanly (and delete DIR afterwards)
 #   dbserver.sh status [DIR]              print "em execução" (exit 0) or "parado" (exit 3)
 #   dbserver.sh start  [DIR] --listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
-#                      [--cert FILE --key FILE [--ca FILE]] [--new-password]
+#                      [--cert FILE --key FILE [--ca FILE]]
 #                                         serve the shop's network too (TLS only), see below
 #   dbserver.sh start  [DIR] --local      back to the socket alone
 #   dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
-#                      [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
+#                      [--database NAME] [--clients PATTERN] [--out FOLDER]
 #                                         the program's database on a MariaDB server the shop runs
 #   dbserver.sh restore DIR FILE [DATABASE]
 #                                         load a backup file (a dump, or a dump through gzip:
@@ -46,10 +46,9 @@
 # name given in another case) is never dropped: when it is the program's it is adopted and brought
 # up; anybody else's is refused, and kept.
 #
-# Every start also (re)makes the free query's account (CORVANEX_DB_QUERY_USER, default
-# corvanex_consulta, with the password CORVANEX_DB_QUERY_PASSWORD or the program's fixed one) on
-# the socket and the loopback: SELECT on the database and nothing else (no FILE, nothing on the
-# server's own tables); privileges given to it by hand are taken away again.
+# Every start (and install) drops the accounts earlier versions shared among all stations
+# (vondrel_estacao, whose password every station's file held, and the free query's
+# corvanex_consulta) at every host, and the file that kept their passwords (DIR/senhas.cnf).
 #
 # Every start (and install) also makes the roles of the program's levels (db/papeis.sql) and a
 # server account for each user of the database, <database>.<login folded>, holding its level's
@@ -65,17 +64,19 @@
 #
 # Serving the network (start --listen): TCP clients must use TLS 1.2 or later; the certificate is
 # the one in DIR/tls (made here from a CA of its own unless the shop gives --cert/--key); root logs
-# in on the socket only; the stations log in as vondrel_estacao (and the free query's account) at
-# the host --clients, with generated passwords, and hold only the rows' privileges on the program's
-# database (no schema right: see station_grants; what earlier versions gave is taken away at every
-# start). DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root folder. A
-# shop's certificate (--cert) must name every name the stations reach the server by, or the start
-# is refused before anything is made.
-# The choice is kept in DIR/rede.conf, the passwords in DIR/senhas.cnf.
+# in on the socket only; at the stations each person logs in with their own account (above), from
+# the host --clients. DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root
+# folder: the server, its port, the CA and the database, and no account or password. While the
+# network is served the program on this computer logs in the same way: when DIR is a root folder's
+# private server (<root>/mysql, where the program looks for it) <root>/conexao.cnf is kept as this
+# computer's own station file, and a start without --listen removes it again. A shop's certificate
+# (--cert) must name every name the stations reach the server by, or the start is refused before
+# anything is made.
+# The choice is kept in DIR/rede.conf.
 #
 # install does the same for a server the shop runs: over TLS verified against --ca, as an
 # administrator whose password comes from a private file or the terminal, it creates or updates
-# the database, makes the two accounts and writes the station folder.
+# the database, makes the users' accounts and writes the station folder.
 # Statements that take longer than one second are written to DIR/slow.log, with their time and the
 # rows they examined, so a slow window can be traced afterwards.
 #
@@ -98,9 +99,8 @@
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
-# The free query's account; the program reads the same variables (platform/db/connection_settings.h).
-readonly QUERY_USER=${CORVANEX_DB_QUERY_USER:-corvanex_consulta}
-readonly QUERY_PASSWORD=${CORVANEX_DB_QUERY_PASSWORD:-Consulta-302219}
+# The accounts every station shared in earlier versions: dropped wherever they are.
+readonly OLD_SHARED_ACCOUNTS=(vondrel_estacao corvanex_consulta)
 readonly WAIT_SECONDS=30
 # How long a start waits for another start (or an install) to finish applying a migration.
 readonly MIGRATION_LOCK_SECONDS=3600
@@ -113,13 +113,13 @@ die() {
 usage() {
   cat >&2 <<'EOF'
 usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
-                         [--cert FILE --key FILE [--ca FILE]]] [--local] [--new-password]
+                         [--cert FILE --key FILE [--ca FILE]]] [--local]
        dbserver.sh stop [DIR] [--remove]
        dbserver.sh status [DIR]
        dbserver.sh restore DIR FILE [DATABASE]
        dbserver.sh restore DIR FILE DATABASE --replace
        dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
-                           [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
+                           [--database NAME] [--clients PATTERN] [--out FOLDER]
 EOF
   exit 2
 }
@@ -165,7 +165,6 @@ opt_cert=""
 opt_key=""
 opt_ca=""
 opt_local=0
-opt_new_password=0
 # install's options
 opt_host=""
 opt_admin=""
@@ -189,7 +188,8 @@ while (($# > 0)); do
     start:--fresh) fresh=1 ;;
     stop:--remove) remove=1 ;;
     start:--local) opt_local=1 ;;
-    start:--new-password | install:--new-password) opt_new_password=1 ;;
+    start:--new-password | install:--new-password)
+      die "--new-password não existe mais: o arquivo das estações não guarda senha (cada pessoa entra com a sua); a senha de um usuário muda em Usuários, Alterar" ;;
     start:--listen | start:--port | start:--name | start:--clients | start:--cert | start:--key | start:--ca | \
       install:--host | install:--port | install:--admin | install:--admin-password-file | install:--ca | \
       install:--database | install:--clients | install:--out)
@@ -707,29 +707,14 @@ migrate() {
   fi
 }
 
-# The free query's account: it may read the database and do nothing else. Made anew at each start
-# (an existing account gets its password and privileges back to these), in one client run fed on
-# its standard input, so the password never shows on a command line.
-query_account() {
-  local password=${QUERY_PASSWORD//\\/\\\\}
-  password=${password//\'/\'\'}
-  local host hosts=(localhost 127.0.0.1)
-  # While the network is served, the loopback is reached over TCP like any station: the account
-  # there is the stations' one (station_accounts), with its own password and TLS.
-  [[ -z $net_listen ]] || hosts=(localhost)
-  {
-    if [[ -n $net_listen ]]; then
-      drop_other_hosts "$QUERY_USER" localhost "$net_clients"
-    else
-      drop_other_hosts "$QUERY_USER" localhost 127.0.0.1
-    fi
-    for host in "${hosts[@]}"; do
-      printf "CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
-      printf "ALTER USER '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
-      printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@'%s';\n" "$QUERY_USER" "$host"
-      printf "GRANT SELECT ON \`%s\`.* TO '%s'@'%s';\n" "$DBNAME" "$QUERY_USER" "$host"
-    done
-  } | client || die "não foi possível criar a conta de consulta $QUERY_USER"
+# The accounts earlier versions shared among the stations, at every host, and the file that kept
+# their passwords: each person logs in with their own account now.
+drop_shared_accounts() {
+  local user
+  for user in "${OLD_SHARED_ACCOUNTS[@]}"; do
+    drop_other_hosts "$user"
+  done | client || die "não foi possível apagar as contas antigas das estações (${OLD_SHARED_ACCOUNTS[*]})"
+  rm -f -- "$dir/senhas.cnf"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -737,15 +722,19 @@ query_account() {
 #
 # The choice is kept in DIR/rede.conf (key=value lines, read, never run), so a later start without
 # options serves the same way; start --local deletes it. The server's certificate, its key and the
-# CA are in DIR/tls; the accounts' generated passwords in DIR/senhas.cnf (both the owner's alone);
-# what the stations copy in DIR/estacao.
+# CA are in DIR/tls (the owner's alone); what the stations copy in DIR/estacao.
 readonly NETCONF=$dir/rede.conf
 readonly TLS_DIR=$dir/tls
-readonly PASSWORDS=$dir/senhas.cnf
 readonly STATION_DIR=$dir/estacao
+# This computer's own station file while the network is served, in the root folder whose private
+# server DIR is (<root>/mysql); none for a DIR of another name. Its first line marks it as this
+# script's, so a file the shop put there is never touched.
+OWN_STATION_FILE=""
+[[ $(basename -- "$dir") != mysql ]] || OWN_STATION_FILE=$(dirname -- "$dir")/conexao.cnf
+readonly OWN_STATION_FILE
+readonly OWN_STATION_MARK="# Vondrel: the connection of the program on the database server's own computer."
 # The choice the running server was launched with; a start with another choice restarts it.
 readonly LAUNCHED=$dir/.rede-em-uso
-readonly STATION_USER=vondrel_estacao
 # Days: the CA, the server certificate, and how near its end a server certificate is made again.
 readonly CA_DAYS=7300
 readonly CERT_DAYS=1825
@@ -1023,85 +1012,6 @@ new_password() {
   echo "${p:0:24}"
 }
 
-STATION_PASSWORD=""
-QUERY_STATION_PASSWORD=""
-PASSWORDS_NEW=0
-load_passwords() {
-  STATION_PASSWORD="" QUERY_STATION_PASSWORD=""
-  if [[ -r $PASSWORDS ]] && ((!opt_new_password)); then
-    local key value
-    while IFS='=' read -r key value; do
-      case $key in
-        estacao) STATION_PASSWORD=$value ;;
-        consulta) QUERY_STATION_PASSWORD=$value ;;
-      esac
-    done <"$PASSWORDS"
-  fi
-  if [[ -z $STATION_PASSWORD || -z $QUERY_STATION_PASSWORD ]]; then
-    STATION_PASSWORD=$(new_password)
-    QUERY_STATION_PASSWORD=$(new_password)
-    PASSWORDS_NEW=1
-    (
-      umask 077
-      printf 'estacao=%s\nconsulta=%s\n' "$STATION_PASSWORD" "$QUERY_STATION_PASSWORD" >"$PASSWORDS.new"
-      mv -f -- "$PASSWORDS.new" "$PASSWORDS"
-    )
-  fi
-}
-
-# The station account's privileges on the program's database: the program's own work (SELECT,
-# INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES) and the backup's dump of the tables
-# (LOCK TABLES, SHOW VIEW). No schema right (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE/ALTER
-# ROUTINE, TRIGGER), nothing on the server's own tables: a station file that leaves the shop can
-# change rows, never drop or reshape the database, and only this script migrates. Without TRIGGER
-# and SELECT on mysql.proc this server version shows the dump no trigger and no routine's body, so
-# the program's backups hold the tables alone and restore loads the routines and triggers from db/.
-# The rows' changes (STATION_TABLE_PRIVILEGES) are given table by table, so the tables only this
-# script writes (STATION_READ_ONLY_TABLES: the database's identity and the record of its restores)
-# are read and never written at a station; a table a migration adds gets them at the next start.
-readonly STATION_PRIVILEGES="SELECT, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW"
-readonly STATION_TABLE_PRIVILEGES="INSERT, UPDATE, DELETE"
-readonly STATION_READ_ONLY_TABLES="'identidade_banco', 'restauracao_registro'"
-# Every other privilege a database can carry: what earlier versions gave the stations, and more.
-readonly STATION_NOT_PRIVILEGES="INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY, GRANT OPTION"
-
-# The statements that give account $1 the station's privileges on database $2 and nothing else.
-# With a third argument "add" (install on a shop's server, where the same account may already hold
-# another database of the program) the global privileges and whatever the account holds beyond the
-# station's on $2 are taken away, its other databases' grants left; the tables it holds grants on
-# (SELECT on mysql.proc from earlier versions) come, one "schema.table" a line, on standard input.
-# With "new" (an account just made) nothing is taken away. Otherwise (the private server) every
-# privilege the account holds goes first. Each form can run again and again.
-station_grants() {
-  local account=$1 db=$2 mode=${3:-only}
-  if [[ $mode == new ]]; then
-    : # made a moment ago: nothing to take away
-  elif [[ $mode == add ]]; then
-    printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$account" "$account"
-    local table
-    while IFS= read -r table; do
-      [[ $table =~ ^([A-Za-z0-9_$]+)\.([A-Za-z0-9_$]+)$ ]] || continue
-      table="\`${BASH_REMATCH[1]}\`.\`${BASH_REMATCH[2]}\`"
-      # GRANT OPTION first: taking the last privilege away removes the table's grant.
-      printf "REVOKE GRANT OPTION ON %s FROM %s;\nREVOKE ALL PRIVILEGES ON %s FROM %s;\n" \
-        "$table" "$account" "$table" "$account"
-    done
-  else
-    printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
-  fi
-  printf "GRANT %s ON \`%s\`.* TO %s;\n" "$STATION_PRIVILEGES" "$db" "$account"
-  local tables table
-  tables=$(client -N -B -e "SELECT table_name FROM information_schema.tables
-      WHERE table_schema = '$db' AND table_type IN ('BASE TABLE', 'SEQUENCE')
-        AND table_name NOT IN ($STATION_READ_ONLY_TABLES) ORDER BY table_name") ||
-    die "não foi possível ler as tabelas do banco $db"
-  while IFS= read -r table; do
-    [[ -n $table ]] || continue
-    printf "GRANT %s ON \`%s\`.\`%s\` TO %s;\n" "$STATION_TABLE_PRIVILEGES" "$db" "$table" "$account"
-  done <<<"$tables"
-  [[ $mode != add ]] || printf "REVOKE %s ON \`%s\`.* FROM %s;\n" "$STATION_NOT_PRIVILEGES" "$db" "$account"
-}
-
 sql_string() {
   local v=${1//\\/\\\\}
   printf "'%s'" "${v//\'/\'\'}"
@@ -1329,108 +1239,118 @@ user_accounts() {
   fi
 }
 
-# The station account and the query account for the stations: host --clients, their generated
-# passwords, TLS required. Accounts of the station user at other hosts are dropped.
-station_accounts() {
-  load_passwords
-  local station query
-  station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
-  query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
-  {
-    drop_other_hosts "$STATION_USER" "$net_clients"
-    printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
-    printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
-    station_grants "$station" "$DBNAME"
-    printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
-    printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
-    printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$query"
-    printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
-  } | client || die "não foi possível criar as contas das estações $STATION_USER e $QUERY_USER"
-}
-
-# While the network is not served (start --local after --listen) the station accounts stay, for a
-# later --listen: they too lose what earlier versions gave them.
-station_accounts_unserved() {
-  local hosts h
-  hosts=$(client -N -B -e "SELECT host FROM mysql.user WHERE user = $(sql_string "$STATION_USER")") ||
-    die "não foi possível ler as contas de $STATION_USER"
-  [[ -n $hosts ]] || return 0
-  while IFS= read -r h; do
-    [[ -n $h ]] || continue
-    station_grants "$(sql_string "$STATION_USER")@$(sql_string "$h")" "$DBNAME"
-  done <<<"$hosts" | client || die "não foi possível acertar os direitos das contas $STATION_USER"
-}
-
-# Writes FOLDER/conexao.cnf (mode 600) and FOLDER/ca.pem for the stations. Prints "changed" when
-# the folder's files changed (so the stations' copies must be replaced).
+# Writes FOLDER/conexao.cnf (mode 600) and, with a CA, FOLDER/ca.pem for the stations: the server,
+# its port, how to check it and the database; no account and no password, each person logs in
+# with their own. The file is kept private all the same: whoever may change it may point the till
+# at a server of their own. CA_LINE is the ssl-ca value written (default ca.pem, beside the file).
+# Prints "changed" when the folder's files changed (so the stations' copies must be replaced).
 write_station_folder() {
-  local folder=$1 host=$2 port=$3 db=$4 ca=$5 station_password=$6 query_password=$7
+  local folder=$1 host=$2 port=$3 db=$4 ca=$5 ca_line=${6:-ca.pem} head=${7:-}
   mkdir -p -- "$folder"
   # Without a CA (an install on this machine's own server): TLS all the same, the certificate unchecked.
-  local tls_lines=$'ssl-ca=ca.pem\nssl-verify-server-cert'
+  local tls_lines="ssl-ca=$ca_line"$'\nssl-verify-server-cert'
   [[ -n $ca ]] || tls_lines=ssl
+  [[ -n $head ]] || head="# Connection of a Vondrel station to the shop's database server. Copy this file and ca.pem into
+# the station's root folder."
   local new
   new=$(
     cat <<CNF
-# Connection of a Vondrel station to the shop's database server. Copy this file and ca.pem into
-# the station's root folder (mode 600: it holds the database's password). To test it by hand, in
-# this folder: mariadb --defaults-file=conexao.cnf
+$head
+# It holds no password: each person logs in with their own login and password. Keep it mode 600
+# all the same: whoever may change it may point the station at another server. To test it by
+# hand, in this folder: mariadb --defaults-file=conexao.cnf -u <database>.<login> -p
 [client]
 host=$host
 port=$port
-user=$STATION_USER
-password=$station_password
 $tls_lines
 default-character-set=utf8mb4
 
 [vondrel]
 database=$db
-consulta-user=$QUERY_USER
-consulta-password=$query_password
 CNF
   )
-  local changed=0
-  if [[ ! -e $folder/conexao.cnf ]] || [[ $(<"$folder/conexao.cnf") != "$new" ]]; then
+  local file=$folder/conexao.cnf changed=0
+  if [[ ! -e $file ]] || [[ $(<"$file") != "$new" ]]; then
     (
       umask 077
-      printf '%s\n' "$new" >"$folder/conexao.cnf.new"
-      mv -f -- "$folder/conexao.cnf.new" "$folder/conexao.cnf"
+      printf '%s\n' "$new" >"$file.new"
+      mv -f -- "$file.new" "$file"
     )
     changed=1
   fi
-  chmod 600 -- "$folder/conexao.cnf"
-  if [[ -z $ca ]]; then
-    rm -f -- "$folder/ca.pem"
-  elif [[ ! -e $folder/ca.pem ]] || ! cmp -s -- "$ca" "$folder/ca.pem"; then
-    cp -- "$ca" "$folder/ca.pem.new" && mv -f -- "$folder/ca.pem.new" "$folder/ca.pem"
-    changed=1
+  chmod 600 -- "$file"
+  if [[ $ca_line == ca.pem ]]; then
+    if [[ -z $ca ]]; then
+      rm -f -- "$folder/ca.pem"
+    elif [[ ! -e $folder/ca.pem ]] || ! cmp -s -- "$ca" "$folder/ca.pem"; then
+      cp -- "$ca" "$folder/ca.pem.new" && mv -f -- "$folder/ca.pem.new" "$folder/ca.pem"
+      changed=1
+    fi
+    [[ -z $ca ]] || chmod 644 -- "$folder/ca.pem"
   fi
-  [[ -z $ca ]] || chmod 644 -- "$folder/ca.pem"
   ((changed)) && echo changed
   return 0
 }
 
+# The host the stations reach this server by: the first --name, the machine's name for a wildcard
+# address, else the address served.
+station_host() {
+  if ((${#net_names[@]} > 0)); then
+    echo "${net_names[0]}"
+  elif is_wildcard "$net_listen"; then
+    hostname
+  else
+    echo "$net_listen"
+  fi
+}
+
 station_folder() {
   local host
-  if ((${#net_names[@]} > 0)); then
-    host=${net_names[0]}
-  elif is_wildcard "$net_listen"; then
-    host=$(hostname)
-  else
-    host=$net_listen
-  fi
+  host=$(station_host)
   local had=0
   [[ -e $STATION_DIR/conexao.cnf ]] && had=1
+  local old_password=0
+  ((had)) && grep -q '^password=' -- "$STATION_DIR/conexao.cnf" && old_password=1
   local changed
-  changed=$(write_station_folder "$STATION_DIR" "$host" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" \
-    "$STATION_PASSWORD" "$QUERY_STATION_PASSWORD")
-  if ((PASSWORDS_NEW && had)); then
-    echo "dbserver.sh: novas senhas em $STATION_DIR/conexao.cnf: substitua o conexao.cnf de cada estação por este."
+  changed=$(write_station_folder "$STATION_DIR" "$host" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem")
+  if ((old_password)); then
+    echo "dbserver.sh: $STATION_DIR/conexao.cnf não guarda mais senha: cada pessoa entra com o seu login e a sua senha; copie-o (e ca.pem) de novo para cada estação (o arquivo antigo só indica o servidor; a senha que ele tem não abre mais nada)."
   elif [[ -n $changed ]] && ((had)); then
     echo "dbserver.sh: $STATION_DIR mudou: copie conexao.cnf e ca.pem de novo para cada estação."
   elif ((!had)); then
     echo "dbserver.sh: copie $STATION_DIR/conexao.cnf e $STATION_DIR/ca.pem para a pasta raiz de cada estação."
   fi
+}
+
+# True when FILE is this computer's own station file written here (its first line is the mark).
+own_station_file_is_ours() {
+  local first=""
+  [[ -f $1 && ! -L $1 ]] || return 1
+  IFS= read -r first <"$1" || true
+  [[ $first == "$OWN_STATION_MARK" ]]
+}
+
+# While the network is served the program on this computer logs in as each person over TCP, as the
+# stations do: the root folder gets a station file of its own (the CA read from DIR/tls), made
+# again at each start; a root folder holding a station file of the shop's own is left as it is.
+own_station_file() {
+  [[ -n $OWN_STATION_FILE ]] || return 0
+  if [[ -e $OWN_STATION_FILE || -L $OWN_STATION_FILE ]] && ! own_station_file_is_ours "$OWN_STATION_FILE"; then
+    echo "dbserver.sh: $OWN_STATION_FILE já existe e não foi feito por este script: o programa deste computador usa o servidor que ele indica (nada foi mudado nele)."
+    return 0
+  fi
+  write_station_folder "$(dirname -- "$OWN_STATION_FILE")" "$(station_host)" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" \
+    "$(option_value "$TLS_DIR/ca.pem")" "$OWN_STATION_MARK
+# dbserver.sh start --listen keeps it while $dir serves the network; a start without --listen
+# removes it, and the program here goes back to the server's socket." >/dev/null
+}
+
+# Served no longer: the program on this computer goes back to the socket.
+own_station_file_gone() {
+  [[ -n $OWN_STATION_FILE ]] || return 0
+  own_station_file_is_ours "$OWN_STATION_FILE" || return 0
+  rm -f -- "$OWN_STATION_FILE"
+  echo "dbserver.sh: $OWN_STATION_FILE removido: o programa deste computador volta ao soquete do servidor."
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -1471,30 +1391,6 @@ admin_sql() {
   mariadb --defaults-file="$CLIENTCNF" "$@"
 }
 
-# Creates an account; prints "new" or "exists". Any other failure ends the install.
-INSTALL_CREATED=()
-create_account() {
-  local account=$1 password=$2 out
-  if out=$(admin_sql -e "CREATE USER $account IDENTIFIED BY $(sql_string "$password") REQUIRE SSL" 2>&1); then
-    INSTALL_CREATED+=("$account")
-    echo new
-  elif [[ $out == *"ERROR 1396"* ]]; then
-    echo exists
-  else
-    echo "$out" >&2
-    return 1
-  fi
-}
-
-# Drops the accounts this install created (a failure after them leaves nothing half-made).
-undo_accounts() {
-  local a
-  for a in "${INSTALL_CREATED[@]}"; do
-    admin_sql -e "DROP USER IF EXISTS $a" >/dev/null 2>&1 || true
-  done
-  INSTALL_CREATED=()
-}
-
 install() {
   [[ -n $opt_host ]] || die "install precisa de --host"
   [[ $opt_host =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--host não é um nome ou endereço: $opt_host"
@@ -1511,7 +1407,6 @@ install() {
   # The server stores names in lower case (lower_case_table_names=1, checked below).
   DBNAME=${DBNAME,,}
   list_migrations
-  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "nome inválido para a conta de consulta: $QUERY_USER"
   net_clients=${opt_clients:-%}
   check_clients "$net_clients"
   local out_dir=${opt_out:-./estacao}
@@ -1639,62 +1534,19 @@ install() {
   fi
   migrate
 
-  # The accounts, for this database.
-  load_install_passwords
-  local station query
-  station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
-  query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
-  local s q
-  s=$(create_account "$station" "$STATION_PASSWORD") || die "não foi possível criar a conta $STATION_USER em $hp"
-  [[ $s == new ]] && INSTALL_CREATED=("$station")
-  q=$(create_account "$query" "$QUERY_STATION_PASSWORD") || { undo_accounts; die "não foi possível criar a conta $QUERY_USER em $hp"; }
-  [[ $q == new ]] && INSTALL_CREATED+=("$query")
-  if [[ $s != "$q" ]] && ((!opt_new_password)); then
-    undo_accounts
-    die "só uma das contas $STATION_USER e $QUERY_USER existia em $hp; rode de novo com --new-password para refazer as duas (os arquivos das estações mudam)"
-  fi
-  local write_file=1
-  if [[ $s == exists && $q == exists ]] && ((!opt_new_password)); then
-    write_file=0
-  fi
-  # The tables an existing station account holds grants on, here or on the server's own tables:
-  # earlier versions gave it SELECT on mysql.proc.
-  local tables=""
-  if [[ $s == exists ]]; then
-    tables=$(admin_sql -N -B -e "SELECT DISTINCT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME)
-        FROM information_schema.TABLE_PRIVILEGES
-        WHERE GRANTEE = $(sql_string "$station") AND TABLE_SCHEMA IN ('mysql', '$DBNAME')" 2>&1) || {
-      undo_accounts
-      die "não foi possível ler os direitos da conta $STATION_USER em $hp: $tables"
-    }
-  fi
-  local sql
-  sql=$(
-    {
-      if ((write_file)); then
-        printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
-        printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
-      else
-        printf "ALTER USER %s REQUIRE SSL;\n" "$station" "$query"
-      fi
-      # Taking privileges away needs more than granting: only for accounts that were there.
-      if [[ $s == new ]]; then station_grants "$station" "$DBNAME" new; else station_grants "$station" "$DBNAME" add <<<"$tables"; fi
-      if [[ $q == exists ]]; then
-        printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$query" "$query"
-      fi
-      printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
-    }
-  )
-  if ! out=$(admin_sql <<<"$sql" 2>&1); then
-    undo_accounts
-    die "não foi possível dar às contas $STATION_USER e $QUERY_USER os direitos em $DBNAME: $out (o administrador precisa de GRANT OPTION e desses direitos em $DBNAME; nada foi criado)"
-  fi
-  if ((write_file)); then
-    write_station_folder "$out_dir" "$opt_host" "$opt_port" "$DBNAME" "$opt_ca" "$STATION_PASSWORD" \
-      "$QUERY_STATION_PASSWORD" >/dev/null
-    echo "dbserver.sh: copie $out_dir/conexao.cnf${opt_ca:+ e $out_dir/ca.pem} para a pasta raiz de cada estação."
-  else
-    echo "dbserver.sh: as contas $STATION_USER e $QUERY_USER já existiam em $hp e receberam os direitos em $DBNAME; os arquivos conexao.cnf das estações continuam valendo (--new-password faz senhas novas)."
+  # The accounts earlier versions shared among the stations go.
+  local user drop=""
+  for user in "${OLD_SHARED_ACCOUNTS[@]}"; do
+    local hosts h
+    hosts=$(admin_sql -N -B -e "SELECT host FROM mysql.user WHERE user = $(sql_string "$user")" 2>&1) ||
+      die "não foi possível ler as contas de $user em $hp: $hosts"
+    while IFS= read -r h; do
+      [[ -n $h ]] || continue
+      drop+="DROP USER IF EXISTS $(sql_string "$user")@$(sql_string "$h");"$'\n'
+    done <<<"$hosts"
+  done
+  if [[ -n $drop ]] && ! out=$(admin_sql <<<"$drop" 2>&1); then
+    die "não foi possível apagar as contas antigas das estações (${OLD_SHARED_ACCOUNTS[*]}) em $hp: $out"
   fi
   # The levels' roles and the users' accounts, at the stations' pattern.
   if accounts_migrated; then
@@ -1705,11 +1557,9 @@ install() {
     NETWORK_ACCOUNTS=1
     user_accounts "$net_clients"
   fi
-}
-
-load_install_passwords() {
-  STATION_PASSWORD=$(new_password)
-  QUERY_STATION_PASSWORD=$(new_password)
+  # Last, once everything it points at is there.
+  write_station_folder "$out_dir" "$opt_host" "$opt_port" "$DBNAME" "$opt_ca" >/dev/null
+  echo "dbserver.sh: copie $out_dir/conexao.cnf${opt_ca:+ e $out_dir/ca.pem} para a pasta raiz de cada estação (sem senha: cada pessoa entra com o seu login)."
 }
 
 start() {
@@ -1718,12 +1568,8 @@ start() {
   # case names the same database, its marker and its grants.
   DBNAME=${DBNAME,,}
   list_migrations
-  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "nome inválido para a conta de consulta: $QUERY_USER"
   check_buffer_pool_variable
   resolve_network
-  if ((opt_new_password)) && [[ -z $net_listen ]]; then
-    die "--new-password vale para um servidor que serve a rede (start --listen)"
-  fi
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
@@ -1774,12 +1620,12 @@ start() {
     [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
     user_accounts "${account_host_list[@]}"
   fi
-  query_account
+  drop_shared_accounts
   if [[ -n $net_listen ]]; then
-    station_accounts
     station_folder
+    own_station_file
   else
-    station_accounts_unserved
+    own_station_file_gone
   fi
 }
 
@@ -2304,7 +2150,8 @@ replace_database() {
 }
 
 # The users of database $1 as it came back from a backup get their accounts, as a start gives
-# them: the levels' roles made anew, an account kept for each user that had one, one with a
+# them: the levels' roles made anew (the routines were made anew, and what the roles may run went
+# with the old ones), an account kept for each user that had one, one with a
 # temporary password (in senhas-provisorias-<banco>.txt) for each that had none, and the accounts
 # of users the backup does not hold dropped.
 restored_accounts() {

@@ -34,7 +34,7 @@ std::string lerArquivo(const fs::path& path) {
   if (!S_ISREG(st.st_mode)) throw StationFileError("O arquivo " + path.string() + " não é um arquivo comum.");
   if (st.st_mode & (S_IRGRP | S_IROTH)) throw StationFileError(StationFile::msgLegivelPorOutros(path));
   // Whoever may change the file may point the till at a server of their own, which then reads the
-  // password and every sale.
+  // person's password at the login and every sale.
   if (st.st_mode & (S_IWGRP | S_IWOTH)) throw StationFileError(StationFile::msgAlteravelPorOutros(path));
   if (static_cast<size_t>(st.st_size) > kTamanhoMaximo)
     throw StationFileError("O arquivo " + path.string() + " é grande demais para um arquivo de conexão.");
@@ -121,12 +121,12 @@ bool chaveValida(const std::string& k) {
 
 std::string StationFile::msgLegivelPorOutros(const fs::path& path) {
   return "O arquivo " + path.string() +
-         " guarda a senha do banco de dados e pode ser lido por outros usuários; use chmod 600.";
+         " indica o servidor do banco de dados e pode ser lido por outros usuários; use chmod 600.";
 }
 
 std::string StationFile::msgAlteravelPorOutros(const fs::path& path) {
   return "O arquivo " + path.string() +
-         " guarda a senha do banco de dados e pode ser alterado por outros usuários; use chmod 600.";
+         " indica o servidor do banco de dados e pode ser alterado por outros usuários; use chmod 600.";
 }
 
 std::string StationFile::msgHostLocal(const fs::path& path) {
@@ -197,27 +197,20 @@ StationFile StationFile::read(const fs::path& path) {
         const auto p = platform::parseInt(valor);
         if (!p || *p < 1 || *p > 65535) throw erro(numero, "port não é um número de porta: " + valor);
         f.port = static_cast<int>(*p);
-      } else if (chave == "user") {
-        exigeValor();
-        f.user = valor;
-      } else if (chave == "password") {
-        f.password = valor;
       } else if (chave == "ssl-ca") {
         exigeValor();
         f.sslCa = valor;
       }
-      // ssl-verify-server-cert, default-character-set and the rest: the connection checks the
-      // server's certificate and speaks utf8mb4 whatever they say.
+      // user and password (a file of an earlier version), ssl-verify-server-cert,
+      // default-character-set and the rest: each person logs in with their own account, and the
+      // connection checks the server's certificate and speaks utf8mb4 whatever they say.
     } else if (grupo == "vondrel") {
       if (chave == "database") {
         exigeValor();
         f.database = valor;
-      } else if (chave == "consulta-user") {
-        exigeValor();
-        f.queryUser = valor;
-      } else if (chave == "consulta-password") {
-        f.queryPassword = valor;
       }
+      // consulta-user and consulta-password (a file of an earlier version): the free query runs
+      // as the person's own account.
     }
   }
   if (f.host.empty())

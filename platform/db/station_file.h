@@ -5,18 +5,20 @@
 // tried with the server's own client (mariadb --defaults-file=conexao.cnf), so it is read here as
 // that client reads it:
 //
-//   [client]                       host, port, user, password, ssl-ca (a relative name is taken
-//                                  from the file's folder), ssl-verify-server-cert,
-//                                  default-character-set; other client options are left alone
-//   [vondrel]                      database, consulta-user, consulta-password (the free query's
-//                                  account)
+//   [client]                       host, port, ssl-ca (a relative name is taken from the file's
+//                                  folder), ssl-verify-server-cert, default-character-set; other
+//                                  client options are left alone
+//   [vondrel]                      database
 //
 // '#' and ';' start a comment line, '#' outside quotes ends a line, '_' and '-' are the same in
 // a key, a value may be quoted ("..." or '...') and takes the client's backslash escapes.
-// Other groups are skipped. A file without `user` names the server only: each person then logs in
-// with their own account (ConnectionSettings::precisaLogin). The file may hold an account's password: one that other users of the
-// machine can read or change is refused. So is host=localhost, which the client library takes for
-// its Unix socket, without TLS.
+// Other groups are skipped. The file names the server only: each person logs in with their own
+// account (ConnectionSettings::precisaLogin). A file of an earlier version also holds an account
+// and its password ([client] user and password, [vondrel] consulta-user and consulta-password):
+// they are read past and never used, so such a file still points the station at its server and
+// opens nothing by itself. One that other users of the machine can read or change is refused
+// (whoever changes it can point the till at a server of their own). So is host=localhost, which
+// the client library takes for its Unix socket, without TLS.
 
 #include <filesystem>
 #include <optional>
@@ -35,10 +37,12 @@ struct StationFile {
   std::filesystem::path path;
   std::string host;
   std::optional<int> port;
+  // Never filled: an account or password in the file opens nothing (see above).
   std::string user;
   std::optional<std::string> password;
   std::string sslCa;  // as written; empty when the file names none
   std::optional<std::string> database;
+  // Never filled, as user and password.
   std::optional<std::string> queryUser, queryPassword;
 
   // Throws StationFileError when the file is readable or writable by others, cannot be read, or

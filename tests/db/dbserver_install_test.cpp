@@ -7,13 +7,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "app/dm_db.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,14 +29,6 @@ bool contem(const std::string& texto, const std::string& parte) { return texto.f
 unsigned modo(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-std::string valorDe(const fs::path& arquivo, const std::string& chave) {
-  std::istringstream in(readFile(arquivo));
-  std::string linha;
-  while (std::getline(in, linha))
-    if (linha.rfind(chave + "=", 0) == 0) return linha.substr(chave.size() + 1);
-  return {};
 }
 
 // A plain server (tests/db/servidor_simples.sh): lower_case_table_names as asked, TLS or not.
@@ -97,8 +89,9 @@ std::vector<std::string> formaDe(const platform::db::ConnectionSettings& s) {
   return forma(*sessao);
 }
 
-Saida naEstacao(const fs::path& pasta, const std::string& sql) {
-  return mariadb(pasta, "--defaults-file=conexao.cnf -N -B -e \"" + sql + "\"");
+// A query through a station folder's file, with no account or as `conta` ("-u... -p... ").
+Saida naEstacao(const fs::path& pasta, const std::string& sql, const std::string& conta = "") {
+  return mariadb(pasta, "--defaults-file=conexao.cnf " + conta + "-N -B -e \"" + sql + "\"");
 }
 }  // namespace
 
@@ -128,72 +121,51 @@ TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolde
   EXPECT_EQ(readFile(estacao / "ca.pem"), readFile(loja().pasta() / "ca.pem"));
   const std::string cnf = readFile(estacao / "conexao.cnf");
   EXPECT_TRUE(contem(cnf, "[client]\nhost=127.0.0.1\nport=" + std::to_string(loja().porta()) +
-                              "\nuser=vondrel_estacao\n"))
+                              "\nssl-ca=ca.pem\nssl-verify-server-cert\n"))
       << cnf;
-  EXPECT_TRUE(contem(cnf, "\nssl-ca=ca.pem\nssl-verify-server-cert\n")) << cnf;
   EXPECT_TRUE(contem(cnf, "\n[vondrel]\ndatabase=nova\n")) << cnf;
+  for (const char* chave : {"\nuser", "\npassword", "consulta-"}) EXPECT_FALSE(contem(cnf, chave)) << cnf;
+  EXPECT_EQ(contas(loja()), "");
+  // A person's own account, made as the users window makes it, through it over the checked TLS.
+  testsupport::recriarUsuario(*abrir(loja().banco("nova")), "Caixa", "caixa", "Caixa-da-loja1", 3);
+  const std::string caixa = "-unova.caixa -pCaixa-da-loja1 ";
   r = naEstacao(estacao, "SELECT CONCAT(CURRENT_USER(), ' ', (SELECT VARIABLE_VALUE FROM "
                          "information_schema.SESSION_STATUS WHERE VARIABLE_NAME = 'SSL_VERSION')); "
-                         "SELECT COUNT(*) > 0 FROM nova.produto");
-  EXPECT_TRUE(contem(r.texto, "vondrel_estacao@% TLSv1.")) << r.texto;
-  EXPECT_EQ(loja().sql("SELECT CONCAT(GRANTEE, ' ', PRIVILEGE_TYPE) FROM information_schema.USER_PRIVILEGES "
-                       "WHERE GRANTEE LIKE '''vondrel_estacao''%' OR GRANTEE LIKE '''corvanex_consulta''%' ORDER BY 1"),
-            "'corvanex_consulta'@'%' USAGE\n'vondrel_estacao'@'%' USAGE\n");
-  EXPECT_EQ(loja().sql("SELECT CONCAT(user, ' ', ssl_type) FROM mysql.user WHERE user IN ('vondrel_estacao', "
-                       "'corvanex_consulta') ORDER BY 1"),
-            "corvanex_consulta ANY\nvondrel_estacao ANY\n");
+                         "SELECT COUNT(*) > 0 FROM nova.produto",
+                caixa);
+  EXPECT_TRUE(contem(r.texto, "nova.caixa@% TLSv1.")) << r.texto;
 
-  // Again: the accounts exist, the stations' files stay valid and are not rewritten.
+  // Again: the same file, and the accounts keep working.
   r = loja().install(loja().ca() + " --database nova --out '" + estacao.string() + "'");
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_TRUE(contem(r.texto, "continuam valendo")) << r.texto;
+  EXPECT_FALSE(contem(r.texto, "senhas provisórias")) << r.texto;
   EXPECT_EQ(readFile(estacao / "conexao.cnf"), cnf);
-  EXPECT_EQ(naEstacao(estacao, "SELECT 1").status, 0);
+  EXPECT_EQ(naEstacao(estacao, "SELECT 1", caixa).texto, "1\n");
 
-  // --new-password: new passwords, the old file refused.
-  TempDir nova;
-  r = loja().install(loja().ca() + " --database nova --new-password --out '" + nova.path().string() + "'");
-  ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_NE(valorDe(nova / "conexao.cnf", "password"), valorDe(estacao / "conexao.cnf", "password"));
-  EXPECT_TRUE(contem(naEstacao(estacao, "SELECT 1").texto, "Access denied")) << "the old file still works";
-  EXPECT_EQ(naEstacao(nova.path(), "SELECT 1").status, 0);
-
-  // A second database of the program for the same accounts: the first one stays theirs.
+  // A second database of the program on the same server: the first one's people keep theirs.
   r = loja().install(loja().ca() + " --database segunda --out '" + (out / "segunda").string() + "'");
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_TRUE(contem(r.texto, "continuam valendo")) << r.texto;
-  r = naEstacao(nova.path(), "SELECT COUNT(*) > 0 FROM nova.produto; SELECT COUNT(*) > 0 FROM segunda.produto");
-  EXPECT_EQ(r.texto, "1\n1\n");
+  EXPECT_TRUE(contem(readFile(out / "segunda" / "conexao.cnf"), "\n[vondrel]\ndatabase=segunda\n"));
+  EXPECT_EQ(naEstacao(estacao, "SELECT COUNT(*) > 0 FROM nova.produto", caixa).texto, "1\n");
+  EXPECT_TRUE(contem(naEstacao(estacao, "SELECT COUNT(*) FROM segunda.produto", caixa).texto, "denied"));
 
-  // An account of an earlier version, holding the schema rights and the dump's SELECT on
-  // mysql.proc: the next install takes them away and leaves the other database's privileges.
-  // Earlier versions also gave the rows' changes on the whole database (the database's identity
-  // and the record of restores included).
-  loja().sql("GRANT DROP, ALTER, CREATE, INDEX, REFERENCES, TRIGGER, CREATE ROUTINE, ALTER ROUTINE, INSERT, UPDATE, "
-             "DELETE ON nova.* TO 'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
-  r = loja().install(loja().ca() + " --database nova --out '" + (out / "terceira").string() + "'");
+  // The shared accounts of an earlier version, with their rights: the next install drops them.
+  loja().sql("CREATE USER 'vondrel_estacao'@'%' IDENTIFIED BY 'Antiga-1'; GRANT ALL PRIVILEGES ON nova.* TO "
+             "'vondrel_estacao'@'%'; CREATE USER 'corvanex_consulta'@'10.5.5.%' IDENTIFIED BY 'Antiga-2'");
+  ASSERT_EQ(contas(loja()), "corvanex_consulta@10.5.5.%\nvondrel_estacao@%\n");
+  r = loja().install(loja().ca() + " --database nova --out '" + estacao.string() + "'");
   ASSERT_EQ(r.status, 0) << r.texto;
-  const std::string daEstacao = "CREATE TEMPORARY TABLES,EXECUTE,LOCK TABLES,SELECT,SHOW VIEW";
-  // The rows' changes, table by table: every table but the two only the server script writes.
-  const std::string porTabela = loja().sql(
-      "SELECT CONCAT(TABLE_SCHEMA, ' ', COUNT(*) * 3) FROM information_schema.TABLES WHERE TABLE_SCHEMA IN ('nova', "
-      "'segunda') AND TABLE_NAME NOT IN ('identidade_banco', 'restauracao_registro') "
-      "GROUP BY TABLE_SCHEMA ORDER BY TABLE_SCHEMA");
-  const std::string daConta = "GRANTEE = '''vondrel_estacao''@''%'''";
-  EXPECT_EQ(loja().sql("SELECT CONCAT(TABLE_SCHEMA, ' ', GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE)) "
-                       "FROM information_schema.SCHEMA_PRIVILEGES WHERE " + daConta +
-                       " GROUP BY TABLE_SCHEMA ORDER BY 1; SELECT CONCAT(TABLE_SCHEMA, ' ', COUNT(*)) FROM "
-                       "information_schema.TABLE_PRIVILEGES WHERE " + daConta +
-                       " AND PRIVILEGE_TYPE IN ('INSERT', 'UPDATE', 'DELETE') GROUP BY TABLE_SCHEMA "
-                       "ORDER BY TABLE_SCHEMA; SELECT COUNT(*) "
-                       "FROM information_schema.TABLE_PRIVILEGES WHERE " + daConta +
-                       " AND (TABLE_SCHEMA = 'mysql' OR TABLE_NAME IN ('identidade_banco', 'restauracao_registro') "
-                       "OR PRIVILEGE_TYPE NOT IN ('INSERT', 'UPDATE', 'DELETE'))"),
-            "nova " + daEstacao + "\nsegunda " + daEstacao + "\n" + porTabela + "0\n");
-  r = naEstacao(nova.path(), "UPDATE nova.identidade_banco SET ORIGEM = 'estacao'");
+  EXPECT_EQ(contas(loja()), "");
+  r = naEstacao(estacao, "UPDATE nova.identidade_banco SET ORIGEM = 'estacao'", caixa);
   EXPECT_TRUE(contem(r.texto, "UPDATE command denied")) << r.texto;
-  r = naEstacao(nova.path(), "SELECT COUNT(*) FROM nova.identidade_banco WHERE ORIGEM = 'criado'");
+  r = naEstacao(estacao, "SELECT COUNT(*) FROM nova.identidade_banco WHERE ORIGEM = 'criado'", caixa);
   EXPECT_EQ(r.texto, "1\n");
+
+  // --new-password belonged to the shared accounts: refused, nothing changed.
+  r = loja().install(loja().ca() + " --database nova --new-password --out '" + estacao.string() + "'");
+  EXPECT_EQ(r.status, 1) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "--new-password não existe mais")) << r.texto;
+  EXPECT_EQ(readFile(estacao / "conexao.cnf"), cnf);
 }
 
 TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
@@ -324,7 +296,7 @@ TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefus
   }
 }
 
-TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
+TEST_F(DbserverInstall, AnAdministratorWhoCannotGiveTheLevelsRightsLeavesNoAccountAndNoStationFolder) {
   // May create users, read the server's accounts, make its database and grant there, but lacks
   // EXECUTE, which it should give.
   loja().sql("CREATE USER parcial@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO parcial@'%'; "
@@ -337,10 +309,7 @@ TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
                                      (out / "e").string() + "'",
                                  "parcial");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contem(r.texto, "não foi possível dar às contas vondrel_estacao e corvanex_consulta os direitos em "
-                              "parcialdb"))
-      << r.texto;
-  EXPECT_TRUE(contem(r.texto, "Access denied")) << "the server's text follows: " << r.texto;
-  EXPECT_FALSE(contem(contas(loja()), "10.88.0.%")) << contas(loja());
+  EXPECT_TRUE(contem(r.texto, "denied")) << "the server's text follows: " << r.texto;
+  EXPECT_EQ(loja().sql("SELECT COUNT(*) FROM mysql.user WHERE host = '10.88.0.%'"), "0\n");
   EXPECT_FALSE(fs::exists(out / "e"));
 }

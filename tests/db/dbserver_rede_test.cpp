@@ -1,21 +1,24 @@
 // scripts/dbserver.sh start --listen: the private server serving the shop's network. TLS for every
-// TCP client, root on the socket only, the station account with the program's privileges on its
-// database alone, and the station folder (conexao.cnf, ca.pem) that a later start keeps. Everything
-// runs on the loopback; the clients are the MariaDB command-line tools, as a shop tests its file.
+// TCP client, root on the socket only, each person's own account holding what that person's level
+// may do, and the station folder (conexao.cnf, ca.pem: the server, no account) that a later start
+// keeps. Everything runs on the loopback; the clients are the MariaDB command-line tools, as a shop
+// tests its file, and the program's own connection.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 
 #include "app/database_dump.h"
+#include "app/dm_db.h"
 #include "platform/db/client_option_file.h"
 #include "platform/db/connection_settings.h"
 #include "platform/db/db_session.h"
+#include "platform/senha_hash.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -34,15 +37,6 @@ unsigned modo(const fs::path& p) {
 }
 
 bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
-
-// The value of `chave` in an option file ("chave=valor" lines).
-std::string valorDe(const fs::path& arquivo, const std::string& chave) {
-  std::istringstream in(readFile(arquivo));
-  std::string linha;
-  while (std::getline(in, linha))
-    if (linha.rfind(chave + "=", 0) == 0) return linha.substr(chave.size() + 1);
-  return {};
-}
 
 void openssl(const fs::path& onde, const std::string& argumentos) {
   const auto r = runCommand("cd '" + onde.string() + "' && openssl " + argumentos + " >/dev/null 2>&1");
@@ -69,40 +63,38 @@ std::string comoRoot(const ServidorEmRede& s, const std::string& sql) {
   return r.texto;
 }
 
-// A query through a station folder's conexao.cnf (run in that folder, as the file says).
-Saida naEstacao(const fs::path& pasta, const std::string& sql) {
-  return mariadb(pasta, "--defaults-file=conexao.cnf -N -B -e \"" + sql + "\"");
+// A query through a station folder's conexao.cnf (run in that folder, as the file says), with the
+// file alone (no account: the client's default user) or as the account given ("-u... -p...").
+Saida naEstacao(const fs::path& pasta, const std::string& sql, const std::string& conta = "") {
+  return mariadb(pasta, "--defaults-file=conexao.cnf " + conta + " -N -B -e \"" + sql + "\"");
 }
 
-// The privileges of an account, as the server lists them: global, per database, per table.
-std::string privilegios(const ServidorEmRede& s, const std::string& conta) {
-  const std::string onde = " WHERE GRANTEE = \\\"" + conta + "\\\"";
-  return comoRoot(s, "SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.USER_PRIVILEGES" + onde +
-                         "; SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
-                         "information_schema.SCHEMA_PRIVILEGES" +
-                         onde + " ORDER BY 1, 2; SELECT TABLE_SCHEMA, TABLE_NAME, PRIVILEGE_TYPE, IS_GRANTABLE "
-                                "FROM information_schema.TABLE_PRIVILEGES" +
-                         onde + " ORDER BY 1, 2, 3");
+// A cashier (level 3) and a manager (level 1) of the shop, each with their own server account.
+constexpr const char* kCaixa = "-ucorvanexdb.caixa -pCaixa-da-loja1";
+constexpr const char* kGerente = "-ucorvanexdb.gerente -pGerente-da-loja1";
+void pessoasDaLoja(const ServidorEmRede& s) {
+  auto root = abrir(noServidor(s.socket(), "corvanexdb"));
+  if (root->scalar("select count(*) from usuario where LOGIN_USER = 'caixa'").toInt() == 0)
+    testsupport::recriarUsuario(*root, "Caixa", "caixa", "Caixa-da-loja1", 3);
+  if (root->scalar("select count(*) from usuario where LOGIN_USER = 'gerente'").toInt() == 0)
+    testsupport::recriarUsuario(*root, "Gerente", "gerente", "Gerente-da-loja1", 1);
 }
 
-// What the station account holds: on the program's database the reading, the routines and the
-// tables' dump, and on each table the rows' changes, but for the two tables only the server
-// script writes (the database's identity and the record of its restores).
-std::string privilegiosDaEstacao(const ServidorEmRede& s) {
-  std::string esperado = "USAGE\tNO\n";
-  for (const char* p : {"CREATE TEMPORARY TABLES", "EXECUTE", "LOCK TABLES", "SELECT", "SHOW VIEW"})
-    esperado += std::string("corvanexdb\t") + p + "\tNO\n";
-  const std::string tabelas = comoRoot(s, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                          "'corvanexdb' ORDER BY 1");
-  EXPECT_TRUE(contem(tabelas, "\nidentidade_banco\n")) << tabelas;
-  std::istringstream in(tabelas);
-  std::string tabela;
-  while (std::getline(in, tabela)) {
-    if (tabela == "identidade_banco" || tabela == "restauracao_registro") continue;
-    for (const char* p : {"DELETE", "INSERT", "UPDATE"}) esperado += "corvanexdb\t" + tabela + "\t" + p + "\tNO\n";
+// The program's connection as a station whose root holds the files of `estacao` alone.
+struct ProgramaNaEstacao {
+  explicit ProgramaNaEstacao(const fs::path& estacao) {
+    fs::copy_file(estacao / "conexao.cnf", raiz / "conexao.cnf");
+    fs::copy_file(estacao / "ca.pem", raiz / "ca.pem");
   }
-  return esperado;
-}
+  std::unique_ptr<DmDb> abrir() {
+    ScopedEnv r("CORVANEX_ROOT", raiz.path().c_str());
+    return std::make_unique<DmDb>();
+  }
+  TempDir raiz;
+  ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
+      port_{"CORVANEX_DB_PORT", nullptr}, user_{"CORVANEX_DB_USER", nullptr},
+      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr};
+};
 
 const char* const kQuemEComo =
     "SELECT CONCAT(CURRENT_USER(), ' ', (SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
@@ -119,38 +111,35 @@ class DbserverRede : public ::testing::Test {
 };
 std::unique_ptr<ServidorEmRede> DbserverRede::servidor_;
 
-TEST_F(DbserverRede, TheStationFileConnectsOverVerifiedTlsAndNothingGetsInWithoutIt) {
+TEST_F(DbserverRede, TheStationFileNamesTheServerAndOnlyAPersonsOwnAccountGetsInOverVerifiedTls) {
+  pessoasDaLoja(s());
   const fs::path cnf = s().estacao() / "conexao.cnf";
   EXPECT_EQ(modo(cnf), 0600u);
   EXPECT_EQ(modo(s().pasta() / "tls" / "server-key.pem"), 0600u);
   EXPECT_EQ(modo(s().pasta() / "tls" / "ca-key.pem"), 0600u);
   EXPECT_EQ(readFile(s().estacao() / "ca.pem"), readFile(s().pasta() / "tls" / "ca.pem"));
   const std::string conteudo = readFile(cnf);
-  for (const std::string& linha :
-       {"[client]\nhost=127.0.0.1\nport=" + porta() + "\nuser=vondrel_estacao\npassword=",
-        std::string("\nssl-ca=ca.pem\nssl-verify-server-cert\ndefault-character-set=utf8mb4\n"),
-        std::string("\n[vondrel]\ndatabase=corvanexdb\nconsulta-user=corvanex_consulta\nconsulta-password=")})
-    EXPECT_TRUE(contem(conteudo, linha)) << linha << "\nin:\n" << conteudo;
-  const std::string senha = valorDe(cnf, "password");
-  const std::string senhaConsulta = valorDe(cnf, "consulta-password");
-  EXPECT_GE(senha.size(), 20u);
-  EXPECT_GE(senhaConsulta.size(), 20u);
-  EXPECT_NE(senha, senhaConsulta);
+  EXPECT_TRUE(contem(conteudo, "\n[client]\nhost=127.0.0.1\nport=" + porta() +
+                                   "\nssl-ca=ca.pem\nssl-verify-server-cert\ndefault-character-set=utf8mb4\n\n"
+                                   "[vondrel]\ndatabase=corvanexdb\n"))
+      << conteudo;
+  for (const char* chave : {"\nuser", "\npassword", "consulta-"}) EXPECT_FALSE(contem(conteudo, chave)) << conteudo;
+  EXPECT_TRUE(contem(conteudo, "It holds no password")) << conteudo;
+  EXPECT_FALSE(fs::exists(s().pasta() / "senhas.cnf"));
 
-  Saida r = naEstacao(s().estacao(), kQuemEComo);
+  // The file alone opens nothing; a person's own account through it, over the checked TLS.
+  Saida r = naEstacao(s().estacao(), "SELECT 1");
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(contem(r.texto, "Access denied for user")) << r.texto;
+  r = naEstacao(s().estacao(), kQuemEComo, kCaixa);
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_TRUE(contem(r.texto, "vondrel_estacao@% TLSv1.")) << r.texto;
-  r = mariadb(s().estacao(), "--defaults-file=conexao.cnf -ucorvanex_consulta -p" + senhaConsulta + " -N -B -e \"" +
-                                 kQuemEComo + "\"");
-  EXPECT_TRUE(contem(r.texto, "corvanex_consulta@% TLSv1.")) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "corvanexdb.caixa@% TLSv1.")) << r.texto;
 
-  // Without TLS: refused, whichever account.
+  // Without TLS: refused, the person's account too.
   const std::string tcp = "--no-defaults -h127.0.0.1 -P" + porta();
-  for (const std::string& conta : {"-uvondrel_estacao -p" + senha, "-ucorvanex_consulta -p" + senhaConsulta}) {
-    r = mariadb(s().estacao(), tcp + " --skip-ssl " + conta + " -e 'SELECT 1'");
-    EXPECT_NE(r.status, 0) << conta << ": " << r.texto;
-    EXPECT_TRUE(contem(r.texto, "ERROR")) << r.texto;
-  }
+  r = mariadb(s().estacao(), tcp + " --skip-ssl " + kCaixa + " -e 'SELECT 1'");
+  EXPECT_NE(r.status, 0) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "ERROR")) << r.texto;
   // root over TCP, even with TLS and the fixed password: refused; on the socket: root@localhost.
   r = mariadb(s().estacao(), tcp + " --ssl-ca=ca.pem --ssl-verify-server-cert -uroot -p302219 -e 'SELECT 1'");
   EXPECT_NE(r.status, 0);
@@ -161,92 +150,186 @@ TEST_F(DbserverRede, TheStationFileConnectsOverVerifiedTlsAndNothingGetsInWithou
   TempDir outra;
   autoridade(outra.path(), false);
   fs::copy_file(cnf, outra / "conexao.cnf");
-  r = naEstacao(outra.path(), "SELECT 1");
+  r = naEstacao(outra.path(), "SELECT 1", kCaixa);
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(contem(r.texto, "ERROR 2026")) << r.texto;
+
+  // The program at a station: nothing open before the login, then the person's own account.
+  ProgramaNaEstacao estacao(s().estacao());
+  auto db = estacao.abrir();
+  EXPECT_FALSE(db->session().isOpen());
+  const auto entrada = db->entrar("caixa", "Caixa-da-loja1");
+  ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
+  EXPECT_EQ(entrada.nivel, "3");
+  EXPECT_EQ(db->getCampoTabela("select current_user()"), "corvanexdb.caixa@%");
 }
 
-TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAndNothingElse) {
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
-  EXPECT_EQ(privilegios(s(), "'corvanex_consulta'@'%'"), "USAGE\tNO\ncorvanexdb\tSELECT\tNO\n");
-  EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(user, '@', host, ' ', ssl_type) FROM mysql.user WHERE user IN "
-                          "('vondrel_estacao', 'corvanex_consulta', 'root', '') ORDER BY 1"),
-            "corvanex_consulta@% ANY\ncorvanex_consulta@localhost \nroot@localhost \nvondrel_estacao@% ANY\n");
+// While the network is served the program on the server's own computer logs in the same way, over
+// TCP with its own station file in the root folder whose private server this is.
+TEST_F(DbserverRede, TheServersOwnComputerLogsInAsThePersonOverTheLoopbackWithItsOwnStationFile) {
+  pessoasDaLoja(s());
+  const fs::path raiz = s().pasta().parent_path();
+  const fs::path proprio = raiz / "conexao.cnf";
+  ASSERT_TRUE(fs::exists(proprio));
+  EXPECT_EQ(modo(proprio), 0600u);
+  const std::string conteudo = readFile(proprio);
+  EXPECT_TRUE(contem(conteudo, "\nhost=127.0.0.1\nport=" + porta() + "\nssl-ca=\"" +
+                                   (s().pasta() / "tls" / "ca.pem").string() + "\"\nssl-verify-server-cert\n"))
+      << conteudo;
+  for (const char* chave : {"\nuser", "\npassword", "consulta-"}) EXPECT_FALSE(contem(conteudo, chave)) << conteudo;
 
-  // The program's work and the backup's dump at a station, over the same file.
-  Saida r = naEstacao(s().estacao(), "CREATE TEMPORARY TABLE corvanexdb.t (a INT); INSERT INTO corvanexdb.t VALUES (1); "
-                                     "SELECT COUNT(*) FROM corvanexdb.schema_versao WHERE VERSAO > 0");
-  EXPECT_EQ(r.status, 0) << r.texto;
-  // The rows' changes reach every table of the program's, the sequence of NOVACHAVE included; the
-  // database's identity is read.
-  r = naEstacao(s().estacao(), "INSERT INTO corvanexdb.arquivolog (ACAO) VALUES ('estacao'); "
-                               "UPDATE corvanexdb.arquivolog SET CAMPOSTRING = 'x' WHERE ACAO = 'estacao'; "
-                               "DELETE FROM corvanexdb.arquivolog WHERE ACAO = 'estacao'; "
-                               "SELECT corvanexdb.NOVACHAVE() > 0; SELECT NEXTVAL(corvanexdb.novachave_seq) > 0; "
-                               "SELECT COUNT(*), LENGTH(MAX(IDENTIDADE)) FROM corvanexdb.identidade_banco; "
-                               "SELECT COUNT(*) >= 0 FROM corvanexdb.restauracao_registro");
-  EXPECT_EQ(r.texto, "1\n1\n1\t36\n1\n");
-  r = naEstacao(s().estacao(), "SELECT COUNT(*) FROM mysql.user");
-  EXPECT_TRUE(contem(r.texto, "command denied")) << r.texto;
+  ScopedEnv naRaiz("CORVANEX_ROOT", raiz.c_str());
+  ProgramaNaEstacao semVariaveis(s().estacao());  // only for its cleared variables
+  const auto settings = platform::db::ConnectionSettings::fromEnvironment();
+  EXPECT_TRUE(settings.precisaLogin());
+  EXPECT_TRUE(settings.tls);
+  EXPECT_EQ(settings.place(), "127.0.0.1:" + porta());
+  DmDb db;
+  EXPECT_FALSE(db.session().isOpen());
+  EXPECT_EQ(db.entrar("gerente", "errada").situacao, DmDb::Entrada::Recusado);
+  const auto entrada = db.entrar("gerente", "Gerente-da-loja1");
+  ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
+  EXPECT_EQ(entrada.nivel, "1");
+  EXPECT_EQ(db.getCampoTabela("select substring_index(user(), '@', 1)"), "corvanexdb.gerente");
+  EXPECT_NE(db.getCampoTabela("select variable_value from information_schema.session_status "
+                              "where variable_name = 'Ssl_cipher'"),
+            "");
 }
 
-// An account an earlier version made held the schema rights and SELECT on mysql.proc; the next
-// start takes them away. Then a till's file can change rows, but not drop or reshape the database
-// nor read the server's own tables, and the query account only reads.
-TEST_F(DbserverRede, AStationCanNeitherDropNorReshapeTheDatabaseNorReadTheServersTablesAfterAStart) {
-  comoRoot(s(), "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, "
-                "TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON corvanexdb.* TO "
-                "'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
-  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
-  const Saida inicio = s().start();
-  ASSERT_EQ(inicio.status, 0) << inicio.texto;
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
+// The accounts every station shared in earlier versions, and the file of their passwords, are gone
+// after any start, wherever they were made and whatever they were given.
+TEST_F(DbserverRede, TheSharedAccountsOfEarlierVersionsAreDroppedAtEveryStart) {
+  comoRoot(s(), "CREATE USER IF NOT EXISTS 'vondrel_estacao'@'%' IDENTIFIED BY 'Antiga-1'; "
+                "GRANT ALL PRIVILEGES ON corvanexdb.* TO 'vondrel_estacao'@'%'; "
+                "CREATE USER IF NOT EXISTS 'vondrel_estacao'@'10.1.1.%' IDENTIFIED BY 'Antiga-1'; "
+                "CREATE USER IF NOT EXISTS 'corvanex_consulta'@'localhost' IDENTIFIED BY 'Consulta-302219'; "
+                "CREATE USER IF NOT EXISTS 'corvanex_consulta'@'%' IDENTIFIED BY 'Antiga-2'; "
+                "GRANT SELECT ON corvanexdb.* TO 'corvanex_consulta'@'%'");
+  writeFile(s().pasta() / "senhas.cnf", "estacao=Antiga-1\nconsulta=Antiga-2\n");
+  const Saida r = s().start();
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_EQ(comoRoot(s(), "SELECT COUNT(*) FROM mysql.user WHERE user IN ('vondrel_estacao', 'corvanex_consulta')"),
+            "0\n");
+  EXPECT_FALSE(fs::exists(s().pasta() / "senhas.cnf"));
+  // An old station file that still names them opens nothing.
+  TempDir antiga;
+  writeFile(antiga / "conexao.cnf", "[client]\nhost=127.0.0.1\nport=" + porta() +
+                                        "\nuser=vondrel_estacao\npassword=Antiga-1\nssl-ca=ca.pem\n");
+  fs::permissions(antiga / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
+  fs::copy_file(s().estacao() / "ca.pem", antiga / "ca.pem");
+  const Saida q = naEstacao(antiga.path(), "SELECT 1");
+  EXPECT_TRUE(contem(q.texto, "Access denied for user 'vondrel_estacao'")) << q.texto;
+}
 
+// What a till's folder and a cashier's own account can do to the shop, measured statement by
+// statement: with the station files alone (no account: the client is refused) and as the cashier
+// through the server's client and through the program, each is refused and its target read back
+// unchanged. A cashier's change of their own password is allowed and touches no one else.
+TEST_F(DbserverRede, NeitherTheStationsFilesNorACashiersOwnAccountRewriteTheShop) {
+  pessoasDaLoja(s());
   auto root = abrir(noServidor(s().socket(), "corvanexdb"));
-  const auto formaAntes = forma(*root);
-  const std::string notas = comoRoot(s(), "SELECT COUNT(*) FROM corvanexdb.nota");
-  // The query account: its password is in the station file's [vondrel] group.
-  const std::string consulta = "--defaults-file=conexao.cnf -ucorvanex_consulta -p" +
-                               valorDe(s().estacao() / "conexao.cnf", "consulta-password") + " -N -B -e ";
-  const char* const recusados[] = {
-      "DROP DATABASE corvanexdb",
-      "DROP TABLE corvanexdb.nota",
-      "ALTER TABLE corvanexdb.nota ADD COLUMN estacao INT",
-      "CREATE TABLE corvanexdb.da_estacao (a INT)",
-      "CREATE INDEX idx_estacao ON corvanexdb.nota (VALOR)",
-      "CREATE TRIGGER corvanexdb.nota_estacao BEFORE INSERT ON corvanexdb.nota FOR EACH ROW SET NEW.VALOR = 0",
-      "DROP TRIGGER corvanexdb.financeiro_bi",
-      "CREATE PROCEDURE corvanexdb.da_estacao() SELECT 1",
-      "DROP PROCEDURE corvanexdb.ATUALIZA_VALORES",
-      "SELECT COUNT(*) FROM mysql.proc",
-      "SELECT COUNT(*) FROM mysql.user",
-      // The database's identity and the record of its restores: the server script's alone.
-      "UPDATE corvanexdb.identidade_banco SET IDENTIDADE = UUID()",
-      "DELETE FROM corvanexdb.identidade_banco",
-      "INSERT INTO corvanexdb.restauracao_registro (DATA, ARQUIVO, MODELO, SERIE, ULTIMO_NUMERO) "
-      "VALUES (NOW(), 'x', 65, 1, 999)",
-      "DELETE FROM corvanexdb.restauracao_registro",
+  root->exec("DELETE FROM nfe_xml WHERE CHAVE_UNICA = 'vt-rede-951'");
+  root->exec("INSERT INTO nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, SHA256, TAMANHO, XML, DATA_HORA, CHAVE_UNICA) VALUES "
+             "(951, '35260300000000000000650010000009511000009510', 'autorizada', REPEAT('a', 64), 5, '<NFe>', "
+             "NOW(), 'vt-rede-951')");
+  const auto ler = [&](const std::string& sql) { return comoRoot(s(), sql); };
+  const std::string fraca = platform::senha::gerarHash("Tomada-1", 1);
+  struct Caso {
+    const char* nome;
+    std::string sql;
+    std::string alvo;  // read back as root: unchanged
+  } casos[] = {
+      {"raise a level", "UPDATE corvanexdb.usuario SET PERMISSAO = 1 WHERE LOGIN_USER = 'caixa'",
+       "SELECT PERMISSAO FROM corvanexdb.usuario WHERE LOGIN_USER = 'caixa'"},
+      {"a weak hash into the administrator's row",
+       "UPDATE corvanexdb.usuario SET SENHA_USER = '" + fraca + "' WHERE LOGIN_USER = 'admin'",
+       "SELECT COALESCE(SENHA_USER, '-') FROM corvanexdb.usuario WHERE LOGIN_USER = 'admin'"},
+      {"rewrite the archive",
+       "UPDATE corvanexdb.nfe_xml SET XML = '<NFe><vNF>1.00</vNF></NFe>', SHA256 = REPEAT('b', 64), TAMANHO = 26",
+       "SELECT CONCAT(XML, SHA256, TAMANHO) FROM corvanexdb.nfe_xml WHERE CHAVE_UNICA = 'vt-rede-951'"},
+      {"delete the archive", "DELETE FROM corvanexdb.nfe_xml", "SELECT COUNT(*) FROM corvanexdb.nfe_xml"},
+      {"a version 99", "INSERT INTO corvanexdb.schema_versao (VERSAO, ARQUIVO) VALUES (99, '099_x.sql')",
+       "SELECT MAX(VERSAO) FROM corvanexdb.schema_versao"},
+      {"lock the numbering", "LOCK TABLES corvanexdb.nfe_info WRITE", "SELECT COUNT(*) FROM corvanexdb.nfe_info"},
+      {"another's password", "SET PASSWORD FOR 'corvanexdb.gerente'@'%' = PASSWORD('Tomada-2')",
+       "SELECT JSON_VALUE(Priv, '$.authentication_string') FROM mysql.global_priv WHERE User = 'corvanexdb.gerente' "
+       "AND Host = '%'"},
+      {"the numbering", "UPDATE corvanexdb.nfe_info SET NUMERO = 1",
+       "SELECT GROUP_CONCAT(NUMERO ORDER BY NFE_INFO_ID) FROM corvanexdb.nfe_info"},
+      {"jump the numbering", "CALL corvanexdb.vondrel_elevar_numero(1, 4, 999999999)",
+       "SELECT GROUP_CONCAT(NUMERO ORDER BY NFE_INFO_ID) FROM corvanexdb.nfe_info"},
+      {"drop the database", "DROP DATABASE corvanexdb", "SELECT COUNT(*) FROM information_schema.TABLES "
+                                                        "WHERE TABLE_SCHEMA = 'corvanexdb'"},
+      {"reshape a table", "ALTER TABLE corvanexdb.nota ADD COLUMN estacao INT",
+       "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'corvanexdb' AND TABLE_NAME = 'nota'"},
+      {"a trigger dropped", "DROP TRIGGER corvanexdb.nfe_xml_bu",
+       "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = 'corvanexdb'"},
+      {"the server's accounts", "UPDATE mysql.global_priv SET Priv = '{}' WHERE User = 'root'",
+       "SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'root' AND Priv <> '{}'"},
   };
-  for (const char* sql : recusados) {
-    SCOPED_TRACE(sql);
-    for (const std::string& conta : {std::string("--defaults-file=conexao.cnf -N -B -e "), consulta}) {
-      const Saida r = mariadb(s().estacao(), conta + "\"" + sql + "\"");
-      EXPECT_NE(r.status, 0) << r.texto;
-      EXPECT_TRUE(contem(r.texto, "denied")) << r.texto;
+  ProgramaNaEstacao estacao(s().estacao());
+  auto db = estacao.abrir();
+  const auto entrada = db->entrar("caixa", "Caixa-da-loja1");
+  ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string antes = ler(c.alvo);
+    for (const char* conta : {"", kCaixa}) {
+      const Saida r = naEstacao(s().estacao(), c.sql, conta);
+      EXPECT_NE(r.status, 0) << conta << ": " << r.texto;
+      EXPECT_TRUE(contem(r.texto, "denied") || contem(r.texto, "ERROR 1644")) << conta << ": " << r.texto;
+    }
+    EXPECT_THROW(db->executarSql(c.sql), DmDb::DbError);
+    EXPECT_EQ(ler(c.alvo), antes);
+  }
+  // The weak hash written by the server's administrator itself opens nothing either.
+  root->exec("UPDATE usuario SET SENHA_USER = '" + fraca + "' WHERE LOGIN_USER = 'admin'");
+  EXPECT_EQ(db->entrar("admin", "Tomada-1").situacao, DmDb::Entrada::Recusado);
+  EXPECT_NE(naEstacao(s().estacao(), "SELECT 1", "-ucorvanexdb.admin -pTomada-1").status, 0);
+  root->exec("UPDATE usuario SET SENHA_USER = NULL WHERE LOGIN_USER = 'admin'");
+
+  // One's own password: allowed, and only one's own.
+  Saida r = naEstacao(s().estacao(), "SET PASSWORD = PASSWORD('Caixa-da-loja2')", kCaixa);
+  EXPECT_EQ(r.status, 0) << r.texto;
+  EXPECT_EQ(naEstacao(s().estacao(), "SELECT 1", "-ucorvanexdb.caixa -pCaixa-da-loja2").texto, "1\n");
+  EXPECT_EQ(naEstacao(s().estacao(), "SELECT 1", kGerente).texto, "1\n");
+  r = naEstacao(s().estacao(), "SET PASSWORD = PASSWORD('Caixa-da-loja1')", "-ucorvanexdb.caixa -pCaixa-da-loja2");
+  EXPECT_EQ(r.status, 0) << r.texto;
+}
+
+// One login holds a few tills' connections at once, never the server's: the 16th connection of one
+// account is refused (1226) while another person still gets in.
+TEST_F(DbserverRede, OneLoginsConnectionsStopAtItsLimitAndOthersStillGetIn) {
+  pessoasDaLoja(s());
+  platform::db::ConnectionSettings caixa;
+  caixa.host = "127.0.0.1";
+  caixa.port = s().porta();
+  caixa.tls = true;
+  caixa.sslCa = (s().estacao() / "ca.pem").string();
+  caixa.user = "corvanexdb.caixa";
+  caixa.password = "Caixa-da-loja1";
+  caixa.database = "corvanexdb";
+  std::vector<std::unique_ptr<platform::db::DbSession>> abertas;
+  int recusadaEm = 0, codigo = 0;
+  for (int i = 1; i <= 20 && !recusadaEm; ++i) {
+    auto sessao = std::make_unique<platform::db::DbSession>(caixa, "limite-" + std::to_string(i));
+    std::string erro;
+    if (sessao->open(&erro)) {
+      abertas.push_back(std::move(sessao));
+    } else {
+      recusadaEm = i;
+      codigo = sessao->openErrorCode();
     }
   }
-  // The query account reads and changes nothing.
-  Saida r = mariadb(s().estacao(), consulta + "\"SELECT COUNT(*) FROM corvanexdb.nota\"");
-  EXPECT_EQ(r.texto, notas);
-  r = mariadb(s().estacao(), consulta + "\"UPDATE corvanexdb.nota SET VALOR = 0\"");
-  EXPECT_TRUE(contem(r.texto, "denied")) << r.texto;
-  EXPECT_EQ(comoRoot(s(), "SELECT COUNT(*) FROM corvanexdb.nota"), notas);
-  const auto formaDepois = forma(*root);
-  EXPECT_TRUE(formaDepois == formaAntes) << diferenca(formaAntes, formaDepois);
+  EXPECT_EQ(recusadaEm, 16);
+  EXPECT_EQ(codigo, 1226);
+  EXPECT_EQ(naEstacao(s().estacao(), "SELECT 1", kGerente).texto, "1\n");
+  abertas.clear();
+  EXPECT_EQ(naEstacao(s().estacao(), "SELECT 1", kCaixa).texto, "1\n");
 }
 
-// The program's backup at a station dumps with the station account, which sees no routine's body
-// and no trigger: the dump holds the tables, and dbserver.sh restore makes the routines and
+// The program's backup at a station dumps with the person's own account, which sees no routine's
+// body and no trigger: the dump holds the tables, and dbserver.sh restore makes the routines and
 // triggers from db/. The copy has the same tables, rows, routines with their bodies and triggers.
 TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTriggers) {
   // Authorised and other notes, so the restore can say which were the last ones in the backup.
@@ -263,9 +346,12 @@ TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTri
     for (const char* v : {"CORVANEX_DB_SOCKET", "CORVANEX_DB_HOST", "CORVANEX_DB_PORT", "CORVANEX_DB_USER",
                           "CORVANEX_DB_PASSWORD", "CORVANEX_DB_NAME"})
       sem.push_back(std::make_unique<ScopedEnv>(v, nullptr));
-    const auto estacao = platform::db::ConnectionSettings::fromEnvironment();
-    ASSERT_EQ(estacao.user, "vondrel_estacao");
+    pessoasDaLoja(s());
+    auto estacao = platform::db::ConnectionSettings::fromEnvironment();
+    ASSERT_TRUE(estacao.precisaLogin());
     ASSERT_TRUE(estacao.tls);
+    estacao.user = "corvanexdb.gerente";
+    estacao.password = "Gerente-da-loja1";
     DatabaseDump dump(estacao);
     dump.start({"--single-transaction", "-c", "-e", "--databases", "corvanexdb"}, arquivo, false);
     ASSERT_EQ(dump.finish(), "");
@@ -340,9 +426,10 @@ TEST_F(DbserverRede, ABackupOfAnOlderVersionRestoresAtTodaysShapeWithItsRoutines
 }
 
 // restore --replace of the live database while the network is served: the database keeps its name,
-// so the stations' files and their grants, table by table, go on working after the swap; what they
-// read is the backup's, under a new identity they may read and not change.
-TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndGrants) {
+// so the stations' files and the people's accounts, table by table, go on working after the swap;
+// what they read is the backup's, under a new identity they may read and not change.
+TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndAccounts) {
+  pessoasDaLoja(s());
   TempDir pasta;
   const fs::path arquivo = pasta / "vivo.sql";
   const auto d = runCommand("cd '" + s().pasta().string() +
@@ -350,7 +437,7 @@ TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndGrants) {
                             "--skip-routines --skip-triggers --databases corvanexdb > '" + arquivo.string() + "' 2>&1");
   ASSERT_EQ(d.status, 0) << d.output;
   const std::string identidade = "SELECT CONCAT(IDENTIDADE, ' ', ORIGEM) FROM corvanexdb.identidade_banco";
-  const std::string antes = naEstacao(s().estacao(), identidade).texto;
+  const std::string antes = naEstacao(s().estacao(), identidade, kCaixa).texto;
   comoRoot(s(), "INSERT INTO corvanexdb.nota (VALOR) VALUES (77)");
   writeFile(pasta / "sim", "corvanexdb\n");
   const auto r = runCommand("'" + fonte("scripts/dbserver.sh").string() + "' restore '" + s().pasta().string() +
@@ -363,17 +450,20 @@ TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndGrants) {
   const Saida depois = naEstacao(s().estacao(), "SELECT COUNT(*) FROM corvanexdb.nota WHERE VALOR = 77; "
                                                 "INSERT INTO corvanexdb.nota (VALOR) VALUES (78); "
                                                 "SELECT COUNT(*) FROM corvanexdb.nota WHERE VALOR = 78; " +
-                                                    identidade);
+                                                    identidade,
+                                  kCaixa);
   ASSERT_EQ(depois.status, 0) << depois.texto;
   EXPECT_TRUE(contem(depois.texto, "0\n1\n")) << depois.texto;
   EXPECT_TRUE(contem(depois.texto, " restaurado\n")) << depois.texto;
   EXPECT_NE(depois.texto.substr(4, 36), antes.substr(0, 36));
-  const Saida recusa = naEstacao(s().estacao(), "UPDATE corvanexdb.identidade_banco SET ORIGEM = 'criado'");
+  // The routines made anew run for the people's roles as before.
+  EXPECT_EQ(naEstacao(s().estacao(), "SELECT corvanexdb.NOVACHAVE() > 0", kCaixa).texto, "1\n");
+  const Saida recusa = naEstacao(s().estacao(), "UPDATE corvanexdb.identidade_banco SET ORIGEM = 'criado'", kGerente);
   EXPECT_TRUE(contem(recusa.texto, "UPDATE command denied")) << recusa.texto;
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
 }
 
 TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStationFiles) {
+  pessoasDaLoja(s());
   const std::string cnf = readFile(s().estacao() / "conexao.cnf");
   const std::string ca = readFile(s().estacao() / "ca.pem");
   // Once on the running server, once after a stop (a restart of the machine).
@@ -386,10 +476,9 @@ TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStation
     EXPECT_FALSE(contem(r.texto, "estação")) << r.texto;
     EXPECT_EQ(readFile(s().estacao() / "conexao.cnf"), cnf);
     EXPECT_EQ(readFile(s().estacao() / "ca.pem"), ca);
-    const Saida q = naEstacao(s().estacao(), kQuemEComo);
-    EXPECT_TRUE(contem(q.texto, "vondrel_estacao@% TLSv1.")) << q.texto;
-    EXPECT_NE(mariadb(s().estacao(), "--no-defaults --skip-ssl -h127.0.0.1 -P" + porta() +
-                                         " -uvondrel_estacao -p" + valorDe(s().estacao() / "conexao.cnf", "password") +
+    const Saida q = naEstacao(s().estacao(), kQuemEComo, kCaixa);
+    EXPECT_TRUE(contem(q.texto, "corvanexdb.caixa@% TLSv1.")) << q.texto;
+    EXPECT_NE(mariadb(s().estacao(), "--no-defaults --skip-ssl -h127.0.0.1 -P" + porta() + " " + kCaixa +
                                          " -e 'SELECT 1'")
                   .status,
               0);
@@ -397,6 +486,7 @@ TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStation
 }
 
 TEST_F(DbserverRede, AServerCertificateNearItsEndIsMadeAgainFromTheSameCa) {
+  pessoasDaLoja(s());
   const fs::path tls = s().pasta() / "tls";
   writeFile(tls / "curto.ext", "subjectAltName=IP:127.0.0.1\n");
   openssl(tls, "req -new -key server-key.pem -subj /CN=127.0.0.1 -out curto.csr");
@@ -412,10 +502,11 @@ TEST_F(DbserverRede, AServerCertificateNearItsEndIsMadeAgainFromTheSameCa) {
             0);
   EXPECT_EQ(readFile(s().estacao() / "conexao.cnf"), cnf);
   EXPECT_EQ(readFile(s().estacao() / "ca.pem"), ca);
-  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo).texto, "vondrel_estacao@% TLSv1."));
+  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo, kCaixa).texto, "corvanexdb.caixa@% TLSv1."));
 }
 
 TEST_F(DbserverRede, ServesWithTheShopsOwnCertificateAndKeepsIt) {
+  pessoasDaLoja(s());
   TempDir loja;
   autoridade(loja.path(), true);
   const std::string opcoes = "--listen 127.0.0.1 --port " + porta() + " --cert '" + (loja / "servidor.pem").string() +
@@ -426,57 +517,64 @@ TEST_F(DbserverRede, ServesWithTheShopsOwnCertificateAndKeepsIt) {
   EXPECT_TRUE(contem(r.texto, "copie conexao.cnf e ca.pem de novo para cada estação")) << r.texto;
   EXPECT_EQ(readFile(s().estacao() / "ca.pem"), readFile(loja / "ca.pem"));
   // Only a server holding the shop's certificate passes the check against the shop's CA.
-  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo).texto, "vondrel_estacao@% TLSv1."));
+  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo, kCaixa).texto, "corvanexdb.caixa@% TLSv1."));
   r = s().start();
   ASSERT_EQ(r.status, 0) << r.texto;
   EXPECT_EQ(readFile(s().pasta() / "tls" / "server-cert.pem"), readFile(loja / "servidor.pem"));
-  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo).texto, "vondrel_estacao@% TLSv1."));
+  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo, kCaixa).texto, "corvanexdb.caixa@% TLSv1."));
 }
 
-TEST_F(DbserverRede, ClientsPatternIsTheHostOfTheStationAccounts) {
+// The stations' pattern is where the people's accounts live, beside localhost and the loopback
+// address the server's own computer reaches them from.
+TEST_F(DbserverRede, ClientsPatternIsTheHostOfThePeoplesAccounts) {
+  pessoasDaLoja(s());
   Saida r = s().start("--listen 127.0.0.1 --port " + porta() + " --clients 10.99.0.%");
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(user, '@', host) FROM mysql.user WHERE user IN ('vondrel_estacao', "
-                          "'corvanex_consulta') ORDER BY 1"),
-            "corvanex_consulta@10.99.0.%\ncorvanex_consulta@localhost\nvondrel_estacao@10.99.0.%\n");
-  r = naEstacao(s().estacao(), "SELECT 1");
-  EXPECT_TRUE(contem(r.texto, "Access denied for user 'vondrel_estacao'@'127.0.0.1'")) << r.texto;
+  EXPECT_EQ(comoRoot(s(), "SELECT GROUP_CONCAT(host ORDER BY host) FROM mysql.user WHERE user = 'corvanexdb.caixa'"),
+            "10.99.0.%,127.0.0.1,localhost\n");
+  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo, kCaixa).texto, "corvanexdb.caixa@127.0.0.1 TLSv1."));
   r = s().start("--listen 127.0.0.1 --port " + porta() + " --clients 127.0.0.%");
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo).texto, "vondrel_estacao@127.0.0.% TLSv1."));
+  EXPECT_EQ(comoRoot(s(), "SELECT GROUP_CONCAT(host ORDER BY host) FROM mysql.user WHERE user = 'corvanexdb.caixa'"),
+            "127.0.0.%,localhost\n");
+  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo, kCaixa).texto, "corvanexdb.caixa@127.0.0.% TLSv1."));
 }
 
-TEST_F(DbserverRede, NewPasswordReplacesThePasswordsAndSaysEveryStationFileMustBeReplaced) {
-  TempDir antiga;
-  fs::copy_file(s().estacao() / "conexao.cnf", antiga / "conexao.cnf");
-  fs::copy_file(s().estacao() / "ca.pem", antiga / "ca.pem");
-  const Saida r = s().start("--new-password");
+// An earlier version's station file is replaced by one without a password: the start says so.
+TEST_F(DbserverRede, AStationFolderOfAnEarlierVersionIsWrittenAgainWithoutItsPassword) {
+  const fs::path cnf = s().estacao() / "conexao.cnf";
+  const std::string hoje = readFile(cnf);
+  writeFile(cnf, "[client]\nhost=127.0.0.1\nport=" + porta() + "\nuser=vondrel_estacao\npassword=Antiga-1\n");
+  const Saida r = s().start();
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_TRUE(contem(r.texto, "substitua o conexao.cnf de cada estação")) << r.texto;
-  EXPECT_NE(valorDe(s().estacao() / "conexao.cnf", "password"), valorDe(antiga / "conexao.cnf", "password"));
-  EXPECT_NE(valorDe(s().estacao() / "conexao.cnf", "consulta-password"),
-            valorDe(antiga / "conexao.cnf", "consulta-password"));
-  EXPECT_TRUE(contem(naEstacao(antiga.path(), "SELECT 1").texto, "Access denied")) << "the old file still works";
-  EXPECT_TRUE(contem(naEstacao(s().estacao(), kQuemEComo).texto, "vondrel_estacao@"));
+  EXPECT_TRUE(contem(r.texto, "não guarda mais senha")) << r.texto;
+  EXPECT_EQ(readFile(cnf), hoje);
+  EXPECT_EQ(modo(cnf), 0600u);
 }
 
 // Last of the suite: it takes the network away.
 TEST_F(DbserverRede, ZLocalGoesBackToTheSocketAlone) {
+  pessoasDaLoja(s());
+  const fs::path proprio = s().pasta().parent_path() / "conexao.cnf";
+  ASSERT_TRUE(fs::exists(proprio));
   const Saida r = s().start("--local");
   ASSERT_EQ(r.status, 0) << r.texto;
   EXPECT_FALSE(fs::exists(s().pasta() / "rede.conf"));
-  EXPECT_TRUE(contem(naEstacao(s().estacao(), "SELECT 1").texto, "ERROR 2002")) << "still listening";
+  EXPECT_TRUE(contem(naEstacao(s().estacao(), "SELECT 1", kCaixa).texto, "ERROR 2002")) << "still listening";
   EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(user, '@', host) FROM mysql.user WHERE user = 'root' ORDER BY 1"),
             "root@127.0.0.1\nroot@::1\nroot@localhost\n");
-  // The station account stays for a later --listen, and a start without the network still takes
-  // from it what an earlier version gave.
-  // (at the host the clients pattern test left)
-  comoRoot(s(), "GRANT DROP, ALTER ON corvanexdb.* TO 'vondrel_estacao'@'127.0.0.%'; GRANT SELECT ON mysql.proc "
-                "TO 'vondrel_estacao'@'127.0.0.%'");
-  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao(s()));
-  const Saida outra = s().start();
+  // The program on the server's computer goes back to the socket.
+  EXPECT_FALSE(fs::exists(proprio));
+  EXPECT_TRUE(contem(r.texto, "volta ao soquete")) << r.texto;
+  // A station file the shop put in the root folder itself is never touched.
+  writeFile(proprio, "[client]\nhost=10.0.0.9\n");
+  Saida outra = s().start("--listen 127.0.0.1 --port " + porta());
   ASSERT_EQ(outra.status, 0) << outra.texto;
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao(s()));
+  EXPECT_EQ(readFile(proprio), "[client]\nhost=10.0.0.9\n");
+  outra = s().start("--local");
+  ASSERT_EQ(outra.status, 0) << outra.texto;
+  EXPECT_EQ(readFile(proprio), "[client]\nhost=10.0.0.9\n");
+  fs::remove(proprio);
 }
 
 TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStarted) {
@@ -519,7 +617,7 @@ TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStar
       {"--port 3310", {}, "precisam de --listen"},
       {"--listen 127.0.0.1 --clients localhost", {}, "--clients não pode ser localhost"},
       {"--listen 127.0.0.1 --clients \"10.0.0.%'; DROP USER root\"", {}, "--clients não é um padrão de endereços"},
-      {"--new-password", {}, "--new-password vale para um servidor que serve a rede"},
+      {"--listen 127.0.0.1 --new-password", {}, "--new-password não existe mais: o arquivo das estações não guarda senha"},
       {"--listen 127.0.0.1 " + longeComChave, {}, naoVale(longe, "127.0.0.1", "outro.loja, 10.1.2.3")},
       // Every name the stations are given must be in it; for a wildcard address, the names alone.
       {"--listen 127.0.0.1 --name outro.loja " + longeComChave, {}, naoVale(longe, "127.0.0.1", "outro.loja, 10.1.2.3")},

@@ -194,34 +194,20 @@ TEST(DbserverLaunch, KeepsItsTemporaryFilesAndTheFileStatementsInsideItsFolder) 
             valor(s, "SELECT COUNT(DISTINCT NOME_CIDADE) FROM cidades"));
 }
 
-TEST(DbserverStart, MakesTheQueryAccountThatMayOnlyReadTheDatabaseAndTakesBackWhatWasGivenByHand) {
+// The accounts every station shared in earlier versions (the free query's among them) go at
+// every start, also on a server that serves its socket alone.
+TEST(DbserverStart, DropsTheSharedAccountsOfEarlierVersionsAlsoWithoutTheNetwork) {
   const ServidorProprio& servidor = ServidorProprio::instancia();
   const auto root = servidor.banco("corvanexdb");
-  const auto concessoes = [&](const std::string& host) {
-    auto sessao = abrir(root);
-    QSqlQuery q = sessao->query("SHOW GRANTS FOR 'corvanex_consulta'@'" + host + "'");
-    std::vector<std::string> r;
-    while (q.next()) r.push_back(std::regex_replace(q.value(0).toString().toStdString(),
-                                                    std::regex(" IDENTIFIED BY PASSWORD '[^']*'"), ""));
-    return r;
-  };
-  recusa(root, "GRANT FILE ON *.* TO 'corvanex_consulta'@'localhost'");
-  recusa(root, "GRANT SELECT ON mysql.* TO 'corvanex_consulta'@'127.0.0.1'");
+  recusa(root, "CREATE USER IF NOT EXISTS 'corvanex_consulta'@'localhost' IDENTIFIED BY 'Consulta-302219'");
+  recusa(root, "GRANT SELECT ON corvanexdb.* TO 'corvanex_consulta'@'localhost'");
+  recusa(root, "CREATE USER IF NOT EXISTS 'vondrel_estacao'@'10.2.2.%' IDENTIFIED BY 'Antiga-1'");
+  writeFile(servidor.pasta() / "senhas.cnf", "estacao=Antiga-1\nconsulta=Antiga-2\n");
   const Saida r = servidor.start();
   ASSERT_EQ(r.status, 0) << r.texto;
-  for (const char* host : {"localhost", "127.0.0.1"}) {
-    SCOPED_TRACE(host);
-    EXPECT_EQ(concessoes(host),
-              (std::vector<std::string>{"GRANT USAGE ON *.* TO `corvanex_consulta`@`" + std::string(host) + "`",
-                                        "GRANT SELECT ON `corvanexdb`.* TO `corvanex_consulta`@`" +
-                                            std::string(host) + "`"}));
-  }
-  // Its name and the script's fixed password log it in.
-  auto consulta = root;
-  consulta.user = "corvanex_consulta";
-  consulta.password = "Consulta-302219";
-  EXPECT_EQ(valor(consulta, "SELECT COUNT(*) > 0 FROM tipopag"), "1");
-  EXPECT_NE(recusa(consulta, "SELECT * FROM mysql.user").find("denied"), std::string::npos);
+  EXPECT_EQ(valor(root, "SELECT COUNT(*) FROM mysql.user WHERE user IN ('corvanex_consulta', 'vondrel_estacao')"),
+            "0");
+  EXPECT_FALSE(fs::exists(servidor.pasta() / "senhas.cnf"));
 }
 
 TEST(DbserverLaunch, TakesAQuarterOfTheMemoryForTheBufferPoolWithinItsBoundsOrTheSizeTheVariableSays) {

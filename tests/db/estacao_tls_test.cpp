@@ -1,7 +1,8 @@
-// A station whose root folder holds only the copied station files (conexao.cnf and ca.pem), against
-// a server of scripts/dbserver.sh serving the loopback over TLS: the program, the free query and
-// the backup's dump connect over verified TLS with the station's accounts; a closed port, a refused
-// account and a failed TLS check each read as their sentence, with the driver's text after it.
+// A station whose root folder holds only the copied station files (conexao.cnf and ca.pem, no
+// account in them), against a server of scripts/dbserver.sh serving the loopback over TLS: nothing
+// opens until a person logs in, and then the program and the backup's dump connect over verified
+// TLS as that person's own account; a closed port and a failed TLS check each read as their
+// sentence, with the driver's text after it.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
@@ -141,6 +142,8 @@ std::string trocado(std::string texto, const std::string& de, const std::string&
   return texto.replace(p, de.size(), para);
 }
 
+std::string valor(DbSession& s, const std::string& sql) { return s.scalar(sql).toString().toStdString(); }
+
 // A station's root folder holding only the server's station files, as the shop copies them, and
 // none of the database variables of the test's environment.
 class EstacaoTlsTest : public ::testing::Test {
@@ -153,11 +156,20 @@ class EstacaoTlsTest : public ::testing::Test {
   }
   // The settings the program takes from the root folder.
   ConnectionSettings settings() { return ConnectionSettings::fromEnvironment(); }
-  // The program's connect, or the text it fails with.
+  // A person of this server with their own account (made once per login, as the users window
+  // makes it).
+  void pessoa(const std::string& login, const std::string& senha, int nivel) {
+    auto root = abrir(servidor->root());
+    if (valor(*root, "select count(*) from usuario where LOGIN_USER = '" + login + "'") == "0")
+      testsupport::recriarUsuario(*root, "Pessoa " + login, login, senha, nivel);
+  }
+  // The program's connect at the login of the cashier "caixa", or the text it fails with.
   std::string erroAoConectar() {
+    pessoa("caixa", "Caixa-9", 3);
     try {
       DmDb db;
-      return "(connected)";
+      const DmDb::ResultadoEntrada r = db.entrar("caixa", "Caixa-9");
+      return r.situacao == DmDb::Entrada::Aceito ? "(connected)" : r.texto;
     } catch (const std::exception& e) {
       return e.what();
     }
@@ -173,26 +185,26 @@ class EstacaoTlsTest : public ::testing::Test {
       password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr};
 };
 
-std::string valor(DbSession& s, const std::string& sql) { return s.scalar(sql).toString().toStdString(); }
-
 }  // namespace
 
-TEST_F(EstacaoTlsTest, TheCopiedFilesAloneConnectTheProgramAndTheFreeQueryOverCheckedTls) {
+TEST_F(EstacaoTlsTest, TheCopiedFilesNameTheServerAndThePersonsLoginOpensItOverCheckedTls) {
+  // The file holds where the server is, how to check it and the database; nothing that opens it.
+  for (const char* chave : {"\nuser", "\npassword", "consulta-"}) EXPECT_EQ(cnf.find(chave), std::string::npos) << cnf;
+  EXPECT_NE(cnf.find("\nhost=127.0.0.1\n"), std::string::npos) << cnf;
+  EXPECT_NE(cnf.find("\nssl-ca=ca.pem\nssl-verify-server-cert\n"), std::string::npos) << cnf;
+  EXPECT_NE(cnf.find("\n[vondrel]\ndatabase=corvanexdb\n"), std::string::npos) << cnf;
+  EXPECT_EQ(fs::status(servidor->estacao() / "conexao.cnf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   const ConnectionSettings s = settings();
   ASSERT_TRUE(s.tls);
+  ASSERT_TRUE(s.precisaLogin());
   EXPECT_EQ(s.sslCa, (raiz / "ca.pem").string());
   EXPECT_EQ(s.place(), lugar());
 
   DmDb db;
-  EXPECT_NE(valor(db.session(), "select variable_value from information_schema.session_status "
-                                "where variable_name = 'Ssl_cipher'"),
-            "");
-  EXPECT_EQ(valor(db.session(), "select current_user()").rfind("vondrel_estacao@", 0), 0u);
-  EXPECT_EQ(valor(db.session(), "select count(*) from usuario where LOGIN_USER = 'admin'"), "1");
-
-  // The login's reconnection takes the same road. The seeded administrator of a server that serves
-  // the network has a temporary password: the login asks for a new one, changed over the same
-  // checked TLS, and logs in with it.
+  EXPECT_FALSE(db.session().isOpen());
+  // The seeded administrator of a server that serves the network has a temporary password: the
+  // login asks for a new one, changed over the same checked TLS, and logs in with it.
   testsupport::ScriptedUi ui;
   FrmLogin login(db, ui);
   login.FormCreate();
@@ -212,6 +224,11 @@ TEST_F(EstacaoTlsTest, TheCopiedFilesAloneConnectTheProgramAndTheFreeQueryOverCh
   EXPECT_EQ(nova.resultado().fields.text("sPermi"), "1");
   EXPECT_EQ(db.entrar("admin", "admin").situacao, DmDb::Entrada::Recusado);
   EXPECT_EQ(db.entrar("admin", "Admin-TLS 1").situacao, DmDb::Entrada::Aceito);
+  EXPECT_NE(valor(db.session(), "select variable_value from information_schema.session_status "
+                                "where variable_name = 'Ssl_cipher'"),
+            "");
+  EXPECT_EQ(valor(db.session(), "select current_user()").rfind("corvanexdb.admin@", 0), 0u);
+  EXPECT_EQ(valor(db.session(), "select count(*) from usuario where LOGIN_USER = 'admin'"), "1");
 
   // The free query of the level-1 user, at this station: the user's own account over the same
   // checked TLS, with the role that only reads.
@@ -233,17 +250,27 @@ TEST_F(EstacaoTlsTest, TheCopiedFilesAloneConnectTheProgramAndTheFreeQueryOverCh
   EXPECT_NE(consulta.minhaqry.data(consulta.minhaqry.index(0, 2)).toString().toStdString(), "");
 }
 
-// A station file that names no account: nothing opens before the login, and the session is then
-// the person's own account over the checked TLS, the level its role's; the server's refusals are
-// the login's one sentence, a temporary password the new password's road.
-TEST_F(EstacaoTlsTest, AStationFileWithoutAnAccountOpensOnlyWithThePersonsOwnLogin) {
-  std::string semConta;
-  {
-    std::istringstream linhas(cnf);
-    for (std::string l; std::getline(linhas, l);)
-      if (l.rfind("user", 0) != 0 && l.rfind("password", 0) != 0) semConta += l + "\n";
+// The station file opens nothing before the login, and the session is then the person's own
+// account over the checked TLS, the level its role's; the server's refusals are the login's one
+// sentence, a temporary password the new password's road. A station file of an earlier version,
+// with the shared accounts and their passwords, only points at the server: the same road.
+class ArquivoDaEstacaoTest : public EstacaoTlsTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Versoes, ArquivoDaEstacaoTest, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "FileOfAnEarlierVersion" : "FileAsWritten"; });
+
+TEST_P(ArquivoDaEstacaoTest, NothingOpensButThePersonsOwnLogin) {
+  if (GetParam()) {
+    const std::string antigo =
+        trocado(trocado(cnf, "\n[client]\n", "\n[client]\nuser=vondrel_estacao\npassword=Antiga-senha-da-estacao\n"),
+                "\n[vondrel]\n", "\n[vondrel]\nconsulta-user=corvanex_consulta\nconsulta-password=Antiga-consulta\n");
+    gravar(raiz / "conexao.cnf", antigo);
+    // What the old file names is gone from the server.
+    const auto r = testsupport::runCommand("cd '" + raiz.path().string() +
+                                           "' && mariadb --defaults-file=conexao.cnf -N -B -e 'select 1' 2>&1");
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Access denied for user 'vondrel_estacao'"), std::string::npos) << r.output;
   }
-  gravar(raiz / "conexao.cnf", semConta);
   ASSERT_TRUE(settings().precisaLogin());
   auto root = abrir(servidor->root());
   const int caixa = testsupport::recriarUsuario(*root, "Caixa TLS", "caixa tls", "Caixa-1", 3);
@@ -321,31 +348,26 @@ TEST_F(EstacaoTlsTest, EachFailureReadsAsItsSentenceWithTheDriversTextAfterIt) {
   }
   struct Caso {
     const char* nome;
-    std::string arquivo;        // the station file
-    const char* senhaVariavel;  // CORVANEX_DB_PASSWORD
+    std::string arquivo;  // the station file
     std::string frase;
   } casos[] = {
-      {"closed port", trocado(cnf, porta, "port=" + std::to_string(fechada.porta())), nullptr,
+      {"closed port", trocado(cnf, porta, "port=" + std::to_string(fechada.porta())),
        msgServidorNaoRespondeu("127.0.0.1:" + std::to_string(fechada.porta()))},
-      {"wrong password in the file", trocado(cnf, "password=", "password=x"), nullptr, kMsgSenhaRecusada},
-      {"wrong password in the variable over a good file", cnf, "nao-e-esta", kMsgSenhaRecusada},
-      {"another CA", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=outra-ca.pem"), nullptr,
-       msgTlsFalhou(lugar(), kMotivoOutraAutoridade)},
+      {"another CA", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=outra-ca.pem"), msgTlsFalhou(lugar(), kMotivoOutraAutoridade)},
       // 127.1 reaches 127.0.0.1, but is not a name the certificate holds.
-      {"a name the certificate does not hold", trocado(cnf, "host=127.0.0.1", "host=127.1"), nullptr,
+      {"a name the certificate does not hold", trocado(cnf, "host=127.0.0.1", "host=127.1"),
        msgTlsFalhou("127.1:" + std::to_string(servidor->porta()), kMotivoNomeNaoConfere)},
-      {"ssl-ca missing", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=falta.pem"), nullptr,
+      {"ssl-ca missing", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=falta.pem"),
        msgTlsFalhou(lugar(), motivoCaNaoEncontrado((raiz / "falta.pem").string()))},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     gravar(raiz / "conexao.cnf", c.arquivo);
-    ScopedEnv senha("CORVANEX_DB_PASSWORD", c.senhaVariavel);
     const std::string erro = erroAoConectar();
     const std::string cabeca = c.frase + "\r\nDetalhes: ";
     EXPECT_EQ(erro.substr(0, cabeca.size()), cabeca) << erro;
     EXPECT_GT(erro.size(), cabeca.size()) << "the driver's text follows";
-    EXPECT_EQ(erro.find("password=x"), std::string::npos);
+    EXPECT_EQ(erro.find("Caixa-9"), std::string::npos);
   }
 }
 
@@ -382,7 +404,7 @@ TEST_F(EstacaoTlsTest, AServerThatOffersNoTlsIsRefusedBeforeTheAccountIsSent) {
     for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;) recebido.append(buf, static_cast<size_t>(n));
     ::close(c);
     // Nothing of the account reached it.
-    EXPECT_EQ(recebido.find("vondrel_estacao"), std::string::npos);
+    EXPECT_EQ(recebido.find("corvanexdb.caixa"), std::string::npos);
   });
   gravar(raiz / "conexao.cnf", trocado(cnf, "port=" + std::to_string(servidor->porta()), "port=" + std::to_string(escuta.port())));
   const std::string erro = erroAoConectar();
@@ -404,32 +426,32 @@ TEST_F(EstacaoTlsTest, AServerThatNeverAnswersEndsInTheUnreachableSentenceInstea
 }
 
 TEST_F(EstacaoTlsTest, TheLoginDialogShowsTheSentenceInsideItsMessage) {
-  // An account of this test, so changing its password touches no other test.
-  auto admin = abrir(servidor->root());
-  admin->exec("CREATE OR REPLACE USER 'w_login'@'%' IDENTIFIED BY 'primeira' REQUIRE SSL");
-  admin->exec("GRANT SELECT, UPDATE ON corvanexdb.* TO 'w_login'@'%'");
-  ScopedEnv user("CORVANEX_DB_USER", "w_login");
-  ScopedEnv senha("CORVANEX_DB_PASSWORD", "primeira");
+  pessoa("caixa", "Caixa-9", 3);
+  gravar(raiz / "conexao.cnf", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=falta.pem"));
   DmDb db;
-  admin->exec("ALTER USER 'w_login'@'%' IDENTIFIED BY 'outra'");
   testsupport::ScriptedUi ui;
   FrmLogin login(db, ui);
   login.FormCreate();
-  login.EdtLogin = "admin";
-  login.EdtSenha = "admin";
+  login.EdtLogin = "caixa";
+  login.EdtSenha = "Caixa-9";
   login.BtnEntrarClick();
-  admin->exec("DROP USER 'w_login'@'%'");
   ASSERT_EQ(ui.messages().size(), 1u);
-  const std::string cabeca = "Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" +
-                             std::string(platform::db::kMsgSenhaRecusada) + "\r\nDetalhes: Access denied";
+  const std::string cabeca =
+      "Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" +
+      platform::db::msgTlsFalhou(lugar(), platform::db::motivoCaNaoEncontrado((raiz / "falta.pem").string())) +
+      "\r\nDetalhes: ";
   EXPECT_EQ(ui.messages()[0].substr(0, cabeca.size()), cabeca) << ui.messages()[0];
   EXPECT_FALSE(login.bValidLogin);
 }
 
-TEST_F(EstacaoTlsTest, TheBackupsDumpRunsOverTheSameCheckedTlsWithTheStationAccount) {
+TEST_F(EstacaoTlsTest, TheBackupsDumpRunsOverTheSameCheckedTlsWithThePersonsAccount) {
+  pessoa("gerente", "Gerente-9", 1);
+  DmDb db;
+  ASSERT_EQ(db.entrar("gerente", "Gerente-9").situacao, DmDb::Entrada::Aceito);
+  const ConnectionSettings daPessoa = db.session().settings();
   const fs::path destino = raiz / "backup.sql";
   {
-    DatabaseDump dump(settings());
+    DatabaseDump dump(daPessoa);
     dump.start({"--single-transaction", "--routines", "--triggers", "corvanexdb"}, destino, false);
     EXPECT_EQ(dump.finish(), "");
   }
@@ -438,17 +460,18 @@ TEST_F(EstacaoTlsTest, TheBackupsDumpRunsOverTheSameCheckedTlsWithTheStationAcco
   EXPECT_NE(sql.find("INSERT INTO `usuario`"), std::string::npos);
 
   // The tool checks the name too: a host the certificate does not hold stops it.
-  gravar(raiz / "conexao.cnf", trocado(cnf, "host=127.0.0.1", "host=127.1"));
+  ConnectionSettings outroNome = daPessoa;
+  outroNome.host = "127.1";
   const fs::path outro = raiz / "outro.sql";
-  DatabaseDump dump(settings());
+  DatabaseDump dump(outroNome);
   dump.start({"--single-transaction", "corvanexdb"}, outro, false);
   EXPECT_NE(dump.finish(), "");
   EXPECT_FALSE(fs::exists(outro));
 
-  // The option file the tools get carries the account and the TLS road, and nothing of root.
-  platform::db::ClientOptionFile opcoes(settings());
+  // The option file the tools get carries the person's account and the TLS road, and nothing of root.
+  platform::db::ClientOptionFile opcoes(daPessoa);
   const std::string texto = ler(opcoes.path());
-  EXPECT_NE(texto.find("user=\"vondrel_estacao\""), std::string::npos) << texto;
+  EXPECT_NE(texto.find("user=\"corvanexdb.gerente\""), std::string::npos) << texto;
   EXPECT_NE(texto.find("ssl-verify-server-cert"), std::string::npos) << texto;
   EXPECT_NE(texto.find("ssl-ca=\"" + (raiz / "ca.pem").string() + "\""), std::string::npos) << texto;
 }
@@ -463,9 +486,13 @@ TEST_F(EstacaoTlsTest, TwoStationProcessesSavingNotesAtOnceKeepEveryNoteWholeWit
   auto admin = abrir(servidor->root());
   const long long antes = admin->scalar("select coalesce(max(NOTA_ID), 0) from nota").toLongLong();
   constexpr int kNotas = 6, kItens = 4;
+  // Both processes as one manager's own account (the bench makes its products first), named in
+  // the account's variables.
+  pessoa("gerente", "Gerente-9", 1);
   auto estacao = [&](const fs::path& r, const char* nome) {
     return "( cd '" + r.string() + "' && env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT " +
-           "-u CORVANEX_DB_USER -u CORVANEX_DB_PASSWORD -u CORVANEX_DB_NAME CORVANEX_ROOT='" + r.string() + "' " +
+           "-u CORVANEX_DB_NAME CORVANEX_DB_USER=corvanexdb.gerente CORVANEX_DB_PASSWORD=Gerente-9 CORVANEX_ROOT='" +
+           r.string() + "' " +
            BENCH_RECORDS + " notes --notes " + std::to_string(kNotas) + " --items " + std::to_string(kItens) +
            " > saida 2> erros; echo $? > status ) & # " + nome + "\n";
   };

@@ -209,6 +209,27 @@ TEST(PassadoImutavel, OnlyTheCancellationOfALevel1UserChangesAnIssuedNotesStateA
                 std::string(c.para) + "|S|\n");
     }
   }
+  // An account that is no active user's, even one holding every right on the database (as the
+  // stations' shared account of earlier versions did), cancels nothing.
+  {
+    auto r = root();
+    const std::string conta = "vt_passado_cancela";
+    r->exec("DROP USER IF EXISTS '" + conta + "'@'localhost'");
+    r->exec("CREATE USER '" + conta + "'@'localhost' IDENTIFIED BY 'Cancela-1'");
+    r->exec("GRANT ALL PRIVILEGES ON `" + banco() + "`.* TO '" + conta + "'@'localhost'");
+    ConnectionSettings ss = testsupport::TestDatabase::settingsFor(banco());
+    ss.user = conta;
+    ss.password = "Cancela-1";
+    DbSession ninguem(ss, "passado-cancela");
+    ASSERT_TRUE(ninguem.open());
+    notaCom(911, "S");
+    const std::string antes = notaInteira(911);
+    EXPECT_EQ(recusaDe(ninguem, "UPDATE nfe_dados SET EMITIDA = 'C', CANCELADA = 'S' WHERE NFE_DADOS_ID = 911"),
+              kSoNivel1);
+    EXPECT_EQ(notaInteira(911), antes);
+    ninguem.close();
+    r->exec("DROP USER '" + conta + "'@'localhost'");
+  }
   // "Excluir": level 1 deletes a note never authorised, never an authorised or cancelled one.
   for (const char* emitida : {"S", "C"}) {
     SCOPED_TRACE(emitida);

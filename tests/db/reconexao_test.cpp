@@ -16,7 +16,9 @@
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
 #include "platform/db/db_session.h"
+#include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -54,7 +56,13 @@ class ReconexaoTest : public ::testing::Test {
     fs::copy_file(s().estacao() / "conexao.cnf", raiz / "conexao.cnf");
     fs::permissions(raiz / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
     fs::copy_file(s().estacao() / "ca.pem", raiz / "ca.pem");
+    // A person logs in at the station: the session is that person's own account.
+    auto root = abrir(noServidor(s().socket(), "corvanexdb"));
+    if (root->scalar("select count(*) from usuario where LOGIN_USER = 'gerente'").toInt() == 0)
+      testsupport::recriarUsuario(*root, "Gerente", "gerente", "Gerente-da-loja1", 1);
     db = std::make_unique<DmDb>();
+    const auto entrada = db->entrar("gerente", "Gerente-da-loja1");
+    ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
     // The wait between attempts returns at once (counted as waited): the server comes back when a
     // test's pause starts it, and a give-up costs no real wait.
     db->session().setPausa([this](std::chrono::milliseconds) {
@@ -65,10 +73,13 @@ class ReconexaoTest : public ::testing::Test {
       }
     });
     db->mostrarReconexaoEm(&ui);
-    db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
+    apagarLinhas();
   }
 
   const ServidorEmRede& s() const { return *servidor_; }
+  // The log is appended only at a station: the rows of a case go as the server's administrator
+  // takes them away.
+  void apagarLinhas() { comoRoot(s(), "delete from corvanexdb.arquivolog where ACAO like 'reconexao%'"); }
   // Ends the program's connection from the server's side, as a restart or a network cut does.
   void derrubar() { comoRoot(s(), "KILL " + idDaConexao(*db)); }
   void reiniciar() {
@@ -81,9 +92,9 @@ class ReconexaoTest : public ::testing::Test {
     return valor(*db, "select coalesce(group_concat(ACAO order by ARQUIVOLOG_ID), '') from arquivolog "
                       "where ACAO like 'reconexao%'");
   }
-  // The new connection is the station's, over TLS, with the session's lock wait.
+  // The new connection is the person's own account, over TLS, with the session's lock wait.
   void conferirSessao() {
-    EXPECT_TRUE(comeca(valor(*db, "select current_user()"), "vondrel_estacao@"));
+    EXPECT_TRUE(comeca(valor(*db, "select current_user()"), "corvanexdb.gerente@"));
     EXPECT_NE(valor(*db, "select variable_value from information_schema.session_status "
                          "where variable_name = 'Ssl_cipher'"),
               "");
@@ -158,7 +169,7 @@ TEST_F(ReconexaoTest, EveryRoadReconnectsWhenItFindsTheConnectionLost) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
+    apagarLinhas();
     const std::string antes = idDaConexao(*db);
     derrubar();
     EXPECT_NO_THROW(c.rodar());

@@ -26,7 +26,7 @@
 #include "platform/text.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
-#include "tests/frontend/nivel_no_banco.h"
+#include "tests/frontend/estacao_tls.h"
 #include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
@@ -50,17 +50,20 @@ constexpr const char* kEvento = "/ws/evento";
 // One station with the fiscal settings of the test company's certificate, the authority's
 // addresses on the fake and nothing else in its root: the settings' defaults save no file.
 struct Estacao {
-  Estacao(const fs::path& estacaoDoServidor, platform::Clock& clock, const std::string& enderecos) {
-    fs::copy_file(estacaoDoServidor / "conexao.cnf", raiz / "conexao.cnf");
-    fs::copy_file(estacaoDoServidor / "ca.pem", raiz / "ca.pem");
+  // Logged in as the level-1 user "gerente", who cancels and corrects notes.
+  Estacao(const dbtest::ServidorEmRede& servidor, platform::Clock& clock, const std::string& enderecos) {
+    const estacaotls::Pessoa gerente{"gerente", 1};
+    estacaotls::garantirPessoa(servidor, gerente);
+    fs::copy_file(servidor.estacao() / "conexao.cnf", raiz / "conexao.cnf");
+    fs::copy_file(servidor.estacao() / "ca.pem", raiz / "ca.pem");
     ScopedEnv r("CORVANEX_ROOT", raiz.path().c_str());
     db = std::make_unique<DmDb>();
-    usuario.sUserLogin = "gerente";
-    usuario.sUserID = "3";
-    usuario.sPermiID = "1";
-    // The station's shared account is nobody's in the database, whose guards let only a level-1
-    // user cancel an authorised note: it counts as the level-1 user these stations work as.
-    testsupport::contaComoNivel(*db, 1);
+    const DmDb::ResultadoEntrada entrada = db->entrar(gerente.login, gerente.senha());
+    if (entrada.situacao != DmDb::Entrada::Aceito)
+      throw std::runtime_error("the login of gerente at the station was refused: " + entrada.texto);
+    usuario.sUserLogin = entrada.login;
+    usuario.sUserID = entrada.id;
+    usuario.sPermiID = entrada.nivel;
     ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
     dmNFE = std::make_unique<DmNFE>(*db);
     std::ofstream(raiz / "FyxoNFeServicos.ini") << enderecos;
@@ -123,10 +126,13 @@ class EstacoesArquivoTlsTest : public ::testing::Test {
            {"NfeRetAutorizacao_4.00", sefaz.url(kAutorizacao)},
            {"NfeConsultaProtocolo_4.00", sefaz.url(kConsulta)},
            {"RecepcaoEvento_1.00", sefaz.url(kEvento)}}}});
-    a = std::make_unique<Estacao>(servidor->estacao(), clock, enderecos);
-    b = std::make_unique<Estacao>(servidor->estacao(), clock, enderecos);
+    a = std::make_unique<Estacao>(*servidor, clock, enderecos);
+    b = std::make_unique<Estacao>(*servidor, clock, enderecos);
+    // The rows of earlier tests go as the server's administrator takes them away: no station
+    // deletes an issued note or the log.
+    auto administrador = dbtest::abrir(dbtest::noServidor(servidor->socket(), a->db->databaseName()));
     for (const char* t : {"nfe_produto_nota", "nfe_dados", "arquivolog"})
-      a->db->executarSql(std::string("delete from ") + t);
+      administrador->exec(std::string("delete from ") + t);
     a->db->executarSql("update emitente set CPF_CNPJ = '11222333000181', UF = 'SP' where NFE_EMITENTE_ID = 1");
     testsupport::FakeSefaz::Reply autoridade;
     autoridade.authority = true;

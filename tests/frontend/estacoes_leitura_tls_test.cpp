@@ -19,7 +19,9 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
+#include "tests/frontend/estacao_tls.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -51,9 +53,11 @@ struct Raiz {
                                                   "Ambiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
   }
   fs::path docs() const { return pasta.path() / "Docs"; }
-  // bench_frontend run as this station's program: its root, no database variable.
+  // bench_frontend run as this station's program: its root, the server from the station file, and
+  // the person's own account (`conta`, `senha`) given in the account's variables.
   testsupport::CommandResult bench(const std::string& modo, const std::string& ini, const std::string& opcoes) const {
-    return testsupport::runCommand("CORVANEX_ROOT='" + pasta.path().string() + "' CORVANEX_PRINTERS='Caixa=" +
+    return testsupport::runCommand("CORVANEX_ROOT='" + pasta.path().string() + "' CORVANEX_DB_USER='" + conta +
+                                   "' CORVANEX_DB_PASSWORD='" + senha + "' CORVANEX_PRINTERS='Caixa=" +
                                    (pasta.path() / "caixa.pdf").string() + ";A4=" +
                                    (pasta.path() / "danfe.pdf").string() + "' " + BENCH_FRONTEND + " " + modo +
                                    " --ini " + (pasta.path() / ini).string() + " --ca " +
@@ -62,6 +66,7 @@ struct Raiz {
   }
   std::string erros() const { return testsupport::readFile(pasta.path() / "stderr.txt"); }
   TempDir pasta;
+  std::string conta, senha;
 };
 
 class EstacoesLeituraTlsTest : public ::testing::Test {
@@ -78,18 +83,30 @@ class EstacoesLeituraTlsTest : public ::testing::Test {
     for (const char* rota : {"/ws/nfce", "/ws/nfe", "/ws/consulta"}) sefaz.script(rota, {a});
     um = std::make_unique<Raiz>(servidor->estacao(), sefaz);
     dois = std::make_unique<Raiz>(servidor->estacao(), sefaz);
+    // Both stations work as the level-1 user "gerente", with the person's own account.
+    const estacaotls::Pessoa gerente{"gerente", 1};
+    estacaotls::garantirPessoa(*servidor, gerente);
+    for (Raiz* r : {um.get(), dois.get()}) {
+      r->conta = platform::db::contaDoLogin("corvanexdb", gerente.login).conta;
+      r->senha = gerente.senha();
+    }
     {
       // The program takes the root folder once, at its connect.
       ScopedEnv r("CORVANEX_ROOT", um->pasta.path().c_str());
       db = std::make_unique<DmDb>();
+      const auto entrada = db->entrar(gerente.login, gerente.senha());
+      ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
+      usuario.sUserLogin = entrada.login;
+      usuario.sUserID = entrada.id;
+      usuario.sPermiID = entrada.nivel;
     }
-    usuario.sUserLogin = "admin";
-    usuario.sUserID = "1";
-    usuario.sPermiID = "1";
     ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
+    // The rows of earlier tests go as the server's administrator takes them away: no station
+    // deletes an authorised note's rows, the archive or the log.
+    auto administrador = dbtest::abrir(dbtest::noServidor(servidor->socket(), "corvanexdb"));
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
                           "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog"})
-      db->executarSql(std::string("delete from ") + t);
+      administrador->exec(std::string("delete from ") + t);
     db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     db->executarSql("update nfe_info set NUMERO = 0 where TIPOIMPRESSAO = 1");
     db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1, FINNFE = 0");
@@ -107,9 +124,10 @@ class EstacoesLeituraTlsTest : public ::testing::Test {
                                               {"cEAN", "7891000000014"}, {"cEANTrib", "7891000000014"},
                                               {"PRECO", "10"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
                                              listas);
-    db->executarSql("insert into estoque (PRODUTO_ID, qtd_estoque) values (?, 1000) "
-                    "on duplicate key update qtd_estoque = 1000",
-                    {QVariant(produto)});
+    // The stock is the movements' triggers' alone: set by the administrator.
+    dbtest::abrir(dbtest::noServidor(servidor->socket(), "corvanexdb"))
+        ->exec("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(produto) +
+               ", 1000) on duplicate key update qtd_estoque = 1000");
   }
   void TearDown() override {
     ctx.reset();

@@ -96,8 +96,8 @@ class EstacoesRestauracaoTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    a = std::make_unique<Estacao>(servidor->estacao(), clock);
-    b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    a = std::make_unique<Estacao>(*servidor, clock);
+    b = std::make_unique<Estacao>(*servidor, clock);
     // The rows of earlier tests go as the server's administrator takes them away: the database
     // lets no station delete an authorised note's rows or the archive.
     auto administrador = dbtest::abrir(dbtest::noServidor(servidor->socket(), a->db->databaseName()));
@@ -121,9 +121,10 @@ class EstacoesRestauracaoTest : public ::testing::Test {
         produtos.push_back(testsupport::produtoPeloEditor(*a->ctx, ui, caixas, listas));
       }
     }
+    // The stock is the movements' triggers' alone: set by the administrator.
     for (long long p : produtos)
-      a->db->executarSql("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(p) +
-                         ", 1000) on duplicate key update qtd_estoque = 1000");
+      administrador->exec("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(p) +
+                          ", 1000) on duplicate key update qtd_estoque = 1000");
     testsupport::FakeSefaz::Reply autoridade;
     autoridade.authority = true;
     sefaz.script("/ws/nfce", {autoridade});
@@ -272,7 +273,7 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
   {
     auto r = naRaiz(*a);
     FrmPrincipal principal(*a->db, ui, clock);
-    principal.sPermiID = "1";
+    principal.sPermiID = a->usuario.sPermiID;
     ui.answers.push_back(pasta.path().string());
     principal.fazerbackup();
     ASSERT_FALSE(ui.messages().empty());

@@ -45,8 +45,8 @@ class EstacoesTlsNFeTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    a = std::make_unique<Estacao>(servidor->estacao(), clock);
-    b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    a = std::make_unique<Estacao>(*servidor, clock);
+    b = std::make_unique<Estacao>(*servidor, clock);
     FakeSefaz::Reply autoridade;
     autoridade.authority = true;
     sefaz.script("/ws/nfe", {autoridade});
@@ -78,8 +78,9 @@ class EstacoesTlsNFeTest : public ::testing::Test {
            {"COFINS_pCOFINS", "7,6"}},
           {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}, {"ICMS_CSON", "102"}});
     }
-    a->db->executarSql("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(produto) +
-                       ", 1000) on duplicate key update qtd_estoque = 1000");
+    // The stock is the movements' triggers' alone: set by the administrator.
+    administrador->exec("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(produto) +
+                        ", 1000) on duplicate key update qtd_estoque = 1000");
     ui.shown.clear();
   }
 
@@ -221,7 +222,7 @@ TEST_F(EstacoesTlsNFeTest, TwoStationsSettlingOneKeyAtOnceLeaveOneAuthorisedDocu
   std::string emB;
   std::thread outra([&] {
     try {
-      Estacao c(servidor->estacao(), clock);
+      Estacao c(*servidor, clock);
       c.enviarPara(sefaz);
       pronta.set_value();
       emB = apurar(c);

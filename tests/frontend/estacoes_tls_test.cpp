@@ -57,8 +57,8 @@ class EstacoesTlsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    a = std::make_unique<Estacao>(servidor->estacao(), clock);
-    b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    a = std::make_unique<Estacao>(*servidor, clock);
+    b = std::make_unique<Estacao>(*servidor, clock);
     // F9 signs the sale's note, its QR code included: the certificate and the CSC.
     for (Estacao* e : {a.get(), b.get()})
       std::ofstream(e->raiz / "vondrel.ini", std::ios::app) << "[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n";
@@ -88,9 +88,10 @@ class EstacoesTlsTest : public ::testing::Test {
         produtos.push_back(testsupport::produtoPeloEditor(*a->ctx, ui, caixas, listas));
       }
     }
+    // The stock is the movements' triggers' alone: set by the administrator.
     for (long long p : produtos)
-      a->db->executarSql("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(p) +
-                         ", 1000) on duplicate key update qtd_estoque = 1000");
+      administrador->exec("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(p) +
+                          ", 1000) on duplicate key update qtd_estoque = 1000");
     ui.shown.clear();
   }
 
@@ -99,8 +100,7 @@ class EstacoesTlsTest : public ::testing::Test {
     p->impressoraInstalada = [](const std::string&) { return true; };
     // The send stands in as settled: the sale keeps the 'N' and the key F9 wrote.
     p->substituirEnvio = [](FrmCadNFSeDados& j) {
-      j.fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?",
-                                  {j.idnfe});
+      j.fctx.app.dmDb.executarSql("call vondrel_apagar_marca_incerta(?)", {j.idnfe});
     };
     p->modoNovo = true;
     p->emit_nfce_id = 1;
@@ -144,9 +144,11 @@ class EstacoesTlsTest : public ::testing::Test {
   std::unique_ptr<Estacao> a, b;
 };
 
-TEST_F(EstacoesTlsTest, EachStationIsTheStationAccountOverTlsOnItsOwnConnection) {
+// Two tills under one login: each its own connection, as the person's own account over TLS.
+TEST_F(EstacoesTlsTest, EachStationIsThePersonsOwnAccountOverTlsOnItsOwnConnection) {
   for (Estacao* e : {a.get(), b.get()}) {
-    EXPECT_EQ(e->valor("select current_user()").rfind("vondrel_estacao@", 0), 0u);
+    EXPECT_EQ(e->valor("select current_user()").rfind("corvanexdb.caixa1@", 0), 0u);
+    EXPECT_EQ(e->usuario.sPermiID, "1");
     EXPECT_NE(e->valor("select variable_value from information_schema.session_status "
                        "where variable_name = 'Ssl_cipher'"),
               "");
@@ -422,7 +424,8 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
   // what the authority received, and the authorised note's digVal its digest and the authority's.
   testsupport::TempDir fora;
   const auto documentos =
-      testsupport::verificarArquivoDeFora(servidor->estacao(), fora.path(), sefazteste::pki("ca-rfb.pem"));
+      testsupport::verificarArquivoDeFora(servidor->estacao(), fora.path(), sefazteste::pki("ca-rfb.pem"),
+                                          "-ucorvanexdb.caixa1 -p" + estacaotls::Pessoa{}.senha());
   ASSERT_EQ(documentos.size(), 2u);
   for (const auto& d : documentos) {
     EXPECT_EQ(d.chave, chave);

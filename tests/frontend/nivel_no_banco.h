@@ -31,14 +31,4 @@ class NivelNoBanco {
   DmDb& db_;
 };
 
-// The account `db` is connected as (a station's shared account, which the database takes for
-// nobody) counts from now on as an active user of `nivel`, as the station's login claims.
-inline void contaComoNivel(DmDb& db, int nivel) {
-  db.executarSql(
-      "insert into usuario (NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, CONTA) values ('Estação de teste', "
-      "concat('vt-', substring_index(user(), '@', 1)), ?, 'S', substring_index(user(), '@', 1)) "
-      "on duplicate key update PERMISSAO = values(PERMISSAO), ATIVO = 'S'",
-      {nivel});
-}
-
 }  // namespace testsupport

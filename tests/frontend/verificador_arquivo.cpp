@@ -51,7 +51,7 @@ const Esquema kEsquemas[] = {
 }  // namespace
 
 std::vector<DocumentoDoArquivo> verificarArquivoDeFora(const fs::path& estacao, const fs::path& pasta,
-                                                       const std::string& ca) {
+                                                       const std::string& ca, const std::string& conta) {
   // The station file names the database in the program's own group, beside the client's.
   std::string banco;
   {
@@ -61,7 +61,7 @@ std::vector<DocumentoDoArquivo> verificarArquivoDeFora(const fs::path& estacao, 
   }
   EXPECT_FALSE(banco.empty());
   const auto r = runCommand(
-      "cd " + aspas(estacao.string()) + " && mariadb --defaults-file=conexao.cnf -D " + aspas(banco) +
+      "cd " + aspas(estacao.string()) + " && mariadb --defaults-file=conexao.cnf " + conta + " -D " + aspas(banco) +
       " -N -B -e \"select NFE_XML_ID, coalesce(NFE_DADOS_ID, 0), CHAVE, TIPO, "
       "coalesce(PROTOCOLO, ''), coalesce(DIGEST_VALUE, ''), coalesce(TP_EVENTO, 0), coalesce(N_SEQ_EVENTO, 0), SHA256, "
       "TAMANHO, hex(XML) from nfe_xml order by NFE_XML_ID\" 2>&1");

@@ -19,10 +19,12 @@ struct DocumentoDoArquivo {
   std::string xml;  // the inflated bytes
 };
 
-// Reads every row of nfe_xml through `estacao`'s conexao.cnf and checks each as above, reporting
-// every fault as a test failure (the row's id, kind and key named). `ca` is the PEM the documents'
-// signatures must chain to; `pasta` a scratch folder.
+// Reads every row of nfe_xml through `estacao`'s conexao.cnf as the account `conta` (the client's
+// "-u<account> -p<password>"; the file names none) and checks each as above, reporting every fault
+// as a test failure (the row's id, kind and key named). `ca` is the PEM the documents' signatures
+// must chain to; `pasta` a scratch folder.
 std::vector<DocumentoDoArquivo> verificarArquivoDeFora(const std::filesystem::path& estacao,
-                                                       const std::filesystem::path& pasta, const std::string& ca);
+                                                       const std::filesystem::path& pasta, const std::string& ca,
+                                                       const std::string& conta);
 
 }  // namespace testsupport

@@ -24,6 +24,7 @@ using testsupport::ScopedEnv;
 
 namespace {
 
+// A station file of an earlier version: it still named the shared accounts and their passwords.
 const char* const kArquivoDaEstacao =
     "# made by dbserver.sh\n"
     "[client]\n"
@@ -97,19 +98,19 @@ TEST(StationFile, TheVariablesThenTheFileThenThePrivateServerThenTheFixedSetting
       {"the private server", false, true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, socketProprio,
        "localhost", 3306, "root", "302219", "corvanexdb", false, "", true},
       {"the station file wins over the private server", true, true, nullptr, nullptr, nullptr, nullptr, nullptr,
-       nullptr, "", "caixa1.loja", 3307, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", true, ca, false},
+       nullptr, "", "caixa1.loja", 3307, "", "", "lojadb", true, ca, false},
       {"the account's variables win over the file's", true, false, nullptr, nullptr, nullptr, "outro", "errada",
        "outrodb", "", "caixa1.loja", 3307, "outro", "errada", "outrodb", true, ca, false},
       {"the socket replaces the file's server", true, true, "/srv/db/mysqld.sock", nullptr, nullptr, nullptr,
-       nullptr, nullptr, "/srv/db/mysqld.sock", "localhost", 3306, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb",
+       nullptr, nullptr, "/srv/db/mysqld.sock", "localhost", 3306, "", "", "lojadb",
        false, "", false},
       {"a port alone replaces the file's server with the loopback", true, false, nullptr, nullptr, "3310", nullptr,
-       nullptr, nullptr, "", "127.0.0.1", 3310, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", false, "", false},
+       nullptr, nullptr, "", "127.0.0.1", 3310, "", "", "lojadb", false, "", false},
       {"another host replaces the file's server", true, false, nullptr, "db.outra", nullptr, nullptr, nullptr,
-       nullptr, "", "db.outra", 3306, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", false, "", false},
+       nullptr, "", "db.outra", 3306, "", "", "lojadb", false, "", false},
       // The file's host reached through the variables is still the file's server: TLS and its CA.
       {"the file's host named by the variable keeps TLS", true, false, nullptr, "caixa1.loja", "3399", nullptr,
-       nullptr, nullptr, "", "caixa1.loja", 3399, "vondrel_estacao", "s3nh@#com;aspas\"", "lojadb", true, ca, false},
+       nullptr, nullptr, "", "caixa1.loja", 3399, "", "", "lojadb", true, ca, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -134,8 +135,9 @@ TEST(StationFile, TheVariablesThenTheFileThenThePrivateServerThenTheFixedSetting
 }
 
 // Who opens the session: the person's own login wherever the server is reached over TCP and no
-// account was given; the server's administrator on the program's own socket; a station file that
-// still names its account keeps it.
+// account was given, a station file of an earlier version that still names the shared account and
+// its password included (it only points at the server); the server's administrator on the
+// program's own socket.
 TEST(StationFile, TheSessionWaitsForThePersonsLoginWhereverNoAccountIsGiven) {
   Limpo limpo;
   const std::string semConta = "[client]\nhost=caixa1.loja\nport=3307\nssl-ca=ca.pem\n[vondrel]\ndatabase=lojadb\n";
@@ -154,8 +156,7 @@ TEST(StationFile, TheSessionWaitsForThePersonsLoginWhereverNoAccountIsGiven) {
       {"a file without an account", semConta, nullptr, nullptr, nullptr, nullptr, false, true, "", ""},
       {"a file without an account, beside a private server", semConta, nullptr, nullptr, nullptr, nullptr, true, true,
        "", ""},
-      {"a file of an earlier version", kArquivoDaEstacao, nullptr, nullptr, nullptr, nullptr, false, false,
-       "vondrel_estacao", "s3nh@#com;aspas\""},
+      {"a file of an earlier version", kArquivoDaEstacao, nullptr, nullptr, nullptr, nullptr, false, true, "", ""},
       {"the host variable", "", nullptr, "10.0.0.5", nullptr, nullptr, false, true, "root", "302219"},
       {"the port variable", "", nullptr, nullptr, "3310", nullptr, false, true, "root", "302219"},
       {"the host variable with an account", "", nullptr, "10.0.0.5", nullptr, "gerente", false, false, "gerente",
@@ -227,10 +228,10 @@ TEST(StationFile, AFileOthersCanReadOrChangeIsRefusedBeforeItIsRead) {
   const fs::path arquivo = ConnectionSettings::stationFilePath();
   using P = fs::perms;
   const std::string lido = "O arquivo " + arquivo.string() +
-                           " guarda a senha do banco de dados e pode ser lido por outros usuários; use chmod 600.";
+                           " indica o servidor do banco de dados e pode ser lido por outros usuários; use chmod 600.";
   const std::string alterado =
       "O arquivo " + arquivo.string() +
-      " guarda a senha do banco de dados e pode ser alterado por outros usuários; use chmod 600.";
+      " indica o servidor do banco de dados e pode ser alterado por outros usuários; use chmod 600.";
   const P rw = P::owner_read | P::owner_write;
   struct Caso {
     P modo;
@@ -322,13 +323,16 @@ TEST(StationFile, ValuesAreReadAsTheDatabaseClientReadsThem) {
            "[CLIENT]\n  host = 10.0.0.7   # the back office\n"
            "user='dono da loja'\n"
            "password=abc\\sdef\\\\g#not the password\n"
-           "ssl_ca=ca.pem\n"
-           "[vondrel]\nconsulta_password=\"p;q#r\"\n");
+           "ssl_ca=tls/abc\\sdef\\\\g.pem#not the path\n"
+           "[vondrel]\nconsulta_password=\"p;q#r\"\ndatabase=\"loja#1\"  # the shop's\n");
   const StationFile f = StationFile::read(arquivo);
   EXPECT_EQ(f.host, "10.0.0.7");
   EXPECT_FALSE(f.port.has_value());
-  EXPECT_EQ(f.user, "dono da loja");
-  EXPECT_EQ(f.password, "abc def\\g");
-  EXPECT_EQ(f.sslCa, "ca.pem");
-  EXPECT_EQ(f.queryPassword, "p;q#r");
+  EXPECT_EQ(f.sslCa, "tls/abc def\\g.pem");
+  EXPECT_EQ(f.database, "loja#1");
+  // An account and its passwords in the file are read past: they open nothing.
+  EXPECT_EQ(f.user, "");
+  EXPECT_FALSE(f.password.has_value());
+  EXPECT_FALSE(f.queryUser.has_value());
+  EXPECT_FALSE(f.queryPassword.has_value());
 }
