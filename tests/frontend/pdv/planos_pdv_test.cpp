@@ -105,8 +105,8 @@ std::string mostrados(const testsupport::ScriptedUi& ui) {
 // press to the next sale ready, each sale sends at most 21 statements and reads at most 60 rows,
 // as the server counts them on the till's own connection: the rows of a sale go in a few
 // statements, inserted with the taxes their document declares (no update after them), what does
-// not change between sales is read once, and the unsettled-sales question
-// reads only this station's marks.
+// not change between sales is read once, and the unsettled-sales question reads only this
+// station's marks.
 TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextSale) {
   testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
