@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/nfe/nfe.h"
 #include "app/dm_db.h"
+#include "fiscal/nfe/nfe.h"
 #include "frontend/dados/item_nota.h"
 
 namespace frontend {

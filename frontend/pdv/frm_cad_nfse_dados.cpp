@@ -868,7 +868,7 @@ void FrmCadNFSeDados::registrarVenda() {
           const DmNFE::ResultadoVenda r = dm_.gravarVenda(v);
           idnfe = static_cast<int>(r.idnfe);
           pagamentosGravados_ = {r.idnfe, r.pagamentos};
-          if (previstos) tributosGravados_.emplace(idnfe, std::move(*previstos));
+          if (previstos) tributosGravados_.emplace(idnfe, *previstos);
           num_nfe = static_cast<int>(r.numero);
           setCampoNota("NUMERO", num_nfe);
           setCampoNota("IND_PAG", tipopag);
