@@ -114,9 +114,10 @@ DmNFE::DmNFE(DmDb& dmDb)
                               "SELECT *  FROM movimento_estoque where MOVIMENTO_ESTOQUE_ID = 0") {}
 
 std::vector<QSqlRecord> DmNFE::linhas(const std::string& sql, const std::vector<QVariant>& valores) {
-  QSqlQuery q = dmDb_.session().execBound(sql, valores);
   std::vector<QSqlRecord> r;
-  while (q.next()) r.push_back(q.record());
+  dmDb_.session().lerPreparado(sql, valores, [&](QSqlQuery& q) {
+    while (q.next()) r.push_back(q.record());
+  });
   return r;
 }
 

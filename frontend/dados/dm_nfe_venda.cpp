@@ -37,9 +37,10 @@ constexpr const char* kSqlProdutoDoItem =
 QVariant comecaCom(const std::string& texto) { return q(consulta_grade::escaparLike(texto) + "%"); }
 
 std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& sql, const std::vector<QVariant>& valores) {
-  QSqlQuery r = db.session().execBound(sql, valores);
   std::vector<DmNFE::ProdutoPdv> out;
-  while (r.next()) out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
+  db.session().lerPreparado(sql, valores, [&](QSqlQuery& r) {
+    while (r.next()) out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
+  });
   return out;
 }
 
@@ -100,9 +101,11 @@ std::optional<DmNFE::ProdutoPdv> DmNFE::produtoPorEan(const std::string& ean) {
 }
 
 std::optional<QSqlRecord> DmNFE::produtoDoItem(int produtoId) {
-  QSqlQuery linha = dmDb_.session().execBound(kSqlProdutoDoItem, {produtoId});
-  if (!linha.next()) return std::nullopt;
-  return linha.record();
+  std::optional<QSqlRecord> out;
+  dmDb_.session().lerPreparado(kSqlProdutoDoItem, {produtoId}, [&](QSqlQuery& linha) {
+    if (linha.next()) out = linha.record();
+  });
+  return out;
 }
 
 std::map<int, QSqlRecord> DmNFE::produtosDaNota(const std::vector<int>& produtoIds) {
@@ -115,8 +118,9 @@ std::map<int, QSqlRecord> DmNFE::produtosDaNota(const std::vector<int>& produtoI
     marcas += marcas.empty() ? "?" : ", ?";
   }
   if (ids.empty()) return out;
-  QSqlQuery r = dmDb_.session().execBound("select * from produto where produto_id in (" + marcas + ")", ids);
-  while (r.next()) out.emplace(r.value("produto_id").toInt(), r.record());
+  dmDb_.session().lerPreparado("select * from produto where produto_id in (" + marcas + ")", ids, [&](QSqlQuery& r) {
+    while (r.next()) out.emplace(r.value("produto_id").toInt(), r.record());
+  });
   return out;
 }
 
@@ -149,21 +153,23 @@ int DmNFE::inserirClienteCpf(const std::string& documento, const platform::Date&
 // ---------------------------------------------------------------------------------
 
 DmNFE::SomaPagamentos DmNFE::somaPagamentos(long long chave) {
-  QSqlQuery pg = dmDb_.session().execBound(
-      "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where NFE_DADOS_ID = ?", {chave});
   SomaPagamentos s;
-  if (pg.next()) {
-    s.quantidade = pg.value(0).toInt();
-    s.soma = Currency::fromDouble(pg.value(1).toDouble());
-  }
+  dmDb_.session().lerPreparado("select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where NFE_DADOS_ID = ?",
+                               {chave}, [&](QSqlQuery& pg) {
+                                 if (!pg.next()) return;
+                                 s.quantidade = pg.value(0).toInt();
+                                 s.soma = Currency::fromDouble(pg.value(1).toDouble());
+                               });
   return s;
 }
 
 std::vector<std::pair<int, double>> DmNFE::pagamentosDaNota(long long chave) {
-  QSqlQuery pg = dmDb_.session().execBound(
-      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {chave});
   std::vector<std::pair<int, double>> out;
-  while (pg.next()) out.emplace_back(pg.value(0).toInt(), pg.value(1).toDouble());
+  dmDb_.session().lerPreparado(
+      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {chave},
+      [&](QSqlQuery& pg) {
+        while (pg.next()) out.emplace_back(pg.value(0).toInt(), pg.value(1).toDouble());
+      });
   return out;
 }
 

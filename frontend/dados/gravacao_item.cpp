@@ -72,6 +72,16 @@ DmDb::Row linha(long long idnfe, const ItemNota& i) {
 // below the server's limit of bound values.
 constexpr size_t kItensPorComando = 500;
 
+// The declared taxes' columns, in the order TributosDeclarados keeps their values.
+const char* const kColunasDoItem[] = {
+    "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR", "ICMS_PREDBC", "PIS_CST", "PIS_VALOR_BC", "PIS_ALIQUOTA",
+    "PIS_VALOR", "COFINS_CST", "COFINS_VALOR_BC", "COFINS_ALIQUOTA", "COFINS_VALOR", "UFDEST_VALOR_BC",
+    "UFDEST_ALIQ_FCP", "UFDEST_ALIQ_INTERNA", "UFDEST_ALIQ_INTER", "UFDEST_PERC_PARTILHA", "UFDEST_VALOR_FCP",
+    "UFDEST_VALOR_ICMS", "UFDEST_VALOR_ICMS_REMET", "TOT_TRIB"};
+constexpr size_t kPrimeiraDaPartilha = 12;
+const char* const kColunasDaNota[] = {"ICMS_BC",           "VALOR_ICMS",         "VALOR_PIS",          "VALOR_COFINS",
+                                      "VALOR_FCP_UF_DEST", "VALOR_ICMS_UF_DEST", "VALOR_ICMS_UF_REMET"};
+
 }  // namespace
 
 long long gravarItem(DmDb& db, long long idnfe, const ItemNota& item, std::optional<long long> id) {
@@ -101,31 +111,13 @@ void gravarItens(DmDb& db, long long idnfe, const std::vector<ItemNota>& itens) 
   t.commit();
 }
 
-void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas,
-                              const fiscal::nfe::NFe& nota) {
-  const auto d = [](const fiscal::nfe::Currency& c) { return c.toDouble(); };
-  auto t = db.transacao();
-  // The note row first, its lock taken by its own update: an authorised or cancelled note keeps
-  // what it declared when it was issued, whatever a document built again from its rows would say
-  // now; the items change only under a note that changed.
+TributosDeclarados tributosDeclarados(const fiscal::nfe::NFe& nota) {
+  const auto d = [](const fiscal::nfe::Currency& c) { return QVariant(c.toDouble()); };
+  TributosDeclarados t;
   const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
-  db.executarSql(
-      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
-      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ? and "
-      "coalesce(EMITIDA, '') not in ('S', 'C')",
-      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), d(tot.vFCPUFDest), d(tot.vICMSUFDest),
-       d(tot.vICMSUFRemet), idnfe});
-  // Every item row in one statement: each column takes its row's value by the row's key.
-  static const char* const kColunas[] = {
-      "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR", "ICMS_PREDBC", "PIS_CST", "PIS_VALOR_BC", "PIS_ALIQUOTA",
-      "PIS_VALOR", "COFINS_CST", "COFINS_VALOR_BC", "COFINS_ALIQUOTA", "COFINS_VALOR", "UFDEST_VALOR_BC",
-      "UFDEST_ALIQ_FCP", "UFDEST_ALIQ_INTERNA", "UFDEST_ALIQ_INTER", "UFDEST_PERC_PARTILHA", "UFDEST_VALOR_FCP",
-      "UFDEST_VALOR_ICMS", "UFDEST_VALOR_ICMS_REMET", "TOT_TRIB"};
-  constexpr size_t kNColunas = std::size(kColunas);
-  std::vector<QVariant> chaves;
-  std::vector<std::vector<QVariant>> valoresDaLinha;
-  for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
-    const fiscal::nfe::DetCollectionItem& det = nota.Det[static_cast<int>(i)];
+  t.nota = {d(tot.vBC),        d(tot.vICMS),       d(tot.vPIS),        d(tot.vCOFINS),
+            d(tot.vFCPUFDest), d(tot.vICMSUFDest), d(tot.vICMSUFRemet)};
+  for (const fiscal::nfe::DetCollectionItem& det : nota.Det) {
     const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
     const fiscal::nfe::PIS& pis = det.Imposto.PIS;
     const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
@@ -135,23 +127,79 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
     const auto g = [&](const fiscal::nfe::Currency& c) {
       return grupo ? QVariant(c.toDouble()) : QVariant(QMetaType::fromType<double>());
     };
-    chaves.push_back(linhas[i].value("nfe_produto_nota_id"));
-    valoresDaLinha.push_back(
+    t.itens.push_back(
         {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC), texto(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC),
          d(pis.pPIS), d(pis.vPIS), texto(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
          d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
          g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet), d(det.Imposto.vTotTrib)});
   }
-  for (size_t inicio = 0; inicio < chaves.size();) {
-    const size_t n = std::min(kItensPorComando, chaves.size() - inicio);
+  return t;
+}
+
+bool TributosDeclarados::operator==(const TributosDeclarados& o) const {
+  const auto iguais = [](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const QVariant& x, const QVariant& y) {
+      if (x.isNull() || y.isNull()) return x.isNull() == y.isNull();
+      return x == y;
+    });
+  };
+  return iguais(nota, o.nota) && std::equal(itens.begin(), itens.end(), o.itens.begin(), o.itens.end(), iguais);
+}
+
+bool declararNaLinha(ItemNota& item, const std::vector<QVariant>& v) {
+  // An item row is inserted without the destination state's share: an item that declares one takes
+  // it by the update.
+  for (size_t c = kPrimeiraDaPartilha; c < kPrimeiraDaPartilha + 8; ++c)
+    if (!v[c].isNull()) return false;
+  item.icms_valor_bc = v[0].toDouble();
+  item.icms_aliquota = v[1].toDouble();
+  item.icms_valor = v[2].toDouble();
+  item.icms_predbc = v[3].toDouble();
+  item.pis_cst = v[4].toString().toStdString();
+  item.pis_valor_bc = v[5].toDouble();
+  item.pis_ppis = v[6].toDouble();
+  item.pis_valor = v[7].toDouble();
+  item.cofinsnt_cst = v[8].toString().toStdString();
+  item.cofins_valor_bc = v[9].toDouble();
+  item.cofins_pcofins = v[10].toDouble();
+  item.cofins_valor = v[11].toDouble();
+  item.tot_trib = v[20].toDouble();
+  return true;
+}
+
+DmDb::Row totaisDaNota(const TributosDeclarados& t) {
+  DmDb::Row r;
+  for (size_t c = 0; c < std::size(kColunasDaNota); ++c) r.emplace_back(kColunasDaNota[c], t.nota[c]);
+  return r;
+}
+
+void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas,
+                              const fiscal::nfe::NFe& nota) {
+  const TributosDeclarados declarados = tributosDeclarados(nota);
+  auto t = db.transacao();
+  // The note row first, its lock taken by its own update: an authorised or cancelled note keeps
+  // what it declared when it was issued, whatever a document built again from its rows would say
+  // now; the items change only under a note that changed.
+  std::vector<QVariant> valoresDaNota = declarados.nota;
+  valoresDaNota.push_back(idnfe);
+  db.executarSql(
+      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
+      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ? and "
+      "coalesce(EMITIDA, '') not in ('S', 'C')",
+      valoresDaNota);
+  // Every item row in one statement: each column takes its row's value by the row's key.
+  constexpr size_t kNColunas = std::size(kColunasDoItem);
+  const size_t nItens = std::min(linhas.size(), declarados.itens.size());
+  for (size_t inicio = 0; inicio < nItens;) {
+    const size_t n = std::min(kItensPorComando, nItens - inicio);
     std::string sql = "update nfe_produto_nota p join nfe_dados n on n.NFE_DADOS_ID = p.NFE_DADOS_ID set ";
     std::vector<QVariant> valores;
     for (size_t c = 0; c < kNColunas; ++c) {
-      sql += std::string(c == 0 ? "p." : ", p.") + kColunas[c] + " = case p.NFE_PRODUTO_NOTA_ID";
+      sql += std::string(c == 0 ? "p." : ", p.") + kColunasDoItem[c] + " = case p.NFE_PRODUTO_NOTA_ID";
       for (size_t k = inicio; k < inicio + n; ++k) {
         sql += " when ? then ?";
-        valores.push_back(chaves[k]);
-        valores.push_back(valoresDaLinha[k][c]);
+        valores.push_back(linhas[k].value("nfe_produto_nota_id"));
+        valores.push_back(declarados.itens[k][c]);
       }
       sql += " end";
     }
@@ -159,7 +207,7 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
     valores.push_back(idnfe);
     for (size_t k = inicio; k < inicio + n; ++k) {
       sql += k == inicio ? "?" : ", ?";
-      valores.push_back(chaves[k]);
+      valores.push_back(linhas[k].value("nfe_produto_nota_id"));
     }
     sql += ")";
     db.executarSql(sql, valores);

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dm_db.h"
 #include "fiscal/nfe/nfe.h"
 #include "frontend/dados/item_nota.h"
-
-class DmDb;
 
 namespace frontend {
 
@@ -36,6 +35,23 @@ void gravarItens(DmDb& db, long long idnfe, const std::vector<ItemNota>& itens);
 // not written: its rows keep what it declared when it was issued.
 void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas,
                               const fiscal::nfe::NFe& nota);
+
+// The taxes a built note declares, as its rows keep them: per item, in document order, its ICMS
+// (base, rate, value, base reduction), PIS and COFINS (situation, base, rate, value), its
+// ICMSUFDest group (NULLs for an item without one) and its approximate taxes; the note's ICMS base
+// and value, its PIS and COFINS totals and the destination state's share (FCP, ICMS, the issuer's).
+struct TributosDeclarados {
+  std::vector<std::vector<QVariant>> itens;
+  std::vector<QVariant> nota;
+  bool operator==(const TributosDeclarados& o) const;
+};
+TributosDeclarados tributosDeclarados(const fiscal::nfe::NFe& nota);
+// `item` takes the declared values `valores` (one entry of TributosDeclarados::itens) where its
+// row keeps them, so its insert already carries what its document declares. False, `item` left
+// as it was, for an item that declares the destination state's share (only the update writes it).
+bool declararNaLinha(ItemNota& item, const std::vector<QVariant>& valores);
+// The note row's columns of the declared totals, with their values.
+DmDb::Row totaisDaNota(const TributosDeclarados& t);
 
 // --- Codes between a document and its rows -----------------------------------------------------
 // The layout's member as the item row keeps it: the ordinal of the product editor's list (CST 20

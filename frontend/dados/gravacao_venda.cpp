@@ -44,11 +44,12 @@ std::vector<std::pair<int, double>> gravarPagamentos(DmDb& db, const Lancamentos
     QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
                                           {v.idnfe, *v.chavePagamentos});
     if (pg.numRowsAffected() > 0) {
-      QSqlQuery r = db.session().execBound(
-          "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID",
-          {v.idnfe});
       std::vector<std::pair<int, double>> movidos;
-      while (r.next()) movidos.emplace_back(r.value(0).toInt(), r.value(1).toDouble());
+      db.session().lerPreparado(
+          "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID",
+          {v.idnfe}, [&](QSqlQuery& r) {
+            while (r.next()) movidos.emplace_back(r.value(0).toInt(), r.value(1).toDouble());
+          });
       return movidos;
     }
   }

@@ -817,6 +817,23 @@ void FrmCadNFSeDados::registrarVenda() {
   v.serie = campoNota("SERIE").toInt();
   v.nota = nota;
   v.itens = &venda_.linhas();
+  // The taxes the note will declare, worked out now so the note and item rows are inserted with
+  // them: the document built after the insert finds them there and nothing is written again.
+  std::vector<ItemNota> itensDeclarados = venda_.linhas();
+  std::optional<frontend::TributosDeclarados> previstos;
+  if (dadosDaJanela_ && dadosDaJanela_->emitente)
+    previstos = frontend::declararNaVenda(itensDeclarados, *dadosDaJanela_->emitente, dadosDaJanela_->crt, nota);
+  if (previstos) {
+    v.itens = &itensDeclarados;
+    for (auto& [coluna, valor] : frontend::totaisDaNota(*previstos)) {
+      const auto c = std::find_if(v.nota.begin(), v.nota.end(),
+                                  [&](const auto& cv) { return platform::equalsIgnoreCase(cv.first, coluna); });
+      if (c != v.nota.end())
+        c->second = valor;
+      else
+        v.nota.emplace_back(coluna, valor);
+    }
+  }
   v.movimentarEstoque = cbIncrementoEstoque;
   v.tipoPagamento = tipopag;
   v.total = edtTotal;
@@ -834,6 +851,7 @@ void FrmCadNFSeDados::registrarVenda() {
     notaGerada_ = false;
     assinadaGuardada_.clear();
     pagamentosGravados_ = {};
+    tributosGravados_.reset();
     if (componente_) componente().NFe().NotasFiscais().Clear();
   };
   // The certificate and the schemas are read before the transaction opens, so the issuer's
@@ -850,6 +868,7 @@ void FrmCadNFSeDados::registrarVenda() {
           const DmNFE::ResultadoVenda r = dm_.gravarVenda(v);
           idnfe = static_cast<int>(r.idnfe);
           pagamentosGravados_ = {r.idnfe, r.pagamentos};
+          if (previstos) tributosGravados_.emplace(idnfe, *previstos);
           num_nfe = static_cast<int>(r.numero);
           setCampoNota("NUMERO", num_nfe);
           setCampoNota("IND_PAG", tipopag);

@@ -349,6 +349,9 @@ class FrmCadNFSeDados : public FormController {
   std::string assinadaGuardada_;
   // The payments the recording wrote, by the sale's id: the note is built with them, not read back.
   std::pair<long long, std::vector<std::pair<int, double>>> pagamentosGravados_;
+  // The taxes the rows of the sale `first` were inserted with (its document's, worked out before
+  // the insert): a build that declares the same writes nothing back.
+  std::optional<std::pair<int, frontend::TributosDeclarados>> tributosGravados_;
   // Every sale is marked in the log (VendasIncertas::kAcaoVendaIncerta, the sale's row and key, the operator and
   // the station) in the transaction that writes its number and key, so a till killed during the send leaves the
   // mark too; while such a sale of this operator at this station, issuer and series stays 'N' with that key, F9 asks

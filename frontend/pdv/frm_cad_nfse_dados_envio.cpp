@@ -98,8 +98,18 @@ void FrmCadNFSeDados::GerarNFCe() {
   if (pagamentosGravados_.first == idnfe && idnfe != 0)
     for (const auto& [tipo, valor] : pagamentosGravados_.second) opcoes.pagamentos.push_back({tipo, valor});
   try {
-    // The access key comes from the identification and the issuer as the XML is generated.
-    frontend::gerarDocumento(dm_, componente().NFe(), idnfe, opcoes);
+    // The access key comes from the identification and the issuer as the XML is generated. The
+    // rows take the taxes the document declares unless they were inserted with them.
+    const frontend::LinhasDoDocumento l =
+        frontend::lerLinhasDoDocumento(dm_, idnfe, opcoes.modelo, opcoes.pagamentos.empty());
+    if (l.linhas.empty()) throw frontend::EdicaoNaoIniciada();
+    fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
+    fiscal::NotaFiscal& nf = notas.Add();
+    frontend::montarDoDocumento(l, nf.NFe(), opcoes);
+    if (!tributosGravados_ || tributosGravados_->first != idnfe ||
+        !(frontend::tributosDeclarados(nf.NFe()) == tributosGravados_->second))
+      frontend::gravarTributosDeclarados(dm_.dmDb(), idnfe, l.linhas, nf.NFe());
+    notas.GerarNFe();
   } catch (const frontend::EdicaoNaoIniciada& e) {
     ui_.error(e.what());
     throw;

@@ -1,10 +1,14 @@
 #include "frontend/pdv/venda_pdv.h"
 
+#include <QSqlField>
+
 #include <cmath>
 
 #include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
+#include "platform/db/db_session.h"
 #include "platform/text.h"
 
 using platform::Currency;
@@ -116,3 +120,77 @@ std::optional<std::string> VendaPdv::conferirPagamentos(int quantidade, Currency
   if (arredondada == total) return std::nullopt;
   return FrmCadNfePagamento::somaDifere(arredondada, total);
 }
+
+namespace frontend {
+
+namespace {
+
+// A row as the document's reader returns it, field by field (names as the reader's query gives
+// them).
+class Registro {
+ public:
+  Registro& operator()(const char* nome, const QVariant& valor) {
+    QSqlField f(QString::fromLatin1(nome), valor.metaType());
+    f.setValue(valor);
+    r_.append(f);
+    return *this;
+  }
+  QSqlRecord registro() const { return r_; }
+
+ private:
+  QSqlRecord r_;
+};
+
+QVariant texto(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+std::optional<TributosDeclarados> declararNaVenda(std::vector<ItemNota>& itens, const QSqlRecord& emitente, int crt,
+                                                  const DmDb::Row& nota) {
+  if (itens.empty()) return std::nullopt;
+  const auto daNota = [&](const char* coluna) {
+    for (const auto& [c, v] : nota)
+      if (platform::equalsIgnoreCase(c, coluna)) return v;
+    return QVariant();
+  };
+  const auto doEmitente = [&](const char* coluna) { return platform::db::valorDoCampo(emitente, coluna); };
+  std::vector<QSqlRecord> linhas;
+  for (const ItemNota& i : itens) {
+    Registro r;
+    // What the items' taxes read from the note and its issuer, as every row repeats it. Only the
+    // items and their taxes of this document are used: its identification and parties are left
+    // empty, but for the issuer's postal code its build asks for.
+    r("emi_cep", QString("00000000"))("emi_crt", crt)("emi_uf", doEmitente("UF"))("dest_uf", QString())("trib_fed", doEmitente("TRIB_FED"))(
+        "trib_est", doEmitente("TRIB_EST"))("tot_vfrete", daNota("VALOR_FRETE"))("tot_vseg", daNota("VALOR_SEGURO"))(
+        "tot_voutro", daNota("VALOR_OUTRO"));
+    // The item as its row keeps it: amounts in cents, the codes as the lists' ordinals.
+    r("prod_desc", texto(i.descricao))("prod_cod", texto(i.cprod))("prod_ncm", texto(i.ncm))(
+        "prod_cfop", texto(i.cfop))("prod_ucom", texto(i.ucom))("prod_qcom", i.quant_com)(
+        "prod_vuncom", i.valor_unit_com)("prod_vdesc", centavos(i.valor_desconto))("prod_qtrib", i.quant_tribut)(
+        "prod_vuntrib", i.valor_und_tribut)("icms_cst", i.icms_cst)("icms_origem", i.icms_origem)(
+        "icms_modbc", i.icms_modbc)("icms_aliquota", i.icms_aliquota)("icms_predbc", i.icms_predbc)(
+        "icms_csosn", texto(i.icms_cson))("pis_cst", texto(i.pis_cst))("pis_aliquota", i.pis_ppis)(
+        "cofins_cst", texto(i.cofinsnt_cst))("cofins_aliquota", i.cofins_pcofins);
+    linhas.push_back(r.registro());
+  }
+  TributosDeclarados t;
+  try {
+    fiscal::nfe::NFe documento;
+    OpcoesMontagem o;
+    o.modelo = kModeloNFCe;
+    o.notaEmitida = false;
+    o.pagamentos = {{1, 0}};
+    montarNFe(linhas, std::nullopt, documento, o);
+    t = tributosDeclarados(documento);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (t.itens.size() != itens.size()) return std::nullopt;
+  std::vector<ItemNota> declarados = itens;
+  for (size_t k = 0; k < declarados.size(); ++k)
+    if (!declararNaLinha(declarados[k], t.itens[k])) return std::nullopt;
+  itens = std::move(declarados);
+  return t;
+}
+
+}  // namespace frontend

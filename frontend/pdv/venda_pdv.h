@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <QSqlRecord>
+
+#include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/item_nota.h"
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/dados/tributos_produto.h"
@@ -88,3 +91,16 @@ class VendaPdv {
   std::unordered_map<int, double> descontosUnitarios_;
   int ultimoId_ = 0;
 };
+
+namespace frontend {
+
+// The taxes the sale's consumer note will declare, worked out before any of its rows exists: the
+// document built in memory from the items as their rows will read back (`itens`), the issuer's row
+// (`emitente`, regime `crt`) and the note row about to be inserted (`nota`: its freight, insurance
+// and other expenses). Each item takes its declared values (declararNaLinha), so the items' insert
+// carries them. Nothing, the items left as they were, when the build fails or an item declares what
+// its row does not carry at insert: the note built after the insert writes them then.
+std::optional<TributosDeclarados> declararNaVenda(std::vector<ItemNota>& itens, const QSqlRecord& emitente, int crt,
+                                                  const DmDb::Row& nota);
+
+}  // namespace frontend

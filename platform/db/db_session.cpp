@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -278,6 +279,7 @@ bool DbSession::open(std::string* error) {
 
 void DbSession::close() {
   prepared_.clear();
+  ++conexoes_;
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) db.close();
   inTransaction_ = false;
@@ -401,29 +403,121 @@ void DbSession::exec(const std::string& sql) {
   });
 }
 
+namespace {
+// A statement that writes rows and returns none: its prepared statement can run again as soon as it
+// has run (a caller's copy only answers how many rows it changed and the id it made).
+bool escreveSemLinhas(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '(')) ++i;
+  const auto comeca = [&](std::string_view palavra) {
+    if (sql.size() - i <= palavra.size()) return false;
+    for (size_t k = 0; k < palavra.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(sql[i + k])) != palavra[k]) return false;
+    const char depois = sql[i + palavra.size()];
+    return depois == ' ' || depois == '\n' || depois == '\t' || depois == '\r';
+  };
+  return comeca("insert") || comeca("update") || comeca("delete") || comeca("replace");
+}
+}  // namespace
+
+QSqlQuery* DbSession::preparado(const std::string& sql) {
+  auto it = prepared_.find(sql);
+  if (it != prepared_.end()) {
+    it->second.uso = ++usos_;
+    return &it->second.q;
+  }
+  QSqlQuery q(database());
+  if (!q.prepare(toQ(sql))) fail(q.lastError());
+  return &guardarPreparado(sql, std::move(q));
+}
+
+QSqlQuery& DbSession::guardarPreparado(const std::string& sql, QSqlQuery q) {
+  // The session keeps the statements it runs most; the one used longest ago makes room, so the
+  // server never holds more than kPreparadosPorSessao of this connection's.
+  if (prepared_.size() >= kPreparadosPorSessao && !prepared_.count(sql)) {
+    auto velho = prepared_.begin();
+    for (auto c = prepared_.begin(); c != prepared_.end(); ++c)
+      if (c->second.uso < velho->second.uso) velho = c;
+    prepared_.erase(velho);
+  }
+  Preparado& p = prepared_[sql];
+  p.q = std::move(q);
+  p.uso = ++usos_;
+  return p.q;
+}
+
+void DbSession::esquecerPreparado(const std::string& sql) { prepared_.erase(sql); }
+
 QSqlQuery DbSession::execBound(const std::string& sql, const std::vector<QVariant>& params) {
   return withReconnect([&] {
-    QSqlQuery q(database());
-    if (!q.prepare(toQ(sql))) fail(q.lastError());
+    QSqlQuery* guardado = escreveSemLinhas(sql) ? preparado(sql) : nullptr;
+    QSqlQuery avulso;
+    if (!guardado) {
+      avulso = QSqlQuery(database());
+      if (!avulso.prepare(toQ(sql))) fail(avulso.lastError());
+    }
+    QSqlQuery& q = guardado ? *guardado : avulso;
+    for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
+    if (!q.exec()) {
+      const QSqlError e = q.lastError();
+      if (guardado) esquecerPreparado(sql);
+      fail(e);
+    }
+    if (!guardado) return avulso;
+    // The caller's copy shares the kept statement: it answers how many rows this run changed and
+    // the id it made until the same text runs again (a write returns no rows to be overwritten).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return QSqlQuery(*guardado);
+#pragma GCC diagnostic pop
+  });
+}
+
+void DbSession::lerPreparado(const std::string& sql, const std::vector<QVariant>& params,
+                             const std::function<void(QSqlQuery&)>& ler) {
+  withReconnect([&] {
+    // The kept statement is taken out while its rows are read: the same text read again inside
+    // `ler` prepares one apart, and a connection made again meanwhile drops the cache, not it.
+    QSqlQuery q;
+    if (auto it = prepared_.find(sql); it != prepared_.end()) {
+      q = std::move(it->second.q);
+      prepared_.erase(it);
+    } else {
+      q = QSqlQuery(database());
+      q.setForwardOnly(true);
+      if (!q.prepare(toQ(sql))) fail(q.lastError());
+    }
     for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
     if (!q.exec()) fail(q.lastError());
-    return q;
+    const unsigned long long conexao = conexoes_;
+    struct Fim {
+      DbSession& s;
+      const std::string& sql;
+      QSqlQuery& q;
+      unsigned long long conexao;
+      ~Fim() {
+        // The rows let go however `ler` ends; kept again only while its connection lasts.
+        q.finish();
+        if (s.conexoes_ == conexao) s.guardarPreparado(sql, std::move(q));
+      }
+    } fim{*this, sql, q, conexao};
+    ler(q);
   });
 }
 
 QVariant DbSession::execPrepared(const std::string& sql, const std::vector<QVariant>& params) {
   return withReconnect([&] {
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) {
-      QSqlQuery q(database());
-      if (!q.prepare(toQ(sql))) fail(q.lastError());
-      it = prepared_.emplace(sql, std::move(q)).first;
+    QSqlQuery* guardado = preparado(sql);
+    QSqlQuery avulso;
+    if (!guardado) {
+      avulso = QSqlQuery(database());
+      if (!avulso.prepare(toQ(sql))) fail(avulso.lastError());
     }
-    QSqlQuery& q = it->second;
+    QSqlQuery& q = guardado ? *guardado : avulso;
     for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
     if (!q.exec()) {
       const QSqlError e = q.lastError();
-      prepared_.erase(it);
+      if (guardado) esquecerPreparado(sql);
       fail(e);
     }
     QVariant id = q.lastInsertId();

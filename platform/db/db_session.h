@@ -118,8 +118,18 @@ class DbSession {
 
   // Runs one statement; throws DbError with the server's message when it fails.
   void exec(const std::string& sql);
-  // Runs a statement with positional (?) parameters bound in order.
+  // Runs a statement with positional (?) parameters bound in order. A statement that writes rows
+  // (insert, update, delete, replace) is prepared once for the session and kept by its text, so
+  // the same statement run again with other values is not parsed by the server again; the query
+  // returned then answers numRowsAffected and lastInsertId until that text runs again. Any other
+  // statement is prepared at each run (its rows are the caller's for as long as it keeps them).
   QSqlQuery execBound(const std::string& sql, const std::vector<QVariant>& params);
+  // Runs a statement that returns rows through the session's prepared statement of that text and
+  // hands it to `ler`, positioned before the first row (forward only). Its rows are let go when
+  // `ler` returns or throws, so the next run prepares nothing; the same text run again inside
+  // `ler` is prepared apart.
+  void lerPreparado(const std::string& sql, const std::vector<QVariant>& params,
+                    const std::function<void(QSqlQuery&)>& ler);
   // Runs a statement that returns no rows through a prepared statement kept for the session, so a
   // statement repeated with other values (row inserts) is parsed by the server once. Returns the
   // row id the database generated, when it generated one.
@@ -167,7 +177,22 @@ class DbSession {
   std::function<void(std::chrono::milliseconds)> pausa_;
   std::function<void(const std::string&)> aviso_;
   std::vector<std::string> sessionStatements_;
-  std::map<std::string, QSqlQuery> prepared_;
+  // The session's prepared statements by their text, dropped with the connection (close, a
+  // reconnect, the session's end): a statement never outlives the connection it was prepared on.
+  struct Preparado {
+    QSqlQuery q;
+    unsigned long long uso = 0;  // when it last ran (the session's count of runs)
+  };
+  static constexpr size_t kPreparadosPorSessao = 64;
+  // The kept statement of `sql`, prepared now when the session has none. Throws DbError when the
+  // server refuses it.
+  QSqlQuery* preparado(const std::string& sql);
+  QSqlQuery& guardarPreparado(const std::string& sql, QSqlQuery q);
+  // Drops the kept statement of `sql` (after it failed: the next run prepares it anew).
+  void esquecerPreparado(const std::string& sql);
+  std::map<std::string, Preparado> prepared_;
+  unsigned long long conexoes_ = 0;  // how many times the connection was closed
+  unsigned long long usos_ = 0;
 };
 
 // Rolls back unless committed: a write that spans tables lands whole or not at all. A guard made

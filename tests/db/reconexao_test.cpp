@@ -187,6 +187,70 @@ TEST_F(ReconexaoTest, AStatementAfterTheServerRestartedRunsOnANewConnectionWithT
   conferirSessao();
 }
 
+// A statement the session runs again is not prepared by the server again: a row write (through
+// the module's routines and the row insert) and a read (its rows read and let go). One prepared
+// before the connection was lost (killed, or the server restarted) runs on the new connection,
+// prepared there once, and writes once.
+TEST_F(ReconexaoTest, AStatementRunTwicePreparesOnceAndStillRunsAfterTheConnectionWasMadeAgain) {
+  // The server's count for this connection only (read without a prepared statement).
+  const auto preparos = [&] {
+    return std::stoll(valor(*db, "select variable_value from information_schema.session_status "
+                                 "where variable_name = 'Com_stmt_prepare'"));
+  };
+  int n = 0;
+  struct Caso {
+    const char* nome;
+    std::function<void()> rodar;
+    const char* linhas;  // the rows the six runs leave
+    const char* ultimo;  // what the update wrote last (its sixth run's value)
+  };
+  const Caso casos[] = {
+      {"executarSql with values",
+       [&] { db->executarSql("insert into arquivolog (ACAO) values (?)", {QString("reconexao-v")}); },
+       "reconexao-u,reconexao-v,reconexao-v,reconexao-v,reconexao-v,reconexao-v,reconexao-v", ""},
+      {"an update with values",
+       [&] {
+         db->executarSql("update arquivolog set CAMPOSTRING = ? where ACAO = 'reconexao-u'", {QString::number(++n)});
+       },
+       "reconexao-u", "6"},
+      {"a row insert (prepared statement)",
+       [&] { db->inserirRetornandoId("arquivolog", {{"ACAO", QString("reconexao-i")}}); },
+       "reconexao-u,reconexao-i,reconexao-i,reconexao-i,reconexao-i,reconexao-i,reconexao-i", ""},
+      {"a read",
+       [&] {
+         std::vector<std::string> lidos;
+         db->session().lerPreparado("select ACAO from arquivolog where ACAO like ? order by ARQUIVOLOG_ID",
+                                    {QString("reconexao%")}, [&](QSqlQuery& q) {
+                                      while (q.next()) lidos.push_back(q.value(0).toString().toStdString());
+                                    });
+         EXPECT_EQ(lidos, std::vector<std::string>{"reconexao-u"});
+       },
+       "reconexao-u", ""},
+  };
+  const std::function<void()> perdas[] = {[&] { derrubar(); }, [&] { reiniciar(); }};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
+    db->executarSql("insert into arquivolog (ACAO) values ('reconexao-u')");
+    c.rodar();
+    const long long depoisDaPrimeira = preparos();
+    c.rodar();
+    EXPECT_EQ(preparos(), depoisDaPrimeira);
+    for (const auto& perder : perdas) {
+      const std::string antes = idDaConexao(*db);
+      perder();
+      EXPECT_NO_THROW(c.rodar());
+      ASSERT_NE(idDaConexao(*db), antes);
+      // Prepared on the new connection, and not again.
+      const long long naNova = preparos();
+      EXPECT_NO_THROW(c.rodar());
+      EXPECT_EQ(preparos(), naNova);
+    }
+    EXPECT_EQ(linhas(), c.linhas);
+    EXPECT_EQ(valor(*db, "select coalesce(CAMPOSTRING, '') from arquivolog where ACAO = 'reconexao-u'"), c.ultimo);
+  }
+}
+
 // A till that waits (for the authority) inside its save while the server restarts: the save's
 // statements after the restart find the connection lost, the server has dropped the first
 // attempt, and the save runs once more on a new connection, landing once.

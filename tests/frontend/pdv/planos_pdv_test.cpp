@@ -102,10 +102,11 @@ std::string mostrados(const testsupport::ScriptedUi& ui) {
 
 // Five sales of five items each, rung up and finished with F9 as the cashier does, the note signed
 // and sent to the loopback authority (which keeps state) and the receipt printed. From the key
-// press to the next sale ready, each sale sends at most 25 statements and reads at most 100 rows,
+// press to the next sale ready, each sale sends at most 21 statements and reads at most 60 rows,
 // as the server counts them on the till's own connection: the rows of a sale go in a few
-// statements, what does not change between sales is read once, and the unsettled-sales question
-// reads only this station's marks.
+// statements, inserted with the taxes their document declares (no update after them), what does
+// not change between sales is read once, and the unsettled-sales question reads only this
+// station's marks.
 TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextSale) {
   testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
@@ -169,8 +170,8 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
     std::printf("sale %d: %lld statements, %lld rows read, F9 %.1f ms\n", venda, contagem.comandos,
                 contagem.linhasLidas, ms);
     if (venda == 0) continue;
-    EXPECT_LE(contagem.comandos, 25) << "statements sent from F9 to the next sale:" << lista;
-    EXPECT_LE(contagem.linhasLidas, 100) << "statements sent from F9 to the next sale:" << lista;
+    EXPECT_LE(contagem.comandos, 21) << "statements sent from F9 to the next sale:" << lista;
+    EXPECT_LE(contagem.linhasLidas, 60) << "statements sent from F9 to the next sale:" << lista;
     EXPECT_TRUE(pdv.vendaAberta);
   }
 }
