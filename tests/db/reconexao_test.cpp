@@ -197,6 +197,11 @@ TEST_F(ReconexaoTest, AStatementRunTwicePreparesOnceAndStillRunsAfterTheConnecti
     return std::stoll(valor(*db, "select variable_value from information_schema.session_status "
                                  "where variable_name = 'Com_stmt_prepare'"));
   };
+  // A table a level-1 person writes, updates and deletes (the log is appended only).
+  const auto linhasDaVenda = [&] {
+    return valor(*db, "select coalesce(group_concat(PRODUTO order by VENDA_TEMP_ID), '') from venda_temp "
+                      "where PRODUTO like 'reconexao%'");
+  };
   int n = 0;
   struct Caso {
     const char* nome;
@@ -206,20 +211,20 @@ TEST_F(ReconexaoTest, AStatementRunTwicePreparesOnceAndStillRunsAfterTheConnecti
   };
   const Caso casos[] = {
       {"executarSql with values",
-       [&] { db->executarSql("insert into arquivolog (ACAO) values (?)", {QString("reconexao-v")}); },
+       [&] { db->executarSql("insert into venda_temp (PRODUTO) values (?)", {QString("reconexao-v")}); },
        "reconexao-u,reconexao-v,reconexao-v,reconexao-v,reconexao-v,reconexao-v,reconexao-v", ""},
       {"an update with values",
        [&] {
-         db->executarSql("update arquivolog set CAMPOSTRING = ? where ACAO = 'reconexao-u'", {QString::number(++n)});
+         db->executarSql("update venda_temp set QUANTIDADE = ? where PRODUTO = 'reconexao-u'", {++n});
        },
        "reconexao-u", "6"},
       {"a row insert (prepared statement)",
-       [&] { db->inserirRetornandoId("arquivolog", {{"ACAO", QString("reconexao-i")}}); },
+       [&] { db->inserirRetornandoId("venda_temp", {{"PRODUTO", QString("reconexao-i")}}); },
        "reconexao-u,reconexao-i,reconexao-i,reconexao-i,reconexao-i,reconexao-i,reconexao-i", ""},
       {"a read",
        [&] {
          std::vector<std::string> lidos;
-         db->session().lerPreparado("select ACAO from arquivolog where ACAO like ? order by ARQUIVOLOG_ID",
+         db->session().lerPreparado("select PRODUTO from venda_temp where PRODUTO like ? order by VENDA_TEMP_ID",
                                     {QString("reconexao%")}, [&](QSqlQuery& q) {
                                       while (q.next()) lidos.push_back(q.value(0).toString().toStdString());
                                     });
@@ -230,8 +235,8 @@ TEST_F(ReconexaoTest, AStatementRunTwicePreparesOnceAndStillRunsAfterTheConnecti
   const std::function<void()> perdas[] = {[&] { derrubar(); }, [&] { reiniciar(); }};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
-    db->executarSql("insert into arquivolog (ACAO) values ('reconexao-u')");
+    db->executarSql("delete from venda_temp where PRODUTO like 'reconexao%'");
+    db->executarSql("insert into venda_temp (PRODUTO) values ('reconexao-u')");
     c.rodar();
     const long long depoisDaPrimeira = preparos();
     c.rodar();
@@ -246,9 +251,10 @@ TEST_F(ReconexaoTest, AStatementRunTwicePreparesOnceAndStillRunsAfterTheConnecti
       EXPECT_NO_THROW(c.rodar());
       EXPECT_EQ(preparos(), naNova);
     }
-    EXPECT_EQ(linhas(), c.linhas);
-    EXPECT_EQ(valor(*db, "select coalesce(CAMPOSTRING, '') from arquivolog where ACAO = 'reconexao-u'"), c.ultimo);
+    EXPECT_EQ(linhasDaVenda(), c.linhas);
+    EXPECT_EQ(valor(*db, "select coalesce(QUANTIDADE, '') from venda_temp where PRODUTO = 'reconexao-u'"), c.ultimo);
   }
+  db->executarSql("delete from venda_temp where PRODUTO like 'reconexao%'");
 }
 
 // A till that waits (for the authority) inside its save while the server restarts: the save's
