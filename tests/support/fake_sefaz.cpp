@@ -360,6 +360,7 @@ void FakeSefaz::record(Request request) {
     line["clientSerial"] = request.clientSerial;
     line["clientSubject"] = request.clientSubject;
     line["status"] = request.status;
+    line["answer"] = request.answer;
     const RequestChecks& c = request.checks;
     line["root"] = c.root;
     line["schema"] = c.schema;
@@ -778,6 +779,7 @@ std::string FakeSefaz::handle(const std::string& path, const std::string& body, 
   req.body = body;
   Reply reply = prepare(req);
   req.status = reply.close || reply.holdUntilClientCloses || reply.neverAnswer ? 0 : reply.status;
+  if (req.status) req.answer = reply.body;
   record(req);
   return req.status ? reply.body : std::string();
 }
@@ -872,6 +874,7 @@ void FakeSefaz::serve(int fd) {
       out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
     }
     req.status = reply.status;
+    req.answer = reply.body;
     const bool close = iequals(req.header("Connection"), "close");
     record(std::move(req));
     bool sent = writeAll(ssl, out);

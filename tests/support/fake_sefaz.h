@@ -3,7 +3,8 @@
 // the test CA, a client certificate required and checked against the CA it is given, the TLS
 // versions the test chooses, keep-alive, HTTP/1.1 request bodies with Content-Length or chunked.
 // Requests are routed by path to scripted replies (used in order, the last one repeating) and
-// logged in memory and, when asked, one JSON object a line in a file.
+// logged in memory and, when asked, one JSON object a line in a file (the request, its checks, the
+// status and the body answered).
 //
 // A reply marked `authority` is the stateful authority's own answer instead of a script's: it
 // authorises each note of a batch (enviNFe) it has not seen, remembering its key and its number per
@@ -95,6 +96,7 @@ class FakeSefaz {
     std::string clientSerial;   // upper-case hexadecimal, as the openssl command prints it
     std::string clientSubject;  // one-line distinguished name
     int status = 0;             // status answered; 0 when none was
+    std::string answer;         // body answered; empty when none was
     RequestChecks checks;       // recorded, never failing the request by themselves
     std::string header(const std::string& name) const;
   };

@@ -391,7 +391,12 @@ TEST(FakeSefaz, TheProgramPrintsItsPortServesAndLogsUntilTerminated) {
   EXPECT_TRUE(WIFEXITED(programa.status) && WEXITSTATUS(programa.status) == 0);
   std::ifstream in(log);
   std::getline(in, linha);
-  EXPECT_EQ(nlohmann::json::parse(linha).at("path"), "/sem-roteiro");
+  const auto registro = nlohmann::json::parse(linha);
+  EXPECT_EQ(registro.at("path"), "/sem-roteiro");
+  // What was answered is logged with the request: an outside checker reads the authority's
+  // answers (each note's cStat) from the log alone.
+  EXPECT_EQ(registro.at("status"), 404);
+  EXPECT_EQ(registro.at("answer"), "rota sem roteiro: /sem-roteiro");
 }
 
 // The stateful authority: what it authorised, by key and by number, as the real one answers.
