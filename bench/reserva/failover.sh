@@ -232,11 +232,12 @@ for raiz in "${RAIZES[@]}"; do
 done
 
 # ---- the tills ------------------------------------------------------------------------------------
-# bench_frontend pos at a station as the cashier; output in SAIDA.out and SAIDA.err.
+# bench_frontend pos at a station as the cashier; output in SAIDA.out and SAIDA.err. Run in the
+# background, it becomes the program's time-out itself, so its pid is the till's.
 pos_em() {
   local raiz=$1 saida=$2 vendas=$3
   CORVANEX_ROOT=$raiz CORVANEX_SENHA_ARQUIVO=$SENHA CORVANEX_PRINTERS="Caixa=$raiz/caixa.pdf" \
-    timeout -k 10 "$ESPERA_RODADA_S" "$BENCH_FRONTEND" pos --user caixa --ini "$raiz/pos.ini" --ca "$PKI/ca-rfb.pem" \
+    exec timeout -k 10 "$ESPERA_RODADA_S" "$BENCH_FRONTEND" pos --user caixa --ini "$raiz/pos.ini" --ca "$PKI/ca-rfb.pem" \
     --sales "$vendas" --items 5 >"$saida.out" 2>"$saida.err"
 }
 # Starts the tills of every station at once; their pids in CAIXAS.
@@ -276,7 +277,7 @@ f9_da_rodada() {
   MEDIANA_F9=$(cat "$W/$rodada"-caixa*.out | grep -o ' f9=[0-9.]*' | cut -d= -f2 | mediana)
   LINHAS_F9=""
   for i in "${!RAIZES[@]}"; do
-    LINHAS_F9+="${LINHAS_F9:+; }caixa$((i + 1)) $(grep -o 'F9 mediana [0-9.]* ms, p95 [0-9.]* ms' \
+    LINHAS_F9+="${LINHAS_F9:+; }caixa$((i + 1)) $(sed -n 's/^vendas: [0-9]*, F9 mediana \([0-9.]*\), p95 \([0-9.]*\).*/mediana \1 ms, p95 \2 ms/p' \
       "$W/$rodada-caixa$((i + 1)).out" | tail -n 1)"
   done
 }
