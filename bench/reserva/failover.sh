@@ -420,6 +420,10 @@ else
   NOVO=$P
 fi
 
+incertas=$(sql_em "$NOVO" -e "SELECT COUNT(*) FROM nfe_dados WHERE TIPOIMPRESSAO = 4 AND EMITIDA = 'N'
+                              AND COALESCE(CHAVENFE, '') <> ''")
+diz "vendas com número e chave ainda 'N' depois da queda: ${incertas:-?}; NFC-e no banco: $(
+  sql_em "$NOVO" -e "SELECT COUNT(*) FROM nfe_dados WHERE TIPOIMPRESSAO = 4")"
 diz "rodada 4: pos --sales $VENDAS nas duas estações no servidor $( ((COM_RESERVA)) && echo promovido || echo reiniciado) (carga $(carga))"
 abrir_caixas r4 "$VENDAS"
 fechar_caixas
