@@ -3,7 +3,7 @@
 #
 #   dbserver.sh start  [DIR] [--fresh]    start it (creating the data and the database on first start)
 #   dbserver.sh stop   [DIR] [--remove]   shut it down cleanly (and delete DIR afterwards)
-#   dbserver.sh status [DIR]              print "em execução" (exit 0) or "parado" (exit 3)
+#   dbserver.sh status [DIR]              print "em execução" (exit 0) and the role, or "parado" (exit 3)
 #   dbserver.sh start  [DIR] --listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
 #                      [--cert FILE --key FILE [--ca FILE]]
 #                                         serve the shop's network too (TLS only), see below
@@ -18,6 +18,12 @@
 #   dbserver.sh restore DIR FILE DATABASE --replace
 #                                         replace database DATABASE, the live one included, by
 #                                         the backup, after a confirmation and a safety dump
+#   dbserver.sh start  [DIR] --primary    (with the network served) a primary: its standby follows it
+#   dbserver.sh start  [DIR] --standby-of HOST[:PORT] --from FOLDER --listen ADDR [--port P]...
+#                                         on an empty folder: a standby of that primary, seeded and
+#                                         kept by the server's own replication (FOLDER: the primary's
+#                                         DIR/reserva, carried to this computer)
+#   dbserver.sh promote [DIR]             the standby becomes the primary (its primary stopped)
 #
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
@@ -114,6 +120,9 @@ usage() {
   cat >&2 <<'EOF'
 usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
                          [--cert FILE --key FILE [--ca FILE]]] [--local]
+       dbserver.sh start [DIR] --primary
+       dbserver.sh start [DIR] --standby-of HOST[:PORT] --from FOLDER --listen ADDR [--port P] [--name NAME]...
+       dbserver.sh promote [DIR]
        dbserver.sh stop [DIR] [--remove]
        dbserver.sh status [DIR]
        dbserver.sh restore DIR FILE [DATABASE]
@@ -165,6 +174,10 @@ opt_cert=""
 opt_key=""
 opt_ca=""
 opt_local=0
+# start's roles: a primary, or a standby of HOST[:PORT] seeded with what FOLDER holds
+opt_primary=0
+opt_standby_of=""
+opt_from=""
 # install's options
 opt_host=""
 opt_admin=""
@@ -188,9 +201,11 @@ while (($# > 0)); do
     start:--fresh) fresh=1 ;;
     stop:--remove) remove=1 ;;
     start:--local) opt_local=1 ;;
+    start:--primary) opt_primary=1 ;;
     start:--new-password | install:--new-password)
       die "--new-password não existe mais: o arquivo das estações não guarda senha (cada pessoa entra com a sua); a senha de um usuário muda em Usuários, Alterar" ;;
     start:--listen | start:--port | start:--name | start:--clients | start:--cert | start:--key | start:--ca | \
+      start:--standby-of | start:--from | \
       install:--host | install:--port | install:--admin | install:--admin-password-file | install:--ca | \
       install:--database | install:--clients | install:--out)
       need_value "$arg" "$@"
@@ -207,6 +222,8 @@ while (($# > 0)); do
         --admin-password-file) opt_admin_password_file=$1 ;;
         --database) opt_database=$1 ;;
         --out) opt_out=$1 ;;
+        --standby-of) opt_standby_of=$1 ;;
+        --from) opt_from=$1 ;;
       esac
       shift
       ;;
@@ -218,6 +235,8 @@ while (($# > 0)); do
       ;;
   esac
 done
+# A primary and a standby at once is no role.
+((opt_primary)) && [[ -n $opt_standby_of ]] && usage
 dir=${dir:-${CORVANEX_ROOT:-$HOME/Corvanex}/mysql}
 given_dir=$dir
 dir=$(realpath -m -- "$dir")
@@ -241,7 +260,7 @@ server_pid() {
   [[ $pid =~ ^[0-9]+$ ]] || return 1
   # The pid must still be this folder's server, not a process that reused the number.
   local cmdline
-  cmdline=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null) || return 1
+  cmdline=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline") || return 1
   grep -qxF -- "--datadir=$DATA" <<<"$cmdline" || return 1
   echo "$pid"
 }
@@ -378,8 +397,10 @@ launch() {
     --disconnect-on-expired-password=ON
   )
   [[ $(id -u) -ne 0 ]] || args+=(--user=root)
-  local net=()
+  local net=() role_list=()
   mapfile -t net < <(network_args)
+  mapfile -t role_list < <(role_args)
+  args+=("${role_list[@]}")
   if ((${#net[@]} > 0)); then
     args+=("${net[@]}")
   elif [[ -n ${CORVANEX_DB_PORT:-} ]]; then
@@ -389,7 +410,7 @@ launch() {
     args+=(--skip-networking)
   fi
   rm -f -- "$PIDFILE"
-  printf '%s\n' "${net[@]}" >"$LAUNCHED"
+  printf '%s\n' "${net[@]}" "${role_list[@]}" | grep -v '^$' >"$LAUNCHED" || true
   # Own session, no terminal and no inherited output: the caller (a shell, ctest) neither waits
   # for the server nor hands it its signals.
   setsid mariadbd "${args[@]}" </dev/null >>"$ERRLOG" 2>&1 &
@@ -1466,6 +1487,21 @@ install() {
     die "o servidor em $hp diferencia maiúsculas nos nomes de tabelas (lower_case_table_names=$lctn); o programa precisa de lower_case_table_names=1 na seção [mysqld] da configuração do servidor. Ajuste e reinicie o servidor."
   fi
 
+  # With the binary log on, the program's functions are created only when the server trusts their
+  # creators (SUPER does not help for them), and the numbering sequence is logged by rows only:
+  # statement logging would fail every save.
+  local binlog
+  binlog=$(admin_sql -N -B -e "SELECT @@log_bin, @@binlog_format, @@log_bin_trust_function_creators" 2>&1) ||
+    die "não foi possível consultar o servidor em $hp: $binlog"
+  local log_bin format trust
+  read -r log_bin format trust <<<"$binlog"
+  if [[ $log_bin == 1 && $format == STATEMENT ]]; then
+    die "o servidor em $hp grava o log binário em STATEMENT; o programa precisa de ROW ou MIXED (binlog_format). Ajuste binlog_format na seção [mysqld] da configuração do servidor e reinicie-o; nada foi mudado."
+  fi
+  if [[ $log_bin == 1 && $trust != 1 ]]; then
+    die "o servidor em $hp tem o log binário ligado e não cria as funções do programa sem log_bin_trust_function_creators=1; ponha essa linha na seção [mysqld] da configuração do servidor e reinicie-o; nada foi mudado."
+  fi
+
   # The administrator must create users and grant: checked before anything is written.
   local rights
   rights=$(admin_sql -N -B -e "SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.USER_PRIVILEGES
@@ -1569,12 +1605,21 @@ start() {
   DBNAME=${DBNAME,,}
   list_migrations
   check_buffer_pool_variable
+  if [[ -n $opt_standby_of ]]; then
+    ((!fresh)) || usage
+    start_standby
+    return
+  fi
   resolve_network
+  load_role
+  check_role_choice
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
     stop_server
     remove_dir
+    role="" role_server_id="" role_primary=""
+    ((!opt_primary)) || role=primario
   fi
   # The socket lets anyone who reaches it log in as root with the fixed password: the folder that
   # holds it (and the data) is its owner's alone. A folder made by an older version is tightened
@@ -1587,12 +1632,16 @@ start() {
   touch -- "$MARKER"
   chmod 700 -- "$dir" || die "não foi possível tornar $dir privada"
   [[ -z $net_listen ]] || prepare_tls
+  [[ $role != primario ]] || write_role
   if server_pid >/dev/null; then
-    # Served another way than now asked: the server starts again with the new choice. A
-    # certificate made anew reaches a server that runs on as it is.
+    # Served another way than now asked (the network, the role): the server starts again with the
+    # new choice. A certificate made anew reaches a server that runs on as it is.
     local launched="" wanted
     [[ -r $LAUNCHED ]] && launched=$(<"$LAUNCHED")
-    wanted=$(network_args)
+    wanted=$(
+      network_args
+      role_args
+    )
     if [[ $launched != "$wanted" ]]; then
       stop_server
     elif ((TLS_CHANGED)); then
@@ -1609,6 +1658,13 @@ start() {
     rm -f -- "$NETCONF"
   fi
   secure_root
+  if [[ $role == reserva ]]; then
+    # A standby writes nothing of its own: the schema, the roles and the accounts come from its
+    # primary, as they change there.
+    standby_station_folder
+    own_station_file
+    return 0
+  fi
   root_accounts
   create_database
   migrate
@@ -1627,6 +1683,7 @@ start() {
   else
     own_station_file_gone
   fi
+  [[ $role != primario ]] || primary_for_standby
 }
 
 stop_server() {
@@ -2070,6 +2127,8 @@ restore() {
   target=${target,,}
   list_migrations
   [[ -f $file && -r $file ]] || die "não foi possível ler o arquivo $file"
+  load_role
+  [[ $role != reserva ]] || die "$given_dir é a reserva de $role_primary: restaure no primário; a reserva o segue. Nada foi feito."
   server_pid >/dev/null || die "o servidor de $dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
   check_backup_file "$file"
   if ((restore_replace)); then
@@ -2167,6 +2226,541 @@ restored_accounts() {
   user_accounts "${account_host_list[@]}"
 }
 
+# ---------------------------------------------------------------------------------------------
+# Roles: a primary and its standby, kept by the server's own replication.
+#
+# A primary (start --primary) writes a binary log (row events, GTIDs) and waits, at each commit,
+# for its standby to acknowledge the events before the commit returns (semi-synchronous, after the
+# events are synced): a sale the program recorded is on the standby too. When no standby answers
+# within SEMI_SYNC_TIMEOUT_MS the primary goes on alone (a shop without its standby still sells),
+# writes the time to its log (DIR/mariadb.err) and status says so; it waits again by itself once
+# the standby caught up. Each start makes the replication account (REQUIRE SSL, from the stations'
+# hosts) and DIR/reserva: what the standby's computer needs (replicacao.cnf and the CA).
+#
+# A standby (start --standby-of HOST[:PORT] --from FOLDER) begins in an empty folder: it copies the
+# primary's database in one consistent dump over TLS, with the accounts and roles of the program,
+# then follows the primary from the dump's position. It is read-only: root, the program's account
+# on this computer's socket, holds no READ_ONLY ADMIN there, and the program refuses to work on it
+# (it reads vondrel_servidor.papel, which only a standby has). Its TLS certificate comes from the
+# primary's CA, so the stations' ca.pem verifies it the day it is promoted (promote): then the
+# stations copy its DIR/estacao.
+#
+# The role is kept in DIR/papel.conf (key=value lines, read, never run), with the server id drawn
+# the first time, so a plain start starts each as what it is.
+readonly ROLECONF=$dir/papel.conf
+readonly STANDBY_OUT=$dir/reserva
+readonly PRIMARY_DIR=$dir/primario
+readonly PROMOTE_CNF=$dir/promocao.cnf
+readonly REPLICATION_USER=vondrel_replicacao
+readonly PROMOTE_USER=vondrel_promocao
+readonly ROLE_DB=vondrel_servidor
+# How long a commit on the primary waits for the standby's acknowledgement before it goes on alone.
+readonly SEMI_SYNC_TIMEOUT_MS=5000
+# Binary logs older than this are removed: a standby stopped for longer must be seeded again.
+readonly BINLOG_DAYS=7
+# How long promote waits for the standby to apply what it received.
+readonly PROMOTE_WAIT_SECONDS=120
+
+role="" role_server_id="" role_primary="" role_database=""
+
+load_role() {
+  role="" role_server_id="" role_primary="" role_database=""
+  [[ -r $ROLECONF ]] || return 0
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      papel) role=$value ;;
+      server_id) role_server_id=$value ;;
+      primario) role_primary=$value ;;
+      banco) role_database=$value ;;
+    esac
+  done <"$ROLECONF"
+  # A standby serves the database it copied, whatever CORVANEX_DB_NAME says here.
+  [[ $role != reserva || -z $role_database ]] || DBNAME=$role_database
+  [[ $role == primario || $role == reserva ]] || die "$ROLECONF não diz um papel conhecido (papel=$role)"
+  [[ $role_server_id =~ ^[1-9][0-9]{0,9}$ ]] || die "$ROLECONF não traz um server_id válido"
+}
+
+# Writes the role (a server id drawn now when it has none).
+write_role() {
+  if [[ -z $role_server_id ]]; then
+    role_server_id=$(($(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 2000000000 + 2))
+  fi
+  (
+    umask 077
+    {
+      echo "# dbserver.sh: this server's role (primario or reserva) and its replication server id"
+      echo "papel=$role"
+      echo "server_id=$role_server_id"
+      [[ $role != reserva ]] || printf 'primario=%s\nbanco=%s\n' "$role_primary" "$DBNAME"
+    } >"$ROLECONF.new"
+    mv -f -- "$ROLECONF.new" "$ROLECONF"
+  )
+}
+
+# The server's arguments of its role (none for the one server of a shop), one per line.
+role_args() {
+  [[ -n $role ]] || return 0
+  # The binary and relay logs have fixed names in the data folder, not the machine's name: a
+  # renamed computer goes on replicating.
+  printf '%s\n' --server-id="$role_server_id" --log-bin=vondrel-bin --log-bin-index=vondrel-bin.index \
+    --relay-log=vondrel-relay-bin --relay-log-index=vondrel-relay-bin.index --binlog-format=ROW \
+    --log-slave-updates=ON --log-bin-trust-function-creators=ON --sync-binlog=1 \
+    --binlog-expire-logs-seconds=$((BINLOG_DAYS * 86400)) --slave-net-timeout=20
+  if [[ $role == primario ]]; then
+    printf '%s\n' --rpl-semi-sync-master-enabled=ON --rpl-semi-sync-master-wait-point=AFTER_SYNC \
+      --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS"
+  else
+    printf '%s\n' --read-only=ON --rpl-semi-sync-slave-enabled=ON
+  fi
+}
+
+# The start's role options against the folder's role; checked before anything changes.
+check_role_choice() {
+  if ((opt_primary)); then
+    [[ $role != reserva ]] ||
+      die "$given_dir é a reserva de $role_primary; para torná-la primário use dbserver.sh promote $given_dir. Nada foi mudado."
+    role=primario
+  fi
+  [[ -n $role ]] || return 0
+  ((!opt_local)) || die "--local: $given_dir é $(role_text) e serve a rede; nada foi mudado."
+  [[ -n $net_listen ]] || {
+    [[ $role == primario ]] && die "--primary precisa da rede (--listen): a reserva conecta por TCP."
+    die "$given_dir é a reserva de $role_primary e precisa da rede: rode start --listen ENDEREÇO."
+  }
+}
+
+role_text() {
+  case $role in
+    primario) echo "primário" ;;
+    reserva) echo "a reserva de $role_primary" ;;
+    *) echo único ;;
+  esac
+}
+
+# The primary's replication account and DIR/reserva: replicacao.cnf (the server as the stations
+# reach it, the account, its password, the CA) and the CA, with its key when the CA is this
+# server's own (the standby's certificate is issued from it). The account and its password are
+# kept from start to start (the password read back from replicacao.cnf); the account is the
+# primary's alone (not written to the binary log, so the standby does not get it).
+primary_for_standby() {
+  local cnf=$STANDBY_OUT/replicacao.cnf password=""
+  [[ -r $cnf ]] && password=$(sed -nE 's/^password="?([A-Za-z0-9]{24})"?$/\1/p' -- "$cnf" | head -n 1)
+  [[ -n $password ]] || password=$(new_password)
+  local account
+  account="$(sql_string "$REPLICATION_USER")@$(sql_string "$net_clients")"
+  {
+    echo "SET SESSION sql_log_bin = 0;"
+    drop_other_hosts "$REPLICATION_USER" "$net_clients"
+    echo "CREATE USER IF NOT EXISTS $account IDENTIFIED BY '$password' REQUIRE SSL;"
+    echo "ALTER USER $account IDENTIFIED BY '$password' REQUIRE SSL;"
+    echo "GRANT RELOAD, REPLICATION SLAVE, SLAVE MONITOR, BINLOG MONITOR ON *.* TO $account;"
+    echo "GRANT SELECT, SHOW VIEW, TRIGGER, EVENT ON \`$DBNAME\`.* TO $account;"
+    echo "GRANT SELECT ON mysql.* TO $account;"
+  } | client || die "não foi possível criar a conta de replicação $REPLICATION_USER"
+  (
+    umask 077
+    mkdir -p -- "$STANDBY_OUT"
+    chmod 700 -- "$STANDBY_OUT"
+    {
+      echo "# The standby's connection to its primary: dbserver.sh start --standby-of HOST[:PORT] --from <this folder>."
+      echo "# It holds the replication account's password (and ca-key.pem, the key of the stations' CA):"
+      echo "# carry it to the standby's computer as privately as the server's own folder."
+      echo "[client]"
+      echo "host=$(station_host)"
+      echo "port=$net_port"
+      echo "user=$REPLICATION_USER"
+      echo "password=$password"
+      echo "ssl-ca=ca.pem"
+      echo "ssl-verify-server-cert"
+      echo "default-character-set=utf8mb4"
+      echo
+      echo "[vondrel]"
+      echo "database=$DBNAME"
+    } >"$cnf.new"
+    mv -f -- "$cnf.new" "$cnf"
+    cp -- "$TLS_DIR/ca.pem" "$STANDBY_OUT/ca.pem.new" && mv -f -- "$STANDBY_OUT/ca.pem.new" "$STANDBY_OUT/ca.pem"
+    if [[ -r $TLS_DIR/ca-key.pem ]]; then
+      cp -- "$TLS_DIR/ca-key.pem" "$STANDBY_OUT/ca-key.pem.new" &&
+        mv -f -- "$STANDBY_OUT/ca-key.pem.new" "$STANDBY_OUT/ca-key.pem"
+    else
+      rm -f -- "$STANDBY_OUT/ca-key.pem"
+    fi
+  ) || die "não foi possível escrever $STANDBY_OUT"
+}
+
+# Runs the client against the primary a standby follows, with the files it keeps of it
+# (DIR/primario, or the --from folder while a standby is being made): $1 the folder, then the
+# client's arguments.
+primary_client() {
+  local folder=$1
+  shift
+  local hp=$role_primary
+  mariadb --defaults-file="$folder/replicacao.cnf" --host="${hp%:*}" --port="${hp##*:}" --protocol=TCP \
+    --ssl-ca="$folder/ca.pem" --ssl-verify-server-cert --connect-timeout=5 "$@"
+}
+
+# The program's accounts and roles of the primary as statements: every role <db>#..., every
+# account <db>.<login> with its password hash, limits, lock and expiry, their grants and default
+# roles. Not root, not the replication account.
+primary_accounts_sql() {
+  local folder=$1 roles users shows="" name host
+  local like_role like_user
+  like_role=$(sql_string "${DBNAME}#%")
+  like_user=$(sql_string "${DBNAME}.%")
+  roles=$(primary_client "$folder" -N -B -e "SELECT User FROM mysql.user
+      WHERE is_role = 'Y' AND User LIKE $like_role ORDER BY User") || return 1
+  users=$(primary_client "$folder" -N -B -e "SELECT u.User, u.Host, u.password_expired,
+        IF(JSON_VALUE(g.Priv, '$.account_locked') = 'true', 'Y', 'N')
+      FROM mysql.user u JOIN mysql.global_priv g ON g.User = u.User AND g.Host = u.Host
+      WHERE u.is_role = 'N' AND u.User LIKE $like_user ORDER BY u.User, u.Host") || return 1
+  while IFS= read -r name; do
+    [[ -n $name ]] || continue
+    echo "CREATE ROLE IF NOT EXISTS $(sql_string "$name");"
+    shows+="SHOW GRANTS FOR $(sql_string "$name");"
+  done <<<"$roles"
+  local expired locked after=""
+  while IFS=$'\t' read -r name host expired locked; do
+    [[ -n $name ]] || continue
+    local account
+    account="$(sql_string "$name")@$(sql_string "$host")"
+    shows+="SHOW CREATE USER $account;"
+    # A temporary password (to be changed at the first login) and a lock are not in what SHOW
+    # CREATE USER prints.
+    [[ $expired != Y ]] || after+="ALTER USER $account PASSWORD EXPIRE;"$'\n'
+    [[ $locked != Y ]] || after+="ALTER USER $account ACCOUNT LOCK;"$'\n'
+  done <<<"$users"
+  while IFS=$'\t' read -r name host _; do
+    [[ -n $name ]] || continue
+    shows+="SHOW GRANTS FOR $(sql_string "$name")@$(sql_string "$host");"
+  done <<<"$users"
+  [[ -n $shows ]] || return 0
+  primary_client "$folder" -N -B -r -e "$shows" | sed 's/$/;/' || return 1
+  printf '%s' "$after"
+}
+
+# True when the server at $role_primary answers (even a refusal is an answer).
+primary_answers() {
+  mariadb-admin --defaults-file="$1/replicacao.cnf" --host="${role_primary%:*}" --port="${role_primary##*:}" \
+    --protocol=TCP --ssl-ca="$1/ca.pem" --connect-timeout=3 ping >/dev/null 2>&1
+}
+
+# start --standby-of HOST[:PORT] --from FOLDER: a standby made in an empty folder. Every argument
+# and the primary itself (it answers, over TLS its CA verifies, and logs in binary) are checked
+# before anything is made in DIR; a failure afterwards removes what was made.
+start_standby() {
+  local hp=$opt_standby_of host port=3306
+  if [[ $hp =~ ^\[(.+)\]:([^:]*)$ ]]; then
+    host=${BASH_REMATCH[1]} port=${BASH_REMATCH[2]}
+  elif [[ $hp == *:*:* ]]; then
+    host=$hp
+  elif [[ $hp == *:* ]]; then
+    host=${hp%:*} port=${hp##*:}
+  else
+    host=$hp
+  fi
+  [[ $host =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--standby-of: $host não é um nome ou endereço"
+  is_port "$port" || die "--standby-of: $port não é um número de porta"
+  port=$((10#$port))
+  role_primary=$host:$port
+  [[ -n $opt_from ]] || die "--standby-of precisa de --from PASTA (a pasta reserva do primário, trazida para este computador)"
+  ((!opt_local)) || usage
+  local from
+  from=$(realpath -m -- "$opt_from")
+  [[ -r $from/replicacao.cnf ]] ||
+    die "--from: $from não tem replicacao.cnf (copie para cá a pasta reserva do primário); nada foi feito."
+  [[ -r $from/ca.pem ]] || die "--from: $from não tem ca.pem (copie para cá a pasta reserva do primário); nada foi feito."
+  if [[ -e $dir ]]; then
+    [[ -d $dir ]] || die "$dir não foi usado: não é uma pasta"
+    if [[ -d $DATA/mysql ]] || [[ -e $ROLECONF ]]; then
+      die "$given_dir já tem um banco; uma reserva começa numa pasta vazia. Nada foi apagado."
+    fi
+    [[ -z $(ls -A -- "$dir") ]] ||
+      die "$dir não foi usado: tem outros arquivos e não é uma pasta vazia; uma reserva começa numa pasta vazia."
+  fi
+  resolve_network
+  [[ -n $net_listen ]] ||
+    die "--standby-of precisa da rede (--listen): promovida, a reserva serve as estações."
+  [[ -n $opt_cert || -r $from/ca-key.pem ]] ||
+    die "--from: $from não traz ca-key.pem (o primário usa o certificado da loja); dê à reserva o seu com --cert e --key."
+  ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
+  local db
+  db=$(sed -n '/^\[vondrel\]/,/^\[/s/^database=//p' -- "$from/replicacao.cnf" | head -n 1)
+  [[ -z $db ]] || DBNAME=${db,,}
+  [[ $DBNAME =~ ^[a-z0-9_]{1,64}$ ]] || die "--from: $from/replicacao.cnf não nomeia um banco válido"
+  local out
+  if ! out=$(primary_client "$from" -N -B -e "SELECT @@log_bin, @@binlog_format,
+      (SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME')" 2>&1); then
+    case $out in
+      *"certificate verify failed"* | *"TLS/SSL error"* | *"SSL certificate"* | *"self-signed"* | *"validation"*)
+        die "o certificado do primário $role_primary não é verificado pela autoridade de $from/ca.pem: $out; nada foi feito." ;;
+      *"Can't connect"* | *"Unknown server host"* | *"Lost connection"*)
+        die "o primário $role_primary não responde: $out; nada foi feito." ;;
+      *) die "não foi possível entrar no primário $role_primary com $from/replicacao.cnf: $out; nada foi feito." ;;
+    esac
+  fi
+  local log_bin format has_db
+  read -r log_bin format has_db <<<"$out"
+  [[ $log_bin == 1 && $format == ROW ]] ||
+    die "o servidor $role_primary não é um primário (log binário $log_bin, formato $format): rode nele dbserver.sh start --primary; nada foi feito."
+  [[ $has_db == 1 ]] || die "o primário $role_primary não tem o banco $DBNAME; nada foi feito."
+
+  # From here on a failure removes what was made in DIR.
+  STANDBY_MADE=1
+  trap standby_cleanup EXIT
+  mkdir -p -- "$dir"
+  touch -- "$MARKER"
+  chmod 700 -- "$dir" || die "não foi possível tornar $dir privada"
+  (
+    umask 077
+    mkdir -p -- "$PRIMARY_DIR" "$TLS_DIR"
+    cp -- "$from/replicacao.cnf" "$PRIMARY_DIR/replicacao.cnf"
+    cp -- "$from/ca.pem" "$PRIMARY_DIR/ca.pem"
+    if [[ -z $opt_cert ]]; then
+      cp -- "$from/ca.pem" "$TLS_DIR/ca.pem"
+      cp -- "$from/ca-key.pem" "$TLS_DIR/ca-key.pem"
+    fi
+  ) || die "não foi possível copiar $from para $dir"
+  chmod 700 -- "$PRIMARY_DIR" "$TLS_DIR"
+  prepare_tls
+  role=reserva
+  write_role
+  init_data
+  launch
+  secure_root
+  seed_standby
+  write_netconf
+  trap - EXIT
+  STANDBY_MADE=0
+  standby_station_folder
+  own_station_file
+  echo "dbserver.sh: $given_dir é a reserva de $role_primary e a segue; dbserver.sh status $given_dir mostra o atraso."
+}
+STANDBY_MADE=0
+
+standby_cleanup() {
+  ((STANDBY_MADE)) || return 0
+  stop_server >/dev/null 2>&1 || true
+  rm -rf -- "$dir"
+}
+
+# The standby's database from one consistent dump of the primary (taken with the replication
+# account over TLS), the program's accounts and roles, its read-only guard, and the replication
+# from the dump's GTID position. Nothing of it goes to this server's own binary log: it holds the
+# primary's events alone. The accounts are read before and after the dump; when they changed in
+# between the copy is made again.
+seed_standby() {
+  local tries=3 gtid_file=$TMPDIR_SERVER/seed-gtid errors=$TMPDIR_SERVER/seed-errors accounts before after
+  raise_packet_limit
+  while :; do
+    before=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") || {
+      cut -c 1-500 "$errors" >&2
+      die "não foi possível ler as contas do primário $role_primary"
+    }
+    rm -f -- "$gtid_file"
+    if ! {
+      echo "SET SESSION sql_log_bin = 0;"
+      mariadb-dump --defaults-file="$PRIMARY_DIR/replicacao.cnf" --host="${role_primary%:*}" \
+        --port="${role_primary##*:}" --protocol=TCP --ssl-ca="$PRIMARY_DIR/ca.pem" --ssl-verify-server-cert \
+        --single-transaction --gtid --master-data=2 --routines --triggers --events --hex-blob \
+        --max-allowed-packet=1G --databases "$DBNAME" 2>"$errors" |
+        awk -v side="$gtid_file" '/^-- SET GLOBAL gtid_slave_pos/ { print > side } { print }'
+    } | client --max-allowed-packet=1G 2>>"$errors"; then
+      grep -E '^(ERROR|mariadb-dump)' "$errors" | cut -c 1-500 >&2 || cut -c 1-500 "$errors" >&2
+      die "a cópia do banco $DBNAME do primário $role_primary falhou"
+    fi
+    after=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") || {
+      cut -c 1-500 "$errors" >&2
+      die "não foi possível ler as contas do primário $role_primary"
+    }
+    [[ $before != "$after" ]] || break
+    ((--tries > 0)) || die "as contas do primário mudaram durante cada cópia; tente de novo com a tela Usuários fechada."
+    client -e "SET SESSION sql_log_bin = 0; DROP DATABASE IF EXISTS \`$DBNAME\`"
+  done
+  put_back_packet_limit
+  local gtid
+  grep -qE "^-- SET GLOBAL gtid_slave_pos='[0-9,-]*';" -- "$gtid_file" 2>/dev/null ||
+    die "a cópia do primário não trouxe a posição de replicação (GTID)"
+  gtid=$(sed -nE "s/^-- SET GLOBAL gtid_slave_pos='([0-9,-]*)';.*/\1/p" -- "$gtid_file" | head -n 1)
+  rm -f -- "$gtid_file"
+  local promote_password repl_user repl_password
+  promote_password=$(new_password)
+  repl_user=$(sed -nE 's/^user=(.*)$/\1/p' -- "$PRIMARY_DIR/replicacao.cnf" | head -n 1)
+  repl_password=$(sed -nE 's/^password="?([^"]*)"?$/\1/p' -- "$PRIMARY_DIR/replicacao.cnf" | head -n 1)
+  [[ -n $repl_user && -n $repl_password ]] || die "$PRIMARY_DIR/replicacao.cnf não traz a conta e a senha"
+  # root on the socket only, as on a primary that serves the network.
+  { echo "SET SESSION sql_log_bin = 0;"; drop_other_hosts root localhost; } | client ||
+    die "não foi possível acertar as contas do root"
+  local roots
+  roots=$(client -N -B -e "SELECT CONCAT('REVOKE READ_ONLY ADMIN ON *.* FROM ', QUOTE(User), '@', QUOTE(Host), ';')
+      FROM mysql.user WHERE User = 'root'") || die "não foi possível ler as contas do root"
+  {
+    echo "SET SESSION sql_log_bin = 0;"
+    printf '%s\n' "$after"
+    echo "CREATE DATABASE IF NOT EXISTS \`$ROLE_DB\`;"
+    echo "CREATE OR REPLACE TABLE \`$ROLE_DB\`.papel (papel VARCHAR(16) NOT NULL, primario VARCHAR(300) NOT NULL);"
+    echo "INSERT INTO \`$ROLE_DB\`.papel VALUES ('reserva', $(sql_string "$role_primary"));"
+    echo "GRANT SELECT ON \`$ROLE_DB\`.* TO PUBLIC;"
+    echo "CREATE USER IF NOT EXISTS '$PROMOTE_USER'@'localhost' IDENTIFIED BY '$promote_password';"
+    echo "GRANT READ_ONLY ADMIN, BINLOG ADMIN ON *.* TO '$PROMOTE_USER'@'localhost' WITH GRANT OPTION;"
+    # This server's binary log holds only what it made on its own so far (root's password): it
+    # starts empty, and the primary's events follow.
+    echo "RESET MASTER;"
+    echo "SET GLOBAL gtid_slave_pos = '$gtid';"
+    echo "CHANGE MASTER TO MASTER_HOST = $(sql_string "${role_primary%:*}"), MASTER_PORT = ${role_primary##*:},"
+    echo "  MASTER_USER = $(sql_string "$repl_user"), MASTER_PASSWORD = $(sql_string "$repl_password"),"
+    echo "  MASTER_SSL = 1, MASTER_SSL_CA = $(sql_string "$PRIMARY_DIR/ca.pem"), MASTER_SSL_VERIFY_SERVER_CERT = 1,"
+    echo "  MASTER_USE_GTID = slave_pos, MASTER_CONNECT_RETRY = 5;"
+    echo "START SLAVE;"
+    printf '%s\n' "$roots"
+  } | client 2>"$errors" || {
+    cut -c 1-500 "$errors" >&2
+    die "não foi possível fazer as contas e a replicação da reserva"
+  }
+  rm -f -- "$errors"
+  (
+    umask 077
+    printf '[client]\nuser=%s\npassword=%s\nsocket=%s\n' "$PROMOTE_USER" "$promote_password" "$SOCKET" >"$PROMOTE_CNF"
+  )
+  touch -- "$dir/.loaded-$DBNAME"
+  # The link is up when both threads run; a refusal shows in the replication's error.
+  local waited=0 io sql err
+  while :; do
+    IFS=$'\t' read -r io sql _ _ err < <(replication_state)
+    [[ $io == Yes && $sql == Yes ]] && break
+    ((waited < 200)) || die "a reserva não conseguiu seguir o primário $role_primary: ${err:-sem resposta}"
+    sleep 0.1
+    ((++waited))
+  done
+}
+
+# This server's replication on one line, tab-separated: Slave_IO_Running, Slave_SQL_Running,
+# Seconds_Behind_Master, Gtid_IO_Pos ("-" for an empty one) and the last error (IO or SQL; empty
+# when there is none).
+replication_state() {
+  client -E -e "SHOW SLAVE STATUS" 2>/dev/null | awk '
+    {
+      i = index($0, ": ")
+      if (i == 0) next
+      key = substr($0, 1, i - 1); sub(/^ +/, "", key)
+      value = substr($0, i + 2)
+    }
+    key == "Slave_IO_Running" { io = value }
+    key == "Slave_SQL_Running" { sql = value }
+    key == "Seconds_Behind_Master" { behind = value }
+    key == "Last_IO_Error" && value != "" { err = value }
+    key == "Last_SQL_Error" && value != "" { err = value }
+    key == "Gtid_IO_Pos" { gtid = value }
+    END {
+      printf "%s\t%s\t%s\t%s\t%s\n", (io == "" ? "-" : io), (sql == "" ? "-" : sql),
+        (behind == "" ? "NULL" : behind), (gtid == "" ? "-" : gtid), err
+    }'
+}
+
+# A standby's DIR/estacao: what the stations copy the day it is promoted.
+standby_station_folder() {
+  write_station_folder "$STATION_DIR" "$(station_host)" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" >/dev/null
+}
+
+# promote [DIR]: the standby becomes the primary, once its primary no longer answers.
+promote() {
+  load_role
+  [[ $role == reserva ]] || die "$given_dir não é uma reserva; nada foi feito."
+  server_pid >/dev/null || die "o servidor de $given_dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
+  if primary_answers "$PRIMARY_DIR"; then
+    die "o primário $role_primary ainda responde; pare-o antes (dbserver.sh stop) para não haver dois primários. Nada foi feito."
+  fi
+  local io sql err
+  IFS=$'\t' read -r io sql _ _ err < <(replication_state)
+  # A promotion stopped after the replication was taken down goes on from there.
+  if [[ $io != - ]]; then
+    if [[ $sql != Yes && -n $err ]]; then
+      die "a reserva parou com um erro de replicação: $err. Nada foi feito: resolva-o (ou faça a reserva de novo) antes de promovê-la."
+    fi
+    # Everything the standby received is applied before it takes writes.
+    client -e "STOP SLAVE IO_THREAD" || die "não foi possível parar a replicação"
+    local gtid started=$SECONDS
+    IFS=$'\t' read -r _ _ _ gtid _ < <(replication_state)
+    if [[ -n $gtid && $gtid != - ]]; then
+      local result
+      result=$(client -N -B -e "SELECT MASTER_GTID_WAIT('$gtid', $PROMOTE_WAIT_SECONDS)") || result=-1
+      if [[ $result != 0 ]]; then
+        client -e "START SLAVE IO_THREAD" >/dev/null 2>&1 || true
+        die "a reserva não aplicou em $PROMOTE_WAIT_SECONDS s o que recebeu do primário; nada foi feito (dbserver.sh status $given_dir mostra o erro)."
+      fi
+    fi
+    echo "dbserver.sh: a reserva aplicou tudo o que recebeu do primário (esperou $((SECONDS - started)) s)."
+    client -e "STOP SLAVE; RESET SLAVE ALL" || die "não foi possível desligar a replicação"
+  fi
+  local roots
+  roots=$(client -N -B -e "SELECT CONCAT('GRANT READ_ONLY ADMIN ON *.* TO ', QUOTE(User), '@', QUOTE(Host), ';')
+      FROM mysql.user WHERE User = 'root'") || die "não foi possível ler as contas do root"
+  printf 'SET SESSION sql_log_bin = 0;\n%s\nSET GLOBAL read_only = OFF;\n' "$roots" |
+    mariadb --defaults-file="$PROMOTE_CNF" || die "não foi possível tirar a reserva do modo só leitura"
+  client -e "SET SESSION sql_log_bin = 0; DROP DATABASE IF EXISTS \`$ROLE_DB\`;
+             DROP USER IF EXISTS '$PROMOTE_USER'@'localhost';" || die "não foi possível apagar a marca da reserva"
+  rm -f -- "$PROMOTE_CNF"
+  rm -rf -- "$PRIMARY_DIR"
+  role=primario role_primary=""
+  write_role
+  # From here on a start as the primary: the server again with the primary's settings, its
+  # accounts, the replication account and DIR/reserva for a future standby.
+  load_role
+  load_netconf
+  start_as_promoted
+  echo "dbserver.sh: $given_dir é agora o primário. Em cada estação, copie $STATION_DIR/conexao.cnf e $STATION_DIR/ca.pem para a pasta raiz (o primário antigo só volta como reserva, de uma pasta vazia)."
+}
+
+start_as_promoted() {
+  opt_primary=1
+  start >/dev/null
+}
+
+# status's lines after the first: the role, and what replication looks like from it.
+role_status() {
+  load_role
+  case $role in
+    "") echo "papel: único" ;;
+    primario)
+      echo "papel: primário"
+      local standbys semi
+      standbys=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'" 2>/dev/null) || standbys="?"
+      echo "reservas: $standbys"
+      semi=$(client -N -B -e "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS
+          WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
+      if [[ $semi == ON ]]; then
+        echo "semissíncrona: ligada"
+      else
+        echo "semissíncrona: desligada desde $(semi_sync_off_since) (a reserva não confirmou; vendas desse intervalo podem faltar nela)"
+      fi
+      ;;
+    reserva)
+      echo "papel: reserva de $role_primary"
+      local behind io sql err
+      IFS=$'\t' read -r io sql behind _ err < <(replication_state)
+      if [[ $io == Yes && $sql == Yes && $behind =~ ^[0-9]+$ ]]; then
+        echo "atraso: $behind s"
+      else
+        echo "atraso: desconhecido"
+      fi
+      echo "último erro: ${err:-nenhum}"
+      ;;
+  esac
+}
+
+# When the primary last went on without its standby: the time of the server's last line saying
+# so in its log, "dd/mm/aaaa hh:mm:ss"; "o início" when the log does not say.
+semi_sync_off_since() {
+  local line
+  line=$(grep -E 'Timeout waiting for reply of binlog|Semi-sync replication switched OFF' -- "$ERRLOG" 2>/dev/null | tail -n 1)
+  if [[ $line =~ ^([0-9]{4})-([0-9]{2})-([0-9]{2})\ +([0-9]{1,2}):([0-9]{2}):([0-9]{2}) ]]; then
+    printf '%s/%s/%s %02d:%s:%s\n' "${BASH_REMATCH[3]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[1]}" \
+      "$((10#${BASH_REMATCH[4]}))" "${BASH_REMATCH[5]}" "${BASH_REMATCH[6]}"
+  else
+    echo "o início"
+  fi
+}
+
 case $command in
   start) start ;;
   install) install ;;
@@ -2175,9 +2769,11 @@ case $command in
     stop_server
     ((remove)) && remove_dir
     ;;
+  promote) promote ;;
   status)
     if server_pid >/dev/null; then
       echo "em execução"
+      role_status
     else
       echo parado
       exit 3

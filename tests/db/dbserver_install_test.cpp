@@ -31,10 +31,11 @@ unsigned modo(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// A plain server (tests/db/servidor_simples.sh): lower_case_table_names as asked, TLS or not.
+// A plain server (tests/db/servidor_simples.sh): lower_case_table_names as asked, TLS or not, and
+// the server options given.
 class ServidorDaLoja {
  public:
-  ServidorDaLoja(int lctn, bool tls) {
+  ServidorDaLoja(int lctn, bool tls, const std::string& opcoes = "") {
     static std::atomic<int> n{0};
     const char* base = std::getenv("CORVANEX_TEST_TMP");
     const std::string nome = "loja-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
@@ -43,7 +44,7 @@ class ServidorDaLoja {
     porta_ = portaLivre();
     const auto r = runCommand("'" + fonte("tests/db/servidor_simples.sh").string() + "' start '" + pasta_.string() +
                               "' " + std::to_string(porta_) + " " + std::to_string(lctn) + (tls ? " tls" : " sem-tls") +
-                              " 2>&1");
+                              " '" + opcoes + "' 2>&1");
     if (r.status != 0) throw std::runtime_error("servidor_simples.sh start: " + r.output);
   }
   ~ServidorDaLoja() {
@@ -273,19 +274,29 @@ TEST_F(DbserverInstall, RefusesBadInputAndUnfitAdministratorsBeforeWritingAnythi
   loja().sql("DROP USER semleitura@'%', semadmin@'%'; DROP ROLE 'recusado#nivel2'");
 }
 
-TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefusedWithNothingCreated) {
+TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOffersNoTlsOrLogsUnfitIsRefusedWithNothingCreated) {
   const struct {
     int lctn;
     bool tls;
+    std::string opcoes;
     std::string texto;
   } casos[] = {
-      {0, true,
+      {0, true, "",
        " diferencia maiúsculas nos nomes de tabelas (lower_case_table_names=0); o programa precisa de "
        "lower_case_table_names=1 na seção [mysqld] da configuração do servidor. Ajuste e reinicie o servidor.\n"},
-      {1, false, " não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor.\n"},
+      {1, false, "", " não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor.\n"},
+      // Statement logging fails every save (the numbering sequence is logged by rows only).
+      {1, true, "--server-id=7 --log-bin=loja-bin --binlog-format=STATEMENT --log-bin-trust-function-creators=1",
+       " grava o log binário em STATEMENT; o programa precisa de ROW ou MIXED (binlog_format). Ajuste binlog_format "
+       "na seção [mysqld] da configuração do servidor e reinicie-o; nada foi mudado.\n"},
+      // The program's functions are not created under the binary log without the trust setting.
+      {1, true, "--server-id=7 --log-bin=loja-bin --binlog-format=ROW",
+       " tem o log binário ligado e não cria as funções do programa sem log_bin_trust_function_creators=1; ponha "
+       "essa linha na seção [mysqld] da configuração do servidor e reinicie-o; nada foi mudado.\n"},
   };
   for (const auto& c : casos) {
-    ServidorDaLoja loja(c.lctn, c.tls);
+    SCOPED_TRACE(c.opcoes);
+    ServidorDaLoja loja(c.lctn, c.tls, c.opcoes);
     TempDir out;
     const Saida r = loja.install((c.tls ? loja.ca() : std::string()) + " --out '" + (out / "e").string() + "'");
     EXPECT_EQ(r.status, 1);

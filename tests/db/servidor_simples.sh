@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # A plain MariaDB server on the loopback, as a shop's own server would stand, for the tests of
 # dbserver.sh install:
-#   servidor_simples.sh start DIR PORT LCTN [tls|sem-tls]   DIR/ca.pem (the CA of its certificate),
-#                                                           administrator admin / DIR/admin.senha (600)
+#   servidor_simples.sh start DIR PORT LCTN [tls|sem-tls] [SERVER OPTIONS]
+#                                                           DIR/ca.pem (the CA of its certificate),
+#                                                           administrator admin / DIR/admin.senha (600);
+#                                                           SERVER OPTIONS (one word each, blank-separated)
+#                                                           added to the server's command line
 #   servidor_simples.sh stop DIR
 set -euo pipefail
 cmd=$1 dir=$2
 case $cmd in
   start)
     port=$3 lctn=$4 tls=${5:-tls}
+    read -r -a extra <<<"${6:-}"
     mkdir -p "$dir/data" "$dir/tmp"
     chmod 700 "$dir"
     user_opt=()
@@ -17,7 +21,7 @@ case $cmd in
       --skip-test-db --skip-name-resolve --lower-case-table-names="$lctn" >"$dir/install.log" 2>&1
     args=(--no-defaults --datadir="$dir/data" --socket="$dir/s.sock" --pid-file="$dir/s.pid" --log-error="$dir/s.err"
       --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --lower-case-table-names="$lctn"
-      --innodb-buffer-pool-size=32M "${user_opt[@]}")
+      --innodb-buffer-pool-size=32M "${user_opt[@]}" "${extra[@]}")
     if [[ $tls == tls ]]; then
       (
         cd "$dir"

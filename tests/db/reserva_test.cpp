@@ -1,0 +1,435 @@
+// scripts/dbserver.sh's two roles on the loopback: a primary (start --primary --listen) and its
+// standby (start --standby-of --from the primary's reserva folder), each a server of the test's own;
+// the program's saves reaching the standby whole, the roles kept across plain starts, the refusals,
+// restore on each role and the promotion of the standby once the primary is stopped.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_em_rede.h"
+#include "tests/support/contas_de_teste.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+using namespace dbtest;
+using testsupport::runCommand;
+using testsupport::TempDir;
+
+namespace {
+bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+unsigned modo(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+std::string ler(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string aspas(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A folder for a server of the test's own that does not exist yet: <raiz>/mysql, short enough for
+// its socket.
+fs::path pastaNova(const std::string& prefixo) {
+  static std::atomic<int> n{0};
+  const char* base = std::getenv("CORVANEX_TEST_TMP");
+  const std::string nome = prefixo + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
+  fs::path raiz = (base && *base ? fs::path(base) : fs::temp_directory_path()) / nome;
+  if ((raiz / "mysql" / "mysql.sock").string().size() > 100) raiz = fs::temp_directory_path() / ("vondrel-" + nome);
+  return raiz / "mysql";
+}
+
+// The server's own client as root on the socket of server folder `pasta`, one value a line.
+Saida comoRoot(const fs::path& pasta, const std::string& sql) {
+  const auto r = runCommand("mariadb --defaults-file=" + aspas((pasta / "client.cnf").string()) + " -N -B -e " +
+                            aspas(sql) + " 2>&1");
+  return {r.status, r.output};
+}
+
+std::string sql(const fs::path& pasta, const std::string& consulta) {
+  const Saida r = comoRoot(pasta, consulta);
+  if (r.status != 0) throw std::runtime_error(consulta + ": " + r.texto);
+  return r.texto;
+}
+
+const Ambiente kPoolPequeno = {{"CORVANEX_DB_BUFFER_POOL", "128M"}};
+
+// A standby of `primario` in a folder of its own: start --standby-of 127.0.0.1:P --from
+// <primario>/reserva --listen 127.0.0.1 --port Q. Stopped and removed when it goes away.
+class Reserva {
+ public:
+  explicit Reserva(const ServidorEmRede& primario) : pasta_(pastaNova("reserva")), porta_(portaLivre()) {
+    const Saida r = dbserver(opcoes(primario), pasta_, kPoolPequeno);
+    if (r.status != 0) {
+      dbserver("stop --remove", pasta_);
+      throw std::runtime_error("dbserver.sh start --standby-of: " + r.texto);
+    }
+  }
+  ~Reserva() {
+    dbserver("stop --remove", pasta_);
+    std::error_code ec;
+    fs::remove(pasta_.parent_path(), ec);
+  }
+  std::string opcoes(const ServidorEmRede& primario) const {
+    return "start --standby-of 127.0.0.1:" + std::to_string(primario.porta()) + " --from " +
+           aspas((primario.pasta() / "reserva").string()) + " --listen 127.0.0.1 --port " + std::to_string(porta_);
+  }
+  const fs::path& pasta() const { return pasta_; }
+  int porta() const { return porta_; }
+
+ private:
+  fs::path pasta_;
+  int porta_;
+};
+
+// Waits until the standby applied everything the primary logged so far (at most 60 s).
+void esperarReserva(const fs::path& primario, const fs::path& reserva) {
+  const std::string posicao = sql(primario, "SELECT @@GLOBAL.gtid_binlog_pos");
+  const std::string pos = posicao.substr(0, posicao.find('\n'));
+  EXPECT_EQ(sql(reserva, "SELECT MASTER_GTID_WAIT('" + pos + "', 60)"), "0\n") << "the standby did not reach " << pos;
+}
+
+// CHECKSUM TABLE ... EXTENDED of every table of the program's database, as the server prints it.
+std::string somas(const fs::path& pasta, const std::string& tabelas) {
+  return sql(pasta, "CHECKSUM TABLE " + tabelas + " EXTENDED");
+}
+
+// The program's accounts and roles with what carries them: host, password hash, role flag, limit,
+// default role, a password to change, a lock.
+std::string contasDoPrograma(const fs::path& pasta) {
+  return sql(pasta,
+             "SELECT u.User, u.Host, u.authentication_string, u.is_role, u.max_user_connections, u.default_role, "
+             "u.password_expired, JSON_VALUE(g.Priv, '$.account_locked') "
+             "FROM mysql.user u JOIN mysql.global_priv g ON g.User = u.User AND g.Host = u.Host "
+             "WHERE u.User LIKE 'corvanexdb.%' OR u.User LIKE 'corvanexdb#%' ORDER BY u.User, u.Host");
+}
+
+// Replaces the lines of `status` that change from moment to moment by their shape.
+std::string situacao(const fs::path& pasta) {
+  const Saida r = dbserver("status", pasta);
+  return std::to_string(r.status) + "\n" + r.texto;
+}
+
+std::string statusAte(const fs::path& pasta, const std::string& esperado) {
+  std::string s;
+  for (int i = 0; i < 100; ++i) {
+    s = situacao(pasta);
+    if (s == esperado) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return s;
+}
+
+std::string linhaDe(const std::string& texto, const std::string& chave) {
+  std::istringstream in(texto);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(chave, 0) == 0) return l;
+  return {};
+}
+}  // namespace
+
+class ReservaTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    primario_ = std::make_unique<ServidorEmRede>("--primary");
+    // People made before the standby (carried by its copy: one active, one who left, whose account
+    // is locked; the administrator's first password is temporary) and one after (by the replication).
+    auto root = abrir(noServidor(primario_->socket(), "corvanexdb"));
+    testsupport::recriarUsuario(*root, "Gerente", "gerente", "Gerente-9", 1);
+    testsupport::recriarUsuario(*root, "Saiu", "saiu", "Saiu-9", 3, false);
+    reserva_ = std::make_unique<Reserva>(*primario_);
+    testsupport::recriarUsuario(*root, "Caixa", "caixa", "Caixa-9", 3);
+  }
+  static void TearDownTestSuite() {
+    reserva_.reset();
+    primario_.reset();
+  }
+  static const fs::path& p() { return primario_->pasta(); }
+  static const fs::path& r() { return reserva_->pasta(); }
+  static std::string hp() { return "127.0.0.1:" + std::to_string(primario_->porta()); }
+
+  static std::unique_ptr<ServidorEmRede> primario_;
+  static std::unique_ptr<Reserva> reserva_;
+};
+std::unique_ptr<ServidorEmRede> ReservaTest::primario_;
+std::unique_ptr<Reserva> ReservaTest::reserva_;
+
+TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
+  esperarReserva(p(), r());
+  // The roles, kept in each folder; the standby's folder of the primary is its owner's alone.
+  EXPECT_TRUE(contem(ler(p() / "papel.conf"), "\npapel=primario\n"));
+  EXPECT_TRUE(contem(ler(r() / "papel.conf"), "\npapel=reserva\nserver_id="));
+  EXPECT_TRUE(contem(ler(r() / "papel.conf"), "\nprimario=" + hp() + "\n"));
+  EXPECT_EQ(modo(p() / "reserva"), 0700u);
+  EXPECT_EQ(modo(p() / "reserva" / "replicacao.cnf"), 0600u);
+  EXPECT_EQ(modo(p() / "reserva" / "ca-key.pem"), 0600u);
+
+  EXPECT_EQ(statusAte(p(), "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\n"),
+            "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\n");
+  EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\n");
+
+  // The binary log of each, by rows, with the trust setting the program's functions need and fixed
+  // names; the standby read-only, with a server id of its own.
+  const std::string vars = "SELECT @@log_bin, @@binlog_format, @@log_bin_trust_function_creators, @@log_slave_updates, "
+                           "@@log_bin_basename LIKE '%/vondrel-bin', @@read_only";
+  EXPECT_EQ(sql(p(), vars), "1\tROW\t1\t1\t1\t0\n");
+  EXPECT_EQ(sql(r(), vars), "1\tROW\t1\t1\t1\t1\n");
+  EXPECT_NE(sql(p(), "SELECT @@server_id"), sql(r(), "SELECT @@server_id"));
+  EXPECT_EQ(sql(p(), "SELECT @@rpl_semi_sync_master_enabled, @@rpl_semi_sync_master_wait_point"), "1\tAFTER_SYNC\n");
+  EXPECT_EQ(sql(r(), "SELECT @@rpl_semi_sync_slave_enabled, @@relay_log_basename LIKE '%/vondrel-relay-bin'"),
+            "1\t1\n");
+
+  // The link: TLS with the primary's certificate verified, from the GTID position of the copy.
+  const std::string link = runCommand("mariadb --defaults-file=" + aspas((r() / "client.cnf").string()) +
+                                      " -E -e 'SHOW SLAVE STATUS' 2>&1")
+                               .output;
+  for (const char* campo : {"Slave_IO_Running: Yes", "Slave_SQL_Running: Yes", "Master_SSL_Allowed: Yes",
+                            "Master_SSL_Verify_Server_Cert: Yes", "Using_Gtid: Slave_Pos",
+                            "Master_User: vondrel_replicacao"})
+    EXPECT_TRUE(contem(link, campo)) << campo << "\n" << link;
+  EXPECT_TRUE(contem(sql(p(), "SHOW CREATE USER vondrel_replicacao@'%'"), "REQUIRE SSL"));
+
+  // Every account and role of the program carried with its password hash; not the replication
+  // account, and root on the socket alone.
+  EXPECT_EQ(contasDoPrograma(r()), contasDoPrograma(p()));
+  EXPECT_TRUE(contem(contasDoPrograma(r()), "corvanexdb.gerente"));
+  EXPECT_TRUE(contem(contasDoPrograma(r()), "corvanexdb.caixa"));
+  EXPECT_TRUE(contem(contasDoPrograma(r()), "corvanexdb.saiu\tlocalhost\t*"));
+  EXPECT_TRUE(contem(contasDoPrograma(r()), "corvanexdb.admin\tlocalhost\t*"));
+  EXPECT_EQ(sql(r(), "SELECT COUNT(*) FROM mysql.user WHERE User = 'vondrel_replicacao'"), "0\n");
+  EXPECT_EQ(sql(r(), "SELECT GROUP_CONCAT(Host) FROM mysql.user WHERE User = 'root'"), "localhost\n");
+
+  // Nothing the program's accounts hold writes on the standby: root on its socket, a person over TLS.
+  const struct {
+    const char* quem;
+    std::string comando;
+  } escritas[] = {
+      {"root on the socket", "mariadb --defaults-file=" + aspas((r() / "client.cnf").string())},
+      {"a level-1 person over TLS", "cd " + aspas((r() / "estacao").string()) +
+                                        " && mariadb --defaults-file=conexao.cnf -u corvanexdb.gerente -pGerente-9"},
+  };
+  for (const auto& e : escritas) {
+    SCOPED_TRACE(e.quem);
+    const auto w = runCommand(e.comando + " corvanexdb -e \"INSERT INTO venda_temp () VALUES ()\" 2>&1");
+    EXPECT_NE(w.status, 0);
+    EXPECT_TRUE(contem(w.output, "ERROR 1290")) << w.output;
+  }
+  // The standby tells the program what it is and whose.
+  const auto papel = runCommand("cd " + aspas((r() / "estacao").string()) +
+                                " && mariadb --defaults-file=conexao.cnf -u corvanexdb.caixa -pCaixa-9 -N -B -e "
+                                "\"SELECT papel, primario FROM vondrel_servidor.papel\" 2>&1");
+  EXPECT_EQ(papel.output, "reserva\t" + hp() + "\n");
+}
+
+TEST_F(ReservaTest, TheProgramsSavesReachTheStandbyTableByTable) {
+#ifndef BENCH_RECORDS
+  GTEST_SKIP() << "the benches are not built";
+#else
+  // A station of the primary as the shop sets one up: its copied folder, a person's own account.
+  TempDir estacao;
+  fs::copy_file(p() / "estacao" / "conexao.cnf", estacao / "conexao.cnf");
+  fs::copy_file(p() / "estacao" / "ca.pem", estacao / "ca.pem");
+  const std::string naEstacao = "cd " + aspas(estacao.path().string()) +
+                                " && env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT -u "
+                                "CORVANEX_DB_NAME CORVANEX_DB_USER=corvanexdb.gerente CORVANEX_DB_PASSWORD=Gerente-9 "
+                                "CORVANEX_ROOT=" +
+                                aspas(estacao.path().string()) + " " + BENCH_RECORDS;
+  for (const char* modo : {" notes --notes 4 --items 3", " finance --rows 20"}) {
+    const auto b = runCommand(naEstacao + modo + " 2>&1");
+    ASSERT_EQ(b.status, 0) << modo << "\n" << b.output;
+  }
+  esperarReserva(p(), r());
+  const std::string tabelas =
+      sql(p(), "SELECT GROUP_CONCAT(CONCAT('corvanexdb.`', table_name, '`') ORDER BY table_name) "
+               "FROM information_schema.tables WHERE table_schema = 'corvanexdb'");
+  const std::string lista = tabelas.substr(0, tabelas.find('\n'));
+  EXPECT_GT(std::stoi(sql(p(), "SELECT COUNT(*) FROM corvanexdb.nota")), 3);
+  EXPECT_GT(std::stoi(sql(p(), "SELECT COUNT(*) FROM corvanexdb.financeiro")), 19);
+  EXPECT_EQ(somas(r(), lista), somas(p(), lista));
+#endif
+}
+
+TEST_F(ReservaTest, BadChoicesAreRefusedWithTheirTextsAndNothingMade) {
+  const fs::path nova = pastaNova("recusada");
+  const std::string de = "--standby-of " + hp() + " --from " + aspas((p() / "reserva").string()) +
+                         " --listen 127.0.0.1 --port " + std::to_string(portaLivre());
+  // A copy of the primary's reserva folder without its file, and one with a CA that is not the
+  // primary's.
+  TempDir semArquivo, outraCa;
+  fs::copy_file(p() / "reserva" / "ca.pem", semArquivo / "ca.pem");
+  fs::copy(p() / "reserva", outraCa.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto ca = runCommand("cd " + aspas(outraCa.path().string()) +
+                             " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
+                             "-subj /CN=Outra-CA -keyout outra.key -out ca.pem 2>&1");
+  ASSERT_EQ(ca.status, 0) << ca.output;
+  const int mudo = portaLivre();
+
+  const struct {
+    const char* caso;
+    std::string comando;
+    fs::path pasta;
+    int status;
+    std::string texto;  // the whole output, or a part of it when `parte`
+    bool parte;
+  } casos[] = {
+      {"a primary and a standby at once", "start --primary " + de, nova, 2, "usage: dbserver.sh", true},
+      {"a port that is not a port",
+       "start --standby-of 127.0.0.1:porta --from " + aspas((p() / "reserva").string()) + " --listen 127.0.0.1", nova,
+       1, "dbserver.sh: --standby-of: porta não é um número de porta\n", false},
+      {"a primary that does not answer",
+       "start --standby-of 127.0.0.1:" + std::to_string(mudo) + " --from " + aspas((p() / "reserva").string()) +
+           " --listen 127.0.0.1 --port " + std::to_string(portaLivre()),
+       nova, 1, "dbserver.sh: o primário 127.0.0.1:" + std::to_string(mudo) + " não responde: ", true},
+      {"a folder without replicacao.cnf",
+       "start --standby-of " + hp() + " --from " + aspas(semArquivo.path().string()) + " --listen 127.0.0.1", nova, 1,
+       "dbserver.sh: --from: " + semArquivo.path().string() +
+           " não tem replicacao.cnf (copie para cá a pasta reserva do primário); nada foi feito.\n",
+       false},
+      {"a CA that does not verify the primary",
+       "start --standby-of " + hp() + " --from " + aspas(outraCa.path().string()) + " --listen 127.0.0.1", nova, 1,
+       "dbserver.sh: o certificado do primário " + hp() + " não é verificado pela autoridade de " +
+           outraCa.path().string() + "/ca.pem: ",
+       true},
+      {"a standby in a folder that holds a database", "start " + de, p(), 1,
+       "dbserver.sh: " + p().string() + " já tem um banco; uma reserva começa numa pasta vazia. Nada foi apagado.\n",
+       false},
+      {"a primary without the network", "start --primary", nova, 1,
+       "dbserver.sh: --primary precisa da rede (--listen): a reserva conecta por TCP.\n", false},
+      {"the standby started as a primary", "start --primary", r(), 1,
+       "dbserver.sh: " + r().string() + " é a reserva de " + hp() + "; para torná-la primário use dbserver.sh promote " +
+           r().string() + ". Nada foi mudado.\n",
+       false},
+      {"promote on a primary", "promote", p(), 1, "dbserver.sh: " + p().string() + " não é uma reserva; nada foi feito.\n",
+       false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const Saida s = dbserver(c.comando, c.pasta, kPoolPequeno);
+    EXPECT_EQ(s.status, c.status) << s.texto;
+    if (c.parte)
+      EXPECT_TRUE(contem(s.texto, c.texto)) << s.texto;
+    else
+      EXPECT_EQ(s.texto, c.texto);
+    EXPECT_FALSE(fs::exists(nova)) << "something was made in " << nova;
+  }
+  // Both servers are what they were.
+  EXPECT_EQ(linhaDe(situacao(p()), "papel:"), "papel: primário");
+  EXPECT_EQ(linhaDe(situacao(r()), "papel:"), "papel: reserva de " + hp());
+  EXPECT_EQ(linhaDe(situacao(r()), "último erro:"), "último erro: nenhum");
+}
+
+TEST_F(ReservaTest, RestoreRunsOnThePrimaryAndTheStandbyFollows) {
+  TempDir pasta;
+  const fs::path backup = pasta / "backup.sql";
+  const auto d = runCommand("mariadb-dump --defaults-file=" + aspas((p() / "client.cnf").string()) +
+                            " --single-transaction --hex-blob --databases corvanexdb > " + aspas(backup.string()) +
+                            " 2>&1");
+  ASSERT_EQ(d.status, 0) << d.output;
+
+  // "restore DIR FILE DATABASE": the folder is the script's first argument here.
+  const auto restaurarEm = [&](const fs::path& dir) {
+    const auto x = runCommand("env -u CORVANEX_DB_NAME " + aspas(fonte("scripts/dbserver.sh").string()) + " restore " +
+                              aspas(dir.string()) + " " + aspas(backup.string()) + " corvanexdb_copia 2>&1");
+    return Saida{x.status, x.output};
+  };
+  const Saida s = restaurarEm(r());
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.texto, "dbserver.sh: " + r().string() + " é a reserva de " + hp() +
+                         ": restaure no primário; a reserva o segue. Nada foi feito.\n");
+  EXPECT_EQ(sql(r(), "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = 'corvanexdb_copia'"),
+            "0\n");
+
+  const Saida ok = restaurarEm(p());
+  ASSERT_EQ(ok.status, 0) << ok.texto;
+  esperarReserva(p(), r());
+  const std::string contagem =
+      "SELECT (SELECT COUNT(*) FROM corvanexdb_copia.usuario), (SELECT COUNT(*) FROM corvanexdb_copia.produto), "
+      "(SELECT COUNT(*) FROM corvanexdb_copia.restauracao_registro)";
+  EXPECT_EQ(sql(r(), contagem), sql(p(), contagem));
+  EXPECT_EQ(linhaDe(situacao(r()), "último erro:"), "último erro: nenhum");
+  sql(p(), "DROP DATABASE corvanexdb_copia");
+  esperarReserva(p(), r());
+}
+
+TEST_F(ReservaTest, APlainStartKeepsEachRoleAndTheStandbyFollowsAgain) {
+  for (const fs::path& pasta : {r(), p()}) {
+    SCOPED_TRACE(pasta.string());
+    ASSERT_EQ(dbserver("stop", pasta).status, 0);
+    const Saida s = dbserver("start", pasta, kPoolPequeno);
+    ASSERT_EQ(s.status, 0) << s.texto;
+  }
+  auto root = abrir(noServidor(primario_->socket(), "corvanexdb"));
+  testsupport::recriarUsuario(*root, "Depois", "depois", "Depois-9", 2);
+  esperarReserva(p(), r());
+  EXPECT_EQ(contasDoPrograma(r()), contasDoPrograma(p()));
+  EXPECT_EQ(linhaDe(situacao(p()), "papel:"), "papel: primário");
+  EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\n");
+  EXPECT_EQ(sql(r(), "SELECT @@read_only"), "1\n");
+}
+
+// Last: the pair is not a pair afterwards.
+TEST_F(ReservaTest, PromoteWaitsForThePrimaryToStopThenMakesTheStandbyThePrimary) {
+  const Saida cedo = dbserver("promote", r());
+  EXPECT_EQ(cedo.status, 1);
+  EXPECT_EQ(cedo.texto, "dbserver.sh: o primário " + hp() +
+                            " ainda responde; pare-o antes (dbserver.sh stop) para não haver dois primários. Nada foi "
+                            "feito.\n");
+  EXPECT_EQ(linhaDe(situacao(r()), "papel:"), "papel: reserva de " + hp());
+
+  // A note recorded on the primary right before it dies is on the standby.
+  sql(p(), "INSERT INTO corvanexdb.venda_temp () VALUES ()");
+  const std::string vendas = sql(p(), "SELECT COUNT(*) FROM corvanexdb.venda_temp");
+  const auto morto = runCommand("kill -9 $(cat " + aspas((p() / "mariadb.pid").string()) + ")");
+  ASSERT_EQ(morto.status, 0);
+  for (int i = 0; i < 100 && dbserver("status", p()).status == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  const Saida s = dbserver("promote", r(), kPoolPequeno);
+  ASSERT_EQ(s.status, 0) << s.texto;
+  EXPECT_TRUE(std::regex_search(s.texto, std::regex("a reserva aplicou tudo o que recebeu do primário \\(esperou [0-9]+ s\\)")))
+      << s.texto;
+  EXPECT_TRUE(contem(s.texto, " é agora o primário. Em cada estação, copie " + (r() / "estacao").string() +
+                                  "/conexao.cnf e "))
+      << s.texto;
+  EXPECT_EQ(sql(r(), "SELECT COUNT(*) FROM corvanexdb.venda_temp"), vendas);
+  const std::string agora = situacao(r());
+  EXPECT_EQ(linhaDe(agora, "papel:"), "papel: primário");
+  EXPECT_EQ(linhaDe(agora, "reservas:"), "reservas: 0");
+  EXPECT_TRUE(contem(ler(r() / "papel.conf"), "\npapel=primario\n"));
+  EXPECT_EQ(sql(r(), "SELECT @@read_only, (SELECT COUNT(*) FROM information_schema.schemata "
+                     "WHERE schema_name = 'vondrel_servidor')"),
+            "0\t0\n");
+  // It takes writes, root's and a person's; and it writes the folder of its own future standby.
+  sql(r(), "INSERT INTO corvanexdb.venda_temp () VALUES ()");
+  const auto pessoa = runCommand("cd " + aspas((r() / "estacao").string()) +
+                                 " && mariadb --defaults-file=conexao.cnf -u corvanexdb.gerente -pGerente-9 corvanexdb "
+                                 "-e \"INSERT INTO venda_temp () VALUES ()\" 2>&1");
+  EXPECT_EQ(pessoa.status, 0) << pessoa.output;
+  EXPECT_TRUE(fs::exists(r() / "reserva" / "replicacao.cnf"));
+  EXPECT_TRUE(contem(ler(r() / "estacao" / "conexao.cnf"), "port=" + std::to_string(reserva_->porta()) + "\n"));
+  // The old primary comes back only as a standby of an empty folder.
+  const Saida volta = dbserver("start --standby-of 127.0.0.1:" + std::to_string(reserva_->porta()) + " --from " +
+                                   aspas((r() / "reserva").string()) + " --listen 127.0.0.1",
+                               p(), kPoolPequeno);
+  EXPECT_EQ(volta.status, 1);
+  EXPECT_EQ(volta.texto,
+            "dbserver.sh: " + p().string() + " já tem um banco; uma reserva começa numa pasta vazia. Nada foi apagado.\n");
+}
