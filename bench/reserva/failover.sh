@@ -302,25 +302,33 @@ CORVANEX_ROOT=$W/servidor CORVANEX_DB_SOCKET=$P/mysql.sock timeout -k 10 "$ESPER
 NOTES_PID=$!
 PROCESSOS+=("$NOTES_PID")
 abrir_caixas r2 "$VENDAS"
-atrasos=()
-desconhecido=0
-semissincrona_desligada=0
-amostras=0
+# The standby's and the primary's status, each read over and over by a loop of its own while the
+# round runs (a status takes its time; neither waits for the other).
+amostrar() {
+  local dir=$1 arquivo=$2
+  while [[ ! -e $W/r2-fim ]]; do
+    { le_status "$dir"; echo "--"; } >>"$arquivo"
+    sleep 0.2
+  done
+}
 rodando() { local p; for p in "$NOTES_PID" "${CAIXAS[@]}"; do kill -0 "$p" 2>/dev/null && return 0; done; return 1; }
-while rodando; do
-  if ((COM_RESERVA)); then
-    st=$(le_status "$S")
-    if [[ $st =~ atraso:\ ([0-9]+)\ s ]]; then
-      atrasos+=("${BASH_REMATCH[1]}")
-    else
-      desconhecido=$((desconhecido + 1))
-      echo "$st" >>"$W/r2-status-desconhecido.log"
-    fi
-    grep -q '^semissíncrona: ligada' <<<"$(le_status "$P")" || semissincrona_desligada=$((semissincrona_desligada + 1))
-    amostras=$((amostras + 1))
-  fi
-  sleep 0.5
-done
+if ((COM_RESERVA)); then
+  amostrar "$S" "$W/r2-status-reserva.txt" &
+  AMOSTRA_S=$!
+  amostrar "$P" "$W/r2-status-primario.txt" &
+  AMOSTRA_P=$!
+  PROCESSOS+=("$AMOSTRA_S" "$AMOSTRA_P")
+fi
+while rodando; do sleep 0.2; done
+touch "$W/r2-fim"
+if ((COM_RESERVA)); then
+  wait "$AMOSTRA_S" "$AMOSTRA_P"
+  mapfile -t atrasos < <(sed -n 's/^atraso: \([0-9][0-9]*\) s$/\1/p' "$W/r2-status-reserva.txt")
+  amostras=$(grep -c '^--$' "$W/r2-status-reserva.txt")
+  desconhecido=$((amostras - ${#atrasos[@]}))
+  amostras_p=$(grep -c '^--$' "$W/r2-status-primario.txt")
+  semissincrona_ligada=$(grep -c '^semissíncrona: ligada' "$W/r2-status-primario.txt")
+fi
 wait "$NOTES_PID"
 status_notes=$?
 fechar_caixas
@@ -336,11 +344,11 @@ if ((COM_RESERVA)); then
   ok=1
   ((amostras > 0 && desconhecido == 0 && ${maior:-99} <= ALVO_ATRASO_S)) && ok=0
   conferir "atraso da reserva sob notes e pos (alvo $ALVO_ATRASO_S s)" $ok \
-    "máximo ${maior:--} s em ${#atrasos[@]} amostras de dbserver.sh status, $desconhecido sem atraso (carga $(carga))"
+    "máximo ${maior:--} s em $amostras leituras de dbserver.sh status, $desconhecido sem atraso (carga $(carga))"
   ok=1
-  ((amostras > 0 && semissincrona_desligada == 0)) && ok=0
+  ((amostras_p > 0 && semissincrona_ligada == amostras_p)) && ok=0
   conferir "semissíncrona ligada no primário durante a rodada 2" $ok \
-    "$((amostras - semissincrona_desligada)) de $amostras amostras"
+    "$semissincrona_ligada de $amostras_p leituras de dbserver.sh status"
   st=$(le_status "$S")
   ok=1
   grep -qx 'último erro: nenhum' <<<"$st" && ok=0
@@ -375,7 +383,7 @@ if ((COM_RESERVA)); then
   conferir "CHECKSUM TABLE de cada tabela, primário e reserva" $ok \
     "$diferencas diferenças em $(wc -l <<<"$tabelas") tabelas (espera da reserva: ${alcancou:-?}${so_no_primario:+; só no primário: $so_no_primario}${so_na_reserva:+; só na reserva: $so_na_reserva})"
 
-  sql_em "$S" -e "SHOW SLAVE STATUS\G" >"$W/slave-status.txt" 2>&1
+  mariadb --defaults-file="$S/client.cnf" -e "SHOW SLAVE STATUS\G" >"$W/slave-status.txt" 2>&1
   ssl=$(grep -E '^ *(Master_SSL_Allowed|Master_SSL_Verify_Server_Cert):' "$W/slave-status.txt" | sed 's/^ *//' | paste -sd' ')
   ok=1
   grep -qE '^ *Master_SSL_Allowed: Yes$' "$W/slave-status.txt" &&
