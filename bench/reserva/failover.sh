@@ -7,7 +7,7 @@
 #   --build DIR    the Release build folder (default build-release beside this tree); the programs
 #                  may also be named one by one: BENCH_FRONTEND, BENCH_RECORDS, FAKE_SEFAZ
 #   --sales N      sales per till in each round (default 30)
-#   --notes N      notes entered while the tills sell in the lag round (default 40, 10 items each)
+#   --notes N      notes entered while the tills sell in the lag round (default 150, 10 items each)
 #   --no-standby   the same rounds on one server of start --listen, the crash followed by a start
 #                  of the same folder: what a shop without a standby sees (no standby checks)
 #   --keep         keep the work folder (it is kept anyway when a check fails)
@@ -56,7 +56,7 @@ uso() {
 
 BUILD=$ROOT_DIR/build-release
 VENDAS=30
-NOTAS=40
+NOTAS=150
 COM_RESERVA=1
 MANTER=0
 while (($# > 0)); do
