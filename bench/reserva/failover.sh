@@ -41,7 +41,7 @@ ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 readonly ROOT_DIR
 readonly DBSERVER=$ROOT_DIR/scripts/dbserver.sh
 readonly CONFERIR=$ROOT_DIR/bench/reserva/conferir_autoridade.py
-# The targets of the standby's issue: F9's median with the standby attached, and the lag.
+# The speed targets: F9's median with the standby attached, and the standby's lag.
 readonly ALVO_F9_MS=150
 readonly ALVO_ATRASO_S=1
 # Bounds of waits for what ends by itself (a run, the standby catching up): never reached when all
