@@ -87,6 +87,9 @@ DmDb::DmDb(platform::db::ConnectionSettings settings)
   if (!session_->settings().precisaLogin()) {
     std::string erro;
     if (!abrir(erro)) throw DbError(erro);
+    // A standby takes only reads, and the server's administrator could still write there: the
+    // program opens nothing for work on it, and reads nothing of it first.
+    if (platform::db::serverIsReadOnly(*session_)) throw DbError(textoDaReserva());
     LerParametros();
   }
   LoadInitFile();
@@ -384,32 +387,63 @@ std::string DmDb::msgVersaoNova(const std::string& nome, int versao, int program
          ", mais nova que a deste programa (" + std::to_string(programa) + "). Atualize o programa.";
 }
 
-bool DmDb::conferirEsquema(std::string& erro) {
-  int versao = 0;
+const char* const DmDb::kPrimarioDesconhecido = "outro servidor";
+
+std::string DmDb::msgServidorReserva(const std::string& primario) {
+  return "Este servidor é a reserva de " + primario +
+         " e só aceita leitura. Use o servidor principal ou, se ele parou de vez, promova esta reserva "
+         "(scripts/dbserver.sh promote).";
+}
+
+std::string DmDb::textoDaReserva() {
+  // The server script keeps, on a standby only, the primary it follows; every account may read it.
+  // A table missing or not readable (a standby made by hand) still refuses, without the name.
+  std::string primario;
   try {
-    versao = platform::db::schemaVersion(*session_);
+    const QVariant v = session_->scalar("select primario from vondrel_servidor.papel where papel = 'reserva' limit 1");
+    if (v.isValid() && !v.isNull()) primario = fromQ(v.toString());
+  } catch (const std::exception&) {
+  }
+  // Only the name goes into the operator's text: no line break or other control character.
+  primario.erase(std::remove_if(primario.begin(), primario.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+                 primario.end());
+  primario = platform::trim(primario);
+  return msgServidorReserva(primario.empty() ? kPrimarioDesconhecido : primario);
+}
+
+DmDb::Entrada DmDb::conferirEsquema(std::string& erro) {
+  platform::db::ServerState estado;
+  try {
+    estado = platform::db::serverState(*session_);
   } catch (const std::exception& e) {
     erro = e.what();
-    return false;
+    return Entrada::VersaoErrada;
   }
+  if (estado.readOnly) {
+    // A standby: whatever its database holds, no login, no parameter, no access counted there.
+    erro = textoDaReserva();
+    return Entrada::Reserva;
+  }
+  const int versao = estado.schemaVersion;
   if (versao > kVersaoDoEsquema) {
     erro = msgVersaoNova(databaseName(), versao, kVersaoDoEsquema);
-    return false;
+    return Entrada::VersaoErrada;
   }
   if (versao < kVersaoDoEsquema) {
     // Migrations need the server's administrator; the station's account only reads and writes rows.
     erro = msgVersaoAntiga(databaseName(), versao, kVersaoDoEsquema);
-    return false;
+    return Entrada::VersaoErrada;
   }
-  return true;
+  return Entrada::Aceito;
 }
 
 bool DmDb::Conectar(std::string& ErroSTR) {
   session_->close();
   bool ok = abrir(ErroSTR);
-  if (ok && !conferirEsquema(ErroSTR)) {
-    // Nothing opens on a database of another version, and the update script waits for one that
-    // matches.
+  if (ok && conferirEsquema(ErroSTR) != Entrada::Aceito) {
+    // Nothing opens on a database of another version, nor on a standby, and the update script
+    // waits for one that matches.
     session_->close();
     return false;
   }
@@ -447,18 +481,21 @@ std::string nivelDoPapel(const std::string& banco, const std::string& papel) {
 // On the account's own connection `db`: its level, its row's id and login, and the access counted.
 // Outcome Aceito with the fields, or the refusal the connection met (a temporary password meets
 // it at the first statement when the server lets such an account in).
-// `conferir` (the schema's version, where the account's connection is the session) runs once the
-// server has let the account run a statement, before anything is read: false with its text ends
-// the login as VersaoErrada.
+// `conferir` (the server's state and the schema's version, where the account's connection is the
+// session) runs once the server has let the account run a statement, before anything is read:
+// anything but Aceito, with its text, ends the login there.
 DmDb::ResultadoEntrada lerUsuarioDaConta(QSqlDatabase db, const std::string& banco, const std::string& conta,
-                                         const std::function<bool(std::string&)>& conferir) {
+                                         const std::function<Entrada(std::string&)>& conferir) {
   QSqlQuery q(db);
   if (!q.exec("SELECT CURRENT_ROLE()"))
     return recusaDoServidor(q.lastError().nativeErrorCode().toInt(), platform::db::fromQ(q.lastError().text()));
   const std::string nivel = q.next() && !q.value(0).isNull() ? nivelDoPapel(banco, fromQ(q.value(0).toString())) : "";
   // An account without its level's role (a leftover, another database's) is nobody here.
   if (nivel.empty()) return {Entrada::Recusado, DmDb::kMsgLoginInvalido, {}, {}, {}};
-  if (std::string erro; conferir && !conferir(erro)) return {Entrada::VersaoErrada, erro, {}, {}, {}};
+  if (conferir) {
+    std::string erro;
+    if (const Entrada e = conferir(erro); e != Entrada::Aceito) return {e, erro, {}, {}, {}};
+  }
   q.prepare("SELECT USUARIO_ID, LOGIN_USER FROM usuario WHERE CONTA = ? AND ATIVO = 'S'");
   q.addBindValue(toQ(conta));
   if (!q.exec()) return {Entrada::Falhou, fromQ(q.lastError().text()), {}, {}, {}};
@@ -501,9 +538,9 @@ DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string&
   std::string erro;
   session_->close();
   if (!abrir(erro)) return {Entrada::Falhou, erro, {}, {}, {}};
-  if (!conferirEsquema(erro)) {
+  if (const Entrada e = conferirEsquema(erro); e != Entrada::Aceito) {
     session_->close();
-    return {Entrada::VersaoErrada, erro, {}, {}, {}};
+    return {e, erro, {}, {}, {}};
   }
   if (!conta.aceita()) return {Entrada::Recusado, kMsgLoginInvalido, {}, {}, {}};
   platform::db::ConnectionSettings daConta = session_->settings();
@@ -563,6 +600,10 @@ std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::str
   }
   if (cliente.exitStatus() == QProcess::NormalExit && cliente.exitCode() == 0) return {};
   const std::string mensagem = platform::trim(fromQ(QString::fromUtf8(cliente.readAllStandardError())));
+  // A standby refuses every change (read_only); an account whose password must be changed may run
+  // nothing else there, so it cannot read which primary the standby follows either.
+  if (mensagem.find("ERROR 1290") != std::string::npos && mensagem.find("--read-only") != std::string::npos)
+    return msgServidorReserva(kPrimarioDesconhecido);
   return "A senha não foi trocada: " + (mensagem.empty() ? "o cliente do servidor falhou." : mensagem);
 }
 

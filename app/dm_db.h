@@ -30,8 +30,9 @@ class DmDb {
 
   // Creates the module and opens the connection with the program's fixed settings (overridable by
   // the environment), then reads the parameter flags and the settings file. Throws DbError with the
-  // server's message when the database cannot be reached, or with msgServidorParado when the
-  // program's own server was chosen and does not run. At a station whose session is the person's
+  // server's message when the database cannot be reached, with msgServidorParado when the
+  // program's own server was chosen and does not run, or with msgServidorReserva when the server
+  // takes only reads (a standby), before anything of the database is read. At a station whose session is the person's
   // own account (ConnectionSettings::precisaLogin) nothing opens and nothing of the database is
   // read before the login: the connection and the flags come with `entrar`.
   DmDb();
@@ -90,7 +91,8 @@ class DmDb {
   // Runs the stored routine that brings `financeiro`.VALORTOTAL up to date.
   void AtualizarValores();
   // Reconnects and checks that the database is of the schema version the program needs. Returns
-  // false with the connection's message (or msgServidorParado) in ErroSTR when the connection fails.
+  // false with the connection's message (or msgServidorParado) in ErroSTR when the connection fails,
+  // and with msgServidorReserva, the connection closed, when the server takes only reads.
   // The program changes no schema: only scripts/dbserver.sh applies migrations (start, install). A
   // database of an older version gets msgVersaoAntiga, one newer than the program msgVersaoNova;
   // either way it returns false and leaves the connection closed, so nothing is written to it. The
@@ -104,6 +106,7 @@ class DmDb {
     SenhaProvisoria,  // the right password, but one that must be changed before anything else
     Falhou,           // the server could not be reached (or refused otherwise): `texto` tells why
     VersaoErrada,     // the database is of another schema version: `texto` (msgVersaoAntiga/Nova)
+    Reserva,          // the server is a standby that takes only reads: `texto` (msgServidorReserva)
   };
   struct ResultadoEntrada {
     Entrada situacao = Entrada::Falhou;
@@ -135,7 +138,7 @@ class DmDb {
   // Changes a temporary password (Entrada::SenhaProvisoria) through the server's own client, the
   // only one that may speak to an account whose password must be changed, then makes every host
   // entry of the account take the new one. Returns empty when it changed, else the operator's text
-  // (nothing changed). `nova` must not be empty.
+  // (nothing changed; on a standby, msgServidorReserva). `nova` must not be empty.
   std::string trocarSenhaProvisoria(const std::string& login, const std::string& provisoria, const std::string& nova);
 
   // The schema version this program needs (the highest migration it was built with).
@@ -145,6 +148,11 @@ class DmDb {
   static std::string msgVersaoAntiga(const std::string& nome, int versao, int precisa);
   // "O banco de dados <nome> está na versão N, mais nova que a deste programa (M). Atualize o programa."
   static std::string msgVersaoNova(const std::string& nome, int versao, int programa);
+  // "Este servidor é a reserva de <primario> e só aceita leitura. Use o servidor principal ou, se
+  // ele parou de vez, promova esta reserva (scripts/dbserver.sh promote)."
+  static std::string msgServidorReserva(const std::string& primario);
+  // What msgServidorReserva names when the standby does not say which server it follows.
+  static const char* const kPrimarioDesconhecido;  // "outro servidor"
   int novoID();
   // What became of the update script at a login.
   enum class SituacaoScript {
@@ -298,10 +306,15 @@ class DmDb {
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).
   bool abrir(std::string& erro);
-  // True when the open session's database is at kVersaoDoEsquema; else false with the clerk's
-  // message in `erro` (msgVersaoAntiga, msgVersaoNova, or the server's text when the version
-  // cannot be read).
-  bool conferirEsquema(std::string& erro);
+  // Whether the open session may work: Aceito when its server takes writes and its database is at
+  // kVersaoDoEsquema; else Reserva (msgServidorReserva in `erro`) for a server that takes only reads,
+  // checked first, or VersaoErrada with the clerk's message in `erro` (msgVersaoAntiga,
+  // msgVersaoNova, or the server's text when the version cannot be read).
+  Entrada conferirEsquema(std::string& erro);
+  // msgServidorReserva for the open session's server, naming the primary it follows as the server
+  // script records it on a standby (vondrel_servidor.papel), kPrimarioDesconhecido when that
+  // cannot be read.
+  std::string textoDaReserva();
 
   std::unique_ptr<platform::db::DbSession> session_;
   // The accepted login's account and password (conexaoDoUsuario); null before a login and after a

@@ -57,6 +57,7 @@ void FrmLogin::BtnEntrarClick() {
       return;
     case DmDb::Entrada::Falhou:
     case DmDb::Entrada::VersaoErrada:
+    case DmDb::Entrada::Reserva:  // a standby: the primary is where the shop works
       bValidLogin = false;
       ui.error("Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" + entrada.texto);
       return;

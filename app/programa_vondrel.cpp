@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "app/dm_db.h"
@@ -51,6 +52,8 @@ int executarVondrel(QApplication& app) {
     dmDb = std::make_unique<DmDb>();
   } catch (const std::exception& e) {
     splash.reset();
+    // Also on the error output, for whoever started it from run.sh's terminal.
+    std::cerr << "vondrel: " << e.what() << "\n";
     QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
                           QString("Erro ao tentar conectar com o Banco de Dados\nMensagem Original:\n") +
                               QString::fromUtf8(e.what()));

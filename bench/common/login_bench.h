@@ -44,7 +44,7 @@ std::string senhaDoArquivo();
 // active user gives nothing. Throws SemSenha as above, and std::runtime_error with the text the
 // program shows for every other failure: the login refused ("O Login ou Senha digitados está
 // inválido"), a temporary password (to be changed with bench_records login first), a database of
-// another version, a server that cannot be reached.
+// another version, a standby that takes only reads, a server that cannot be reached.
 std::optional<UsuarioLogado> entrar(DmDb& db, const std::string& login);
 
 // The same, for a run that goes on as the shop's administrator (`admin`) when no login is given.

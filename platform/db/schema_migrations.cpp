@@ -1,5 +1,9 @@
 #include "platform/db/schema_migrations.h"
 
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
 #include <algorithm>
 #include <regex>
 
@@ -29,6 +33,35 @@ int schemaVersion(DbSession& session) {
   if (!has.isValid() || has.toInt() == 0) return 0;
   QVariant v = session.scalar("SELECT COALESCE(MAX(VERSAO), 0) FROM schema_versao");
   return v.isValid() ? v.toInt() : 0;
+}
+
+namespace {
+// read_only as the server reports it: 0/1 on the servers the program supports, OFF/ON (or a
+// stricter mode's name) where it is an enumeration.
+bool isOn(const QVariant& v) {
+  const QString t = v.toString().trimmed();
+  return !t.isEmpty() && t != "0" && t.compare("OFF", Qt::CaseInsensitive) != 0;
+}
+}  // namespace
+
+ServerState serverState(DbSession& session) {
+  ServerState state;
+  // The count in a subquery: beside an aggregate of the outer query the server answers a system
+  // variable as 0 whatever it holds.
+  QSqlQuery q = session.query(
+      "SELECT @@global.read_only, (SELECT COUNT(*) FROM information_schema.tables "
+      "WHERE table_schema = DATABASE() AND table_name = 'schema_versao')");
+  if (!q.next()) return state;
+  state.readOnly = isOn(q.value(0));
+  if (state.readOnly || q.value(1).toInt() == 0) return state;
+  QVariant v = session.scalar("SELECT COALESCE(MAX(VERSAO), 0) FROM schema_versao");
+  state.schemaVersion = v.isValid() ? v.toInt() : 0;
+  return state;
+}
+
+bool serverIsReadOnly(DbSession& session) {
+  QSqlQuery q = session.query("SELECT @@global.read_only");
+  return q.next() && isOn(q.value(0));
 }
 
 }  // namespace platform::db

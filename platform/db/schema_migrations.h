@@ -28,4 +28,18 @@ std::vector<Migration> listMigrations(const std::filesystem::path& folder);
 // The version of the session's database.
 int schemaVersion(DbSession& session);
 
+// What a connect checks before it reads or writes anything of the database.
+struct ServerState {
+  // The server takes only reads (read_only is on): a standby that follows another server. Such a
+  // server's database is not looked at: schemaVersion stays 0.
+  bool readOnly = false;
+  int schemaVersion = 0;
+};
+// The server's state and, on a server that takes writes, the session's database's version (as
+// schemaVersion): the connect's first statement answers both whether the server is read-only and
+// whether the database has a version at all.
+ServerState serverState(DbSession& session);
+// Whether the session's server takes only reads, alone (one small statement).
+bool serverIsReadOnly(DbSession& session);
+
 }  // namespace platform::db
