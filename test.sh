@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 BUILD=${VONDREL_TEST_BUILD:-build-test}
+# The compiler cache keyed by paths inside the checkout, not by where it lies: a fresh clone in
+# another folder reuses what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 JOBS=${VONDREL_JOBS:-$(nproc)}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONDREL_SANITIZE=ON >/dev/null

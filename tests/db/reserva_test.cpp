@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -237,6 +238,27 @@ TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
                                 " && mariadb --defaults-file=conexao.cnf -u corvanexdb.caixa -pCaixa-9 -N -B -e "
                                 "\"SELECT papel, primario FROM vondrel_servidor.papel\" 2>&1");
   EXPECT_EQ(papel.output, "reserva\t" + hp() + "\n");
+#ifdef BENCH_RECORDS
+  // The program at a station pointed at the standby: refused with the standby's text, and the
+  // person's access not counted there (no routine of the definer's writes on it either).
+  TempDir estacao;
+  fs::copy_file(r() / "estacao" / "conexao.cnf", estacao / "conexao.cnf");
+  fs::copy_file(r() / "estacao" / "ca.pem", estacao / "ca.pem");
+  const std::string acessos = "SELECT ACESSO FROM corvanexdb.usuario WHERE LOGIN_USER = 'caixa'";
+  const std::string antes = sql(r(), acessos);
+  const auto login = runCommand("cd " + aspas(estacao.path().string()) +
+                                " && printf 'Caixa-9\\n' | env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_HOST -u "
+                                "CORVANEX_DB_PORT -u CORVANEX_DB_NAME -u CORVANEX_DB_USER -u CORVANEX_DB_PASSWORD "
+                                "-u CORVANEX_SENHA_ARQUIVO CORVANEX_ROOT=" +
+                                aspas(estacao.path().string()) + " " + BENCH_RECORDS + " login --user caixa 2>&1");
+  EXPECT_EQ(login.status, 1) << login.output;
+  EXPECT_TRUE(contem(login.output, "Este servidor é a reserva de " + hp() +
+                                       " e só aceita leitura. Use o servidor principal ou, se ele parou de vez, "
+                                       "promova esta reserva (scripts/dbserver.sh promote)."))
+      << login.output;
+  EXPECT_EQ(sql(r(), acessos), antes);
+  EXPECT_EQ(sql(p(), acessos), antes);
+#endif
 }
 
 TEST_F(ReservaTest, TheProgramsSavesReachTheStandbyTableByTable) {
@@ -251,8 +273,14 @@ TEST_F(ReservaTest, TheProgramsSavesReachTheStandbyTableByTable) {
                                 " && env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT -u "
                                 "CORVANEX_DB_NAME CORVANEX_DB_USER=corvanexdb.gerente CORVANEX_DB_PASSWORD=Gerente-9 "
                                 "CORVANEX_ROOT=" +
-                                aspas(estacao.path().string()) + " " + BENCH_RECORDS;
-  for (const char* modo : {" notes --notes 4 --items 3", " finance --rows 20"}) {
+                                aspas(estacao.path().string()) + " ";
+  // Notes with their items, stock and instalments; finance rows; a supplier's note imported with
+  // its payables.
+  std::vector<std::string> modos = {BENCH_RECORDS " notes --notes 4 --items 3", BENCH_RECORDS " finance --rows 20"};
+#ifdef BENCH_FRONTEND
+  modos.push_back(BENCH_FRONTEND " import-bench --items 5 --notes 2");
+#endif
+  for (const std::string& modo : modos) {
     const auto b = runCommand(naEstacao + modo + " 2>&1");
     ASSERT_EQ(b.status, 0) << modo << "\n" << b.output;
   }
