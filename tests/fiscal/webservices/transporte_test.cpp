@@ -522,7 +522,7 @@ TEST(Transporte, ANewCertificateOnTheFacadeIsPresentedOnTheNextRequest) {
 
 // The pair the TLS library took is not asked about again before each request, but a certificate
 // changed on the facade is: a weak key put in after a good one is refused before any connection,
-// and the good one put back is presented again on a connection of its own.
+// and the good one put back goes on over the connection it had made.
 TEST(Transporte, AChangedCertificateIsCheckedAgainAndAWeakOneNeverReachesTheServer) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/x", {{200, {}, "<ok/>"}});
@@ -534,9 +534,11 @@ TEST(Transporte, AChangedCertificateIsCheckedAgainAndAWeakOneNeverReachesTheServ
   EXPECT_NE(msg.find("A chave do certificado digital é fraca demais"), std::string::npos) << msg;
   ssl->SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
-  EXPECT_EQ(sefaz.handshakes(), 2);
-  EXPECT_EQ(sefaz.acceptedConnections(), 2);
-  ASSERT_EQ(sefaz.requests().size(), 3u);
+  EXPECT_EQ(sefaz.handshakes(), 1);
+  EXPECT_EQ(sefaz.acceptedConnections(), 1);
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 3u);
+  for (const auto& p : pedidos) EXPECT_EQ(p.clientSerial, pkitest::Fato("empresa.serial"));
 }
 
 // The authority dropping the kept-alive connection between two sends (restarted on its port): the
