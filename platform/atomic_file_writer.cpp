@@ -1,5 +1,6 @@
 #include "platform/atomic_file_writer.h"
 
+#include "platform/background_sync.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -83,6 +84,13 @@ void AtomicFileWriter::commit() {
   if (::fsync(fd_) != 0) fail(errno, "Erro ao gravar o arquivo", target_);
   closeUnsynced();
   publish();
+}
+
+void AtomicFileWriter::commitSyncingLater() {
+  closeUnsynced();
+  const std::filesystem::path target = target_;
+  publish();
+  syncLater(target);
 }
 
 void AtomicFileWriter::closeUnsynced() {

@@ -21,6 +21,10 @@ class AtomicFileWriter {
   void write(std::string_view bytes);
   // Flushes, syncs and closes the temporary file, then renames it to the target.
   void commit();
+  // Flushes and closes the temporary file, renames it to the target and hands the target to the
+  // process's sync worker (platform/background_sync.h): for files that are copies of what is kept
+  // elsewhere, whole under their name at once and durable a moment later.
+  void commitSyncingLater();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
   const std::filesystem::path& targetPath() const { return target_; }

@@ -10,7 +10,9 @@ void EscreverCopia(const std::filesystem::path& arquivo, const std::string& byte
   if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
   platform::AtomicFileWriter out(arquivo);
   out.write(bytes);
-  out.commit();
+  // A copy: whole under its name at once, made durable by the sync worker, so the work that wrote
+  // it (a sale waiting for its receipt) does not wait for the disk.
+  out.commitSyncingLater();
 }
 
 std::error_code ErroDaCopia(const std::exception& e) {

@@ -32,7 +32,8 @@ class AvisoCopias {
 using EscritaDeCopia = std::function<void(const std::filesystem::path& arquivo, const std::string& bytes)>;
 
 // The station's writer: through a temporary file in the same folder, renamed over the target
-// only when whole.
+// only when whole, and synced to disk by the process's sync worker a moment later
+// (platform/background_sync.h).
 void EscreverCopia(const std::filesystem::path& arquivo, const std::string& bytes);
 
 // The error code a failure of a copy carries: the system's when it is a system_error, EIO for any

@@ -95,7 +95,10 @@ FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui)
       ui_(ui),
       venda_(contexto.dmNFE.memProdutos) {
   impressoraInstalada = [](const std::string& nome) {
-    for (const auto& n : platform::printers::Printers::fromEnvironment().names())
+    const auto impressoras = platform::printers::Printers::fromEnvironment();
+    // A name mapped to a file is there without asking the print system for its queues.
+    if (impressoras.mappedFile(nome)) return true;
+    for (const auto& n : impressoras.names())
       if (n == nome) return true;
     return false;
   };
@@ -672,8 +675,13 @@ bool FrmCadNFSeDados::concluirVenda() {
     return false;
   }
   if (!fctx.app.CheckConect()) ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
+  // The system's default printer is asked for only when the parameters name none.
+  const std::string& configurada = fctx.app.dmDb.nomeimpressora;
   const auto impressora = platform::printers::receiptPrinter(
-      fctx.app.dmDb.nomeimpressora, platform::printers::Printers::fromEnvironment().defaultPrinter(), impressoraInstalada);
+      configurada,
+      platform::trim(configurada).empty() ? platform::printers::Printers::fromEnvironment().defaultPrinter()
+                                          : std::string(),
+      impressoraInstalada);
   if (!impressora.ready()) {
     ui_.message(impressora.refusal(kMsgNaoConectada), Ui::Icon::Warning);
     return false;

@@ -202,13 +202,33 @@ std::string refusalAlert(const HttpRequest& r, long waitMs) {
   return probe.alert;
 }
 
-// What tells one client certificate from another: the SHA-256 of the certificate, or of its PEM
-// text; empty without one.
+// The certificate and the public half of the key given as loaded objects, by their digests: what
+// the TLS library's verdict on the pair depends on. Empty without them or when either cannot be
+// read.
+std::string clientPairDigest(const HttpRequest& r) {
+  if (!r.clientCert || !r.clientKey) return {};
+  unsigned char cert[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (X509_digest(r.clientCert, EVP_sha256(), cert, &n) != 1) return {};
+  unsigned char* der = nullptr;
+  const int len = i2d_PUBKEY(r.clientKey, &der);
+  if (len <= 0) return {};
+  unsigned char key[EVP_MAX_MD_SIZE];
+  unsigned int m = 0;
+  const bool ok = EVP_Digest(der, static_cast<size_t>(len), key, &m, EVP_sha256(), nullptr) == 1;
+  OPENSSL_free(der);
+  if (!ok) return {};
+  return std::string(reinterpret_cast<const char*>(cert), n) + std::string(reinterpret_cast<const char*>(key), m);
+}
+
+// What tells one client certificate from another: the SHA-256 of the certificate and of the public
+// half of its key, or of its PEM text; empty without one, "?" when it cannot be read.
 std::string clientIdentity(const HttpRequest& r) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (r.clientCert && r.clientKey) {
-    if (X509_digest(r.clientCert, EVP_sha256(), md, &n) != 1) return "?";
+    const std::string pair = clientPairDigest(r);
+    return pair.empty() ? "?" : pair;
   } else if (!r.clientCertPem.empty()) {
     if (EVP_Digest(r.clientCertPem.data(), r.clientCertPem.size(), md, &n, EVP_sha256(), nullptr) != 1) return "?";
   } else {
@@ -253,14 +273,19 @@ void HttpClient::renewHandles() {
 HttpResponse HttpClient::perform(const HttpRequest& r) {
   HttpResponse out;
   // A client certificate the TLS library will refuse fails here, before any connection: no
-  // server ever sees a handshake it could not finish.
-  if (std::string refusal = clientCertificateRefusal(r); !refusal.empty()) {
-    out.curlCode = CURLE_SSL_CERTPROBLEM;
-    out.error = std::move(refusal);
-    return out;
-  }
-  // A kept-alive connection is reused only for the certificate it was made with.
+  // server ever sees a handshake it could not finish. Asking costs a TLS context of its own, so
+  // the pair the last request went with is not asked about again (the identity is recorded only
+  // once the pair passed).
   std::string identity = clientIdentity(r);
+  const bool samePair = used_ && !identity.empty() && identity != "?" && identity == clientIdentity_;
+  if (!samePair) {
+    if (std::string refusal = clientCertificateRefusal(r); !refusal.empty()) {
+      out.curlCode = CURLE_SSL_CERTPROBLEM;
+      out.error = std::move(refusal);
+      return out;
+    }
+  }
+  // A kept-alive connection is reused only for the certificate (and key) it was made with.
   if (used_ && identity != clientIdentity_) renewHandles();
   clientIdentity_ = std::move(identity);
   used_ = true;

@@ -151,9 +151,11 @@ bool Printers::paint(const PrintJob& job, QSizeF pageMm, const std::function<voi
       painter.end();
     }
     try {
+      // Whole under its name before the print returns; made durable by the sync worker, as paper
+      // in a tray would not be waited for either.
       platform::AtomicFileWriter out(*file);
       out.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-      out.commit();
+      out.commitSyncingLater();
     } catch (const std::system_error& e) {
       throw PrinterError("Impressora \"" + name + "\": " + e.what());
     }

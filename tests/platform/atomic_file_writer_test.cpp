@@ -1,6 +1,10 @@
 #include "platform/atomic_file_writer.h"
+#include "platform/background_sync.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -75,6 +79,59 @@ TEST(AtomicFileWriter, ATargetThatIsAFolderFailsAtCommitAndLeavesNothing) {
   }
   EXPECT_TRUE(fs::is_directory(dir / "pasta"));
   EXPECT_EQ(arquivosNaPasta(dir.path()), 1u);
+}
+
+// A copy committed to be synced later is whole under its name when the commit returns, and the
+// worker accounts for every file handed in by the time flushPendingSyncs returns, a file removed
+// before it got there included (no failure: nothing is left to lose).
+TEST(AtomicFileWriter, ACommitSyncingLaterShowsTheWholeFileAtOnceAndTheWorkerSyncsEveryOne) {
+  TempDir dir;
+  const BackgroundSyncCounts antes = backgroundSyncCounts();
+  const auto conteudo = [](int i) { return "<nfeProc>" + std::string(70000, 'x') + std::to_string(i) + "</nfeProc>"; };
+  for (int i = 0; i < 20; ++i) {
+    const fs::path alvo = dir / ("copia-" + std::to_string(i) + ".xml");
+    AtomicFileWriter w(alvo);
+    w.write(conteudo(i));
+    w.commitSyncingLater();
+    EXPECT_EQ(readFile(alvo), conteudo(i));
+  }
+  fs::remove(dir / "copia-19.xml");
+  flushPendingSyncs();
+  const BackgroundSyncCounts depois = backgroundSyncCounts();
+  EXPECT_EQ(depois.queued - antes.queued, 20u);
+  EXPECT_EQ(depois.synced - antes.synced, 20u);
+  EXPECT_EQ(depois.failed, antes.failed);
+  EXPECT_EQ(arquivosNaPasta(dir.path()), 19u);  // no temporary left behind
+}
+
+// The process's end waits for the worker, and a child made by fork() after the parent used it
+// syncs by itself instead of waiting for a thread it does not have.
+TEST(AtomicFileWriter, FilesLeftToTheWorkerAreSyncedBeforeTheProcessEndsAlsoInAForkedChild) {
+  TempDir dir;
+  {
+    AtomicFileWriter w(dir / "pai.xml");
+    w.write("pai");
+    w.commitSyncingLater();
+  }
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    for (int i = 0; i < 5; ++i) {
+      AtomicFileWriter w(dir / ("filho-" + std::to_string(i) + ".xml"));
+      w.write("filho");
+      w.commitSyncingLater();
+    }
+    flushPendingSyncs();
+    const BackgroundSyncCounts c = backgroundSyncCounts();
+    std::exit(c.failed == 0 ? 0 : 3);  // the exit handlers run: nothing may hang there
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readFile(dir / ("filho-" + std::to_string(i) + ".xml")), "filho");
+  flushPendingSyncs();
+  EXPECT_EQ(readFile(dir / "pai.xml"), "pai");
 }
 
 }  // namespace

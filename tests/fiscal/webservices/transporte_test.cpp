@@ -520,4 +520,45 @@ TEST(Transporte, ANewCertificateOnTheFacadeIsPresentedOnTheNextRequest) {
   EXPECT_EQ(pedidos[3].clientSerial, pkitest::Fato("empresa.serial"));
 }
 
+// The pair the TLS library took is not asked about again before each request, but a certificate
+// changed on the facade is: a weak key put in after a good one is refused before any connection,
+// and the good one put back goes on over the connection it had made.
+TEST(Transporte, AChangedCertificateIsCheckedAgainAndAWeakOneNeverReachesTheServer) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = facade();
+  ASSERT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
+  ASSERT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
+  ssl->SetArquivoPFX(pkitest::Arquivo("fraca.pfx"));
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+  EXPECT_NE(msg.find("A chave do certificado digital é fraca demais"), std::string::npos) << msg;
+  ssl->SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
+  EXPECT_EQ(sefaz.handshakes(), 1);
+  EXPECT_EQ(sefaz.acceptedConnections(), 1);
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 3u);
+  for (const auto& p : pedidos) EXPECT_EQ(p.clientSerial, pkitest::Fato("empresa.serial"));
+}
+
+// The authority dropping the kept-alive connection between two sends (restarted on its port): the
+// next send goes once, on a new connection.
+TEST(Transporte, AKeptConnectionTheServerDroppedIsMadeAgainForTheNextSend) {
+  auto ssl = facade();
+  int porta = 0;
+  {
+    FakeSefaz sefaz(configuracao());
+    sefaz.script("/x", {{200, {}, "<ok/>"}});
+    ASSERT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
+    porta = sefaz.port();
+  }
+  FakeSefaz::Config c = configuracao();
+  c.port = porta;
+  FakeSefaz outra(c);
+  outra.script("/x", {{200, {}, "<de novo/>"}});
+  EXPECT_EQ(ssl->Enviar(kEnvelope, outra.url("/x"), ""), "<de novo/>");
+  EXPECT_EQ(outra.handshakes(), 1);
+  EXPECT_EQ(outra.requests().size(), 1u);
+}
+
 }  // namespace
