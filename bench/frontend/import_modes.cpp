@@ -265,10 +265,14 @@ int modoImportBench(std::vector<std::string> args) {
       if (!f) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
     }
     const std::string chave = platform::onlyDigits(nota.infNFe.ID);
-    for (const char* t : {"import_nfe_dados where infNFe_Id", "import_nfe_det where chNFe", "import_nfe_dup where chNfe"})
-      p.dmDb->executarSql(std::string("delete from ") + t + " = ?", {QString::fromStdString(chave)});
-    p.dmDb->executarSql("delete from financeiro where ORIGEM = 'NNF' and locate(?, DETALHES) > 0",
-                        {QVariant(QByteArray::fromStdString(chave))});
+    // Only a note an earlier run left is taken out: a first run needs no right to delete (a
+    // person's account at a station has none on these tables).
+    if (p.dmDb->getCampoTabela("select count(*) from import_nfe_dados where infNFe_Id = '" + chave + "'") != "0") {
+      for (const char* t : {"import_nfe_dados where infNFe_Id", "import_nfe_det where chNFe", "import_nfe_dup where chNfe"})
+        p.dmDb->executarSql(std::string("delete from ") + t + " = ?", {QString::fromStdString(chave)});
+      p.dmDb->executarSql("delete from financeiro where ORIGEM = 'NNF' and locate(?, DETALHES) > 0",
+                          {QVariant(QByteArray::fromStdString(chave))});
+    }
     const Medida m = importar(p, dm, arquivo.string(), o);
     imprimir("nota " + std::to_string(n) + " itens " + std::to_string(itens) + " carregar " + fmt(m.carregar) +
              " salvar " + fmt(m.salvar));
