@@ -269,7 +269,14 @@ TEST_F(WindowTest, ATemporaryPasswordIsChangedInTheNewPasswordWindowAndTheLoginG
   mostrar(v);
   v.findChild<QLineEdit*>("EdtLogin")->setFocus();
   // First time: a confirmation that differs, then Escape.
+  // Each action types only once its window is the active one: on a loaded machine the keys would
+  // otherwise reach no box, and the window would wait for them for ever.
+  const auto ativa = [](QWidget& w) {
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitForWindowActive(&w, testsupport::kWaitMs);
+  };
   acoes.push_back([&](QWidget& w) {
+    ASSERT_TRUE(ativa(w));
     testsupport::typeKeys("Nova-1\nNova-2\n");
     EXPECT_EQ(mensagens.textos, std::vector<std::string>{"As Senhas digitadas estão diferentes"});
     // The refusal's box gave the window back with "Nova Senha" to type again.
@@ -288,6 +295,7 @@ TEST_F(WindowTest, ATemporaryPasswordIsChangedInTheNewPasswordWindowAndTheLoginG
   // Again: the password box was emptied and has the focus; this time the new password twice.
   mensagens.textos.clear();
   acoes.push_back([&](QWidget& w) {
+    ASSERT_TRUE(ativa(w));
     testsupport::typeKeys("Nova-1\nNova-1\n");
     EXPECT_FALSE(w.isVisible());
   });
