@@ -27,7 +27,7 @@ FrmCadChequeView::FrmCadChequeView(FrmCadCheque& c, QtUi& ui, QWidget* dono) : F
   auto* ok = botao("ok", corpo);
   ok->setObjectName("Button1");
   form->addRow(ok);
-  connect(ok, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button1Click(); }); });
+  connect(ok, &QPushButton::clicked, this, [this] { rodar([this] { c_.gerarSerie(); }); });
   resize(460, 260);
 }
 

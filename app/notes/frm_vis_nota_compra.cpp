@@ -59,8 +59,8 @@ void FrmVisNotaCompra::FormShow() {
   TotalizaRodape();
 }
 
-void FrmVisNotaCompra::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisNotaCompra::novo() {
+  FrmVisMod::novo();
   ui.openWindow(janela::FrmCadNotaSaida, {{"novo", "True"}, {"gera", "False"}});
 }
 
@@ -71,8 +71,8 @@ void FrmVisNotaCompra::abrirNota(const WindowArgs& args, long long notaId) {
   }
 }
 
-void FrmVisNotaCompra::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisNotaCompra::abrir() {
+  FrmVisMod::abrir();
   const long long id = campo("NOTA_ID").toLongLong();
   abrirNota({{"novo", "False"}, {"tiponota", std::to_string(tipoNota())},
              {"idNota", std::to_string(id)}},
@@ -84,12 +84,12 @@ int FrmVisNotaCompra::tipoNota() const {
   return linhaAtual < 0 ? 0 : DtsModelo.data(DtsModelo.index(linhaAtual, 5)).toInt();
 }
 
-bool FrmVisNotaCompra::GerarNotadeSaida1Visible() const {
+bool FrmVisNotaCompra::podeGerarNotaDeSaida() const {
   return temRegistro() && tipoNota() == 0;
 }
 
-void FrmVisNotaCompra::GerarNotadeSaida1Click() {
-  if (!GerarNotadeSaida1Visible()) return;
+void FrmVisNotaCompra::gerarNotaDeSaida() {
+  if (!podeGerarNotaDeSaida()) return;
   const long long id = campo("NOTA_ID").toLongLong();
   abrirNota({{"novo", "False"}, {"tiponota", "0"}, {"gera", "True"}, {"btnGravar.Visible", "True"},
              {"idNota", std::to_string(id)}},
@@ -117,16 +117,16 @@ void FrmVisNotaCompra::aplicarFiltro(const FiltroNotas& filtro) {
   abrirLista();
 }
 
-void FrmVisNotaCompra::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisNotaCompra::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto r = ui.openWindow(janela::FrmFilNota);
   if (!r.accepted) return;
   aplicarFiltro({r.fields.text("edtTipoNota", "Entrada"), r.fields.text("edtIni"), r.fields.text("edtFim"),
                  r.fields.text("edtTipoPag")});
 }
 
-void FrmVisNotaCompra::BtnExcluirClick() {
-  FrmVisMod::BtnExcluirClick();
+void FrmVisNotaCompra::excluir() {
+  FrmVisMod::excluir();
   const long long n = campo("NOTA_ID").toLongLong();
   auto& sessao = ctx.dmDb.session();
   // The row may be gone already (deleted from this list before): nothing to delete, nothing to log.
@@ -157,7 +157,7 @@ void FrmVisNotaCompra::BtnExcluirClick() {
   t.commit();
 }
 
-void FrmVisNotaCompra::Imprimir1Click() {
+void FrmVisNotaCompra::imprimirNota() {
   if (!temRegistro() || !impressos_) return;
   impressos_->imprimeNota(campo("NOTA_ID").toLongLong());
 }

@@ -40,8 +40,8 @@ void FrmVisCompraCadastro::FormShow() {
   abrirPeriodo(hoje.addDays(-(kDiasAbertura - 1)), hoje);
 }
 
-void FrmVisCompraCadastro::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisCompraCadastro::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto periodo = pedirPeriodo(ui, dataini, datafim);
   if (!periodo) return;
   // An upside-down period holds no day: the list and its period stay as they were.

@@ -61,9 +61,9 @@ void FrmCadNfeDados::FormActivate() {
   if (novo == 0)
     novaNFE();
   else if (novo > 0)
-    AlteraNfe();
+    abrirNotaGravada();
   else
-    RedirectNfe();
+    novaNotaRedirecionada();
 }
 
 void FrmCadNfeDados::checkCertificado() {
@@ -104,7 +104,7 @@ void FrmCadNfeDados::novaNFE() {
   nota().setField("NUMERO", numnfe);
   copiarPadroes(true);
   nota().setField("EMITIDA", q("G"));
-  SetCFOP();
+  proporCfop();
   chaveAliquotas_ = chaveAliquotas();
   destinoCfop_ = destinoCfop();
 }
@@ -139,7 +139,7 @@ void FrmCadNfeDados::aoMudarEmitente() {
   if (!setNfeInfo()) return;
   setCampo(nota(), "NUMERO", dm_.numeracao().GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
   copiarPadroes(false);
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -153,7 +153,7 @@ bool FrmCadNfeDados::mesmoEstado() const {
   return e && ufDestinatario() == texto(e->value("UF"));
 }
 
-void FrmCadNfeDados::SetCFOP() {
+void FrmCadNfeDados::proporCfop() {
   // The note's own direction, which starts as the issuer's default: an entry note chosen in the
   // window proposes an entry CFOP. The box shows what an item of a good without substitution takes.
   edfCfop = NotaEmEdicao::cfopDoItem(destinoCfop(), false);
@@ -290,12 +290,12 @@ void FrmCadNfeDados::recalcularAliquotas() {
     i.icms_aliquota = aliquotaDaOperacao(t, op);
     NotaEmEdicao::recalcularItem(i, simples);
   }
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarDestinatario() {
   if (recusarEmitida()) return;
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -307,7 +307,7 @@ bool FrmCadNfeDados::consumidorFinal() const {
 void FrmCadNfeDados::aoMudarConsumidorFinal(bool sim) {
   if (recusarEmitida()) return;
   setCampo(nota(), "IND_FINAL", sim ? 1 : 0);
-  SetCFOP();
+  proporCfop();
 }
 
 void FrmCadNfeDados::aoSairDirecao() {
@@ -320,7 +320,7 @@ void FrmCadNfeDados::aoSairDirecao() {
     Label14 = "Fornecedor";
   }
   edtClienteVisivel = true;
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -334,7 +334,7 @@ void FrmCadNfeDados::aoSairFinalidade() {
   setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
   // Goods going back are paid by nothing: the authority wants "Sem Pagamento" on a return (871).
   setCampo(nota(), "IND_PAG", kIndPagSemPagamento);
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -400,7 +400,7 @@ void FrmCadNfeDados::inserirItem() {
   ItemNota item = NotaEmEdicao::itemDoProduto(produto, t, simples, qtd, u, d, cfop);
   item.nfe_dados_id = idnfe;
   modelo_.adicionar(std::move(item));
-  totalizaNota();
+  totalizarNota();
   edtQuant = 0;
   edtValorUnit = 0;
 }
@@ -545,14 +545,14 @@ void FrmCadNfeDados::aoTeclarNosItens(char key) {
   i.quant_tribut = i.quant_com;
   i.valor_und_tribut = i.valor_unit_com;
   NotaEmEdicao::recalcularItem(i, porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::excluirItem() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   modelo_.removerCorrente();
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarPagina(int novaPagina) {
@@ -570,21 +570,21 @@ void FrmCadNfeDados::aoSairAliquotaIcms() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   NotaEmEdicao::recalcularIcmsPelaAliquota(modelo_.corrente());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoSairAliquotaPis() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   NotaEmEdicao::recalcularContribuicoes(modelo_.corrente(), porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoSairAliquotaCofins() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   NotaEmEdicao::recalcularContribuicoes(modelo_.corrente(), porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 bool FrmCadNfeDados::aliquotaDoItem(const std::string& legenda) {
@@ -664,7 +664,7 @@ void FrmCadNfeDados::aoMudarSituacaoPis(const std::string& situacao) {
   i.pis_cst = situacao;
   // The situation's group: 01 and 99 over the net value, the others without values.
   NotaEmEdicao::recalcularContribuicoes(i, porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarSituacaoCofins(const std::string& situacao) {
@@ -681,7 +681,7 @@ void FrmCadNfeDados::aoMudarSituacaoCofins(const std::string& situacao) {
   }
   i.cofinsnt_cst = situacao;
   NotaEmEdicao::recalcularContribuicoes(i, porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 frontend::impostos::Mostrado FrmCadNfeDados::mostradoNaLista(frontend::impostos::Lista l) const {
@@ -718,7 +718,7 @@ void FrmCadNfeDados::escolherNaLista(frontend::impostos::Lista l, int indice) {
       // The CFOP follows the code as it does at "Inserir", unless the operator typed one.
       if (!cfopDigitado()) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop(), substituicao(i));
       NotaEmEdicao::recalcularItem(i, porCSOSN());
-      totalizaNota();
+      totalizarNota();
       return;
     case Lista::Origem:
       i.icms_origem = c.ordinal;
@@ -748,12 +748,12 @@ void FrmCadNfeDados::aoSairAliquotaFrete() {
   if (edtBaseFrete > 0 && edtAliquotafrete > 0)
     setCampo(frete(), "VICMSRET",
              frete().fieldByName("PICMSRET").toDouble() * frete().fieldByName("VBCRET").toDouble() / 100);
-  totalizaNota();
+  totalizarNota();
 }
 
 // --- Totals and instalments ------------------------------------------------------------------
 
-void FrmCadNfeDados::totalizaNota() {
+void FrmCadNfeDados::totalizarNota() {
   if (recusarEmitida()) return;
   ui_.setBusy(true);
   const NotaEmEdicao::Totais t = modelo_.totais();
@@ -911,7 +911,7 @@ bool FrmCadNfeDados::conferirChaveReferenciada() {
   return true;
 }
 
-bool FrmCadNfeDados::Gravar() {
+bool FrmCadNfeDados::gravarNota() {
   gravou = false;
   if (recusarEmitida()) return false;
   // A note without items would only take a number that must then be voided.
@@ -973,7 +973,7 @@ bool FrmCadNfeDados::Gravar() {
   } catch (const ChaveAConsultar&) {
     // Nothing of the save stays while the authority is asked (no lock held across the network).
     desfazer();
-    return liberarChave(chave) && Gravar();
+    return liberarChave(chave) && gravarNota();
   } catch (...) {
     desfazer();
     throw;
@@ -1005,7 +1005,7 @@ std::string FrmCadNfeDados::chaveGuardada() const {
 
 // --- A saved note ----------------------------------------------------------------------------
 
-void FrmCadNfeDados::AlteraNfe() {
+void FrmCadNfeDados::abrirNotaGravada() {
   idnfe = novo;
   std::vector<ItemNota> lidos;
   const DmNFE::CargaNota carga = dm_.carregarNota(idnfe, *conjuntos_, lidos);
@@ -1035,7 +1035,7 @@ void FrmCadNfeDados::AlteraNfe() {
 
 // --- A note redirected from a received NF-e -------------------------------------------------
 
-void FrmCadNfeDados::RedirectNfe() {
+void FrmCadNfeDados::novaNotaRedirecionada() {
   novaNFE();
   // The new note's id comes from the database when it is saved, after the origin note the
   // redirect window records. Its status letter stays unset until it is saved or sent.
@@ -1043,7 +1043,7 @@ void FrmCadNfeDados::RedirectNfe() {
 
   const WindowResult r = ui_.openWindow(janela::FrmRedirecionarNfe);
   if (r.accepted) carregarRedirecionada(static_cast<int>(r.fields.integer("idnfeimport", 0)));
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::carregarRedirecionada(int origem) {
@@ -1063,7 +1063,7 @@ frontend::TributosAproximados FrmCadNfeDados::tributosAproximadosDaNota(const QS
       {emitente.value("TRIB_FED").toDouble(), emitente.value("TRIB_EST").toDouble()});
 }
 
-std::string FrmCadNfeDados::GetinfoComplementar() {
+std::string FrmCadNfeDados::textoInfoComplementar() {
   const auto e = emitente();
   if (!e) return {};
   const auto d = dm_.informacoesDaPessoa(nota().fieldByName("CADASTRO_ID"));
@@ -1080,7 +1080,7 @@ std::string FrmCadNfeDados::GetinfoComplementar() {
   return r;
 }
 
-void FrmCadNfeDados::mostrarInfoComplementar() { ui_.message(GetinfoComplementar()); }
+void FrmCadNfeDados::mostrarInfoComplementar() { ui_.message(textoInfoComplementar()); }
 
 void FrmCadNfeDados::FormDestroy() {
   // Pending rows are dropped: a note never saved leaves nothing behind.

@@ -81,8 +81,8 @@ void FrmVisNFe::abrirJanela(const char* nome, const WindowArgs& args) {
   FormActivate();
 }
 
-void FrmVisNFe::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisNFe::novo() {
+  FrmVisMod::novo();
   abrirJanela(janela::FrmCadNfeDados, {{"novo", "0"}});
 }
 
@@ -104,8 +104,8 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, 
   return r;
 }
 
-void FrmVisNFe::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisNFe::abrir() {
+  FrmVisMod::abrir();
   // A note the authority issued (authorised, cancelled, voided) opens only to be seen: the window
   // refuses every change itself.
   const std::string emitida = campo("EMITIDA").toString().toStdString();
@@ -134,8 +134,8 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarAntesDeAbrir(long lo
   return r;
 }
 
-void FrmVisNFe::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisNFe::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto periodo = frontend::pedirPeriodo(ui, dataini, datafim);
   if (!periodo) return;
   dataini = periodo->first;
@@ -146,8 +146,8 @@ void FrmVisNFe::BtnPesquisarClick() {
   listaDesatualizada_ = false;
 }
 
-void FrmVisNFe::BtnExcluirClick() {
-  FrmVisMod::BtnExcluirClick();
+void FrmVisNFe::excluir() {
+  FrmVisMod::excluir();
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   auto& sessao = ctx.dmDb.session();
   // The row as it stands now: another window may have sent it since the list was read.
@@ -223,7 +223,7 @@ void FrmVisNFe::BtnExcluirClick() {
 void FrmVisNFe::imprimirLista() { vis::imprimirLista(*this); }
 
 FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
-  FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
+  FrmVisMod::abrir();  // the base check: "Não foi encontrado nenhum registro ..."
   LinhaNota l;
   l.id = campo("NFE_DADOS_ID").toLongLong();
   l.destinatario = campo("nomecadastro").toString().toStdString();
@@ -441,7 +441,7 @@ void FrmVisNFe::inutilizarNumeracao() {
   recusaInutilizacao.clear();
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFe)) return;
   if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
-  FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
+  FrmVisMod::abrir();  // the base check: "Não foi encontrado nenhum registro ..."
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   vis::PedidoInutilizacao pedido;
   pedido.modelo = vis::kModeloNFe;

@@ -70,7 +70,7 @@ class PeopleTest : public RecordsFixture {
     p.CmbTPesq = tipo;
     p.comboPesIndex = campo;
     p.EdtTexto = texto;
-    p.SpeedButton1Click();
+    p.pesquisar();
     return ptr;
   }
 };
@@ -81,8 +81,8 @@ TEST_F(PeopleTest, ReservedIdsAreRefusedAndNothingRuns) {
   l.FormActivate();
   ASSERT_EQ(l.campo("CADASTRO_ID").toLongLong(), 1);  // CONSUMIDOR FINAL, the only active person
   marcarTrace();
-  l.BtnAlterarClick();
-  l.BtnExcluirClick();
+  l.abrir();
+  l.excluir();
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Operação não permitida, registro reservado ao sistema",
                                                       "Operação não permitida, registro reservado ao sistema"}));
   EXPECT_TRUE(ui.windows.empty());
@@ -97,7 +97,7 @@ TEST_F(PeopleTest, ExcluirDeactivatesAndTheSearchActivatesAgain) {
   l.FormActivate();
   ASSERT_EQ(l.campo("CADASTRO_ID").toLongLong(), id);
   ui.confirms = {true};
-  l.BtnExcluirClick();
+  l.excluir();
   EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir o cadastro selecionado ?");
   EXPECT_EQ(trace(), "update cadastro set ativo = 'N' where cadastro_id = " + std::to_string(id));
   EXPECT_EQ(nomes(l.DtsModelo), std::vector<std::string>{"CONSUMIDOR FINAL"});
@@ -582,7 +582,7 @@ TEST_F(GoodsHistoryTest, TheGoodsOpenOnTheLast90DaysAPageAtATimeAndScrollingReac
 TEST_F(GoodsHistoryTest, PesquisarShowsOnlyThePeriodAskedInThePeriodDialog) {
   auto h = abrir();
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/11/2025"}, {"DateEdit2", "01/12/2025"}}}};
-  h->BtnPesquisarClick();
+  h->pesquisar();
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].window, janela::FrmFilNfe);
   EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"DateEdit1", "15/10/2025"}, {"DateEdit2", "12/01/2026"}}));
@@ -609,7 +609,7 @@ TEST_F(GoodsHistoryTest, AnUpsideDownOrCancelledPeriodLeavesTheListAsItWas) {
                       WindowResult{false, {}}};
   for (int vez = 0; vez < 2; ++vez) {
     SCOPED_TRACE(vez);
-    h->BtnPesquisarClick();
+    h->pesquisar();
     EXPECT_EQ(h->dataini, platform::Date(2025, 10, 15));
     EXPECT_EQ(h->datafim, platform::Date(2026, 1, 12));
     EXPECT_EQ(h->lblCaptionForm, titulo);
@@ -808,16 +808,16 @@ TEST_F(PeopleTest, TheListOpensTheEditorAndReturnsToTheSavedRow) {
   l.FormCreate();
   l.FormActivate();
   ui.windowResults.push_back({true, {{"idcadastro", std::to_string(id)}}});
-  l.BtnNovoClick();
+  l.novo();
   EXPECT_EQ(ui.windows.back().args, (WindowArgs{{"idcadastro", "0"}, {"tipoCadastro", "0"}}));
   EXPECT_EQ(l.campo("CADASTRO_ID").toLongLong(), id);
   ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}}});
-  l.BtnPesquisarClick();
+  l.pesquisar();
   EXPECT_EQ(ui.windows.back().window, janela::FrmPesCadastro);
   EXPECT_EQ(l.campo("CADASTRO_ID").toLongLong(), 1);
   l.locat = id;
   l.abrirLista();
-  l.BtnAlterarClick();
+  l.abrir();
   EXPECT_EQ(ui.windows.back().args, (WindowArgs{{"idcadastro", std::to_string(id)}, {"tipoCadastro", "0"}}));
   l.MercadoriasClick();
   EXPECT_EQ(ui.windows.back().window, janela::FrmVisCompraCadastro);

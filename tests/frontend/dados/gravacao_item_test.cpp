@@ -168,11 +168,11 @@ class GravacaoItemTest : public PdvFixture {
   // F9 of the case's sale, each item's discount typed per unit through "Alterar"; the sale's id and
   // its document signed with the shop's certificate, as F9 sends it.
   std::pair<long long, std::string> peloPdv(const Caso& c, const std::vector<int>& produtos) {
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     long long idnfe = 0;
     std::string assinada;
-    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
       idnfe = j.idnfe;
       j.GerarNFCe();
       fiscal::NotaFiscal& nf = j.componente().NFe().NotasFiscais().Items(0);
@@ -210,7 +210,7 @@ class GravacaoItemTest : public PdvFixture {
       janela->edtDesconti = c.itens[i].descontoPct;
       janela->inserirItem();
     }
-    EXPECT_TRUE(janela->Gravar()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    EXPECT_TRUE(janela->gravarNota()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     fiscal::FyxoNFe& componente = janela->componente().NFe();
     componente.NotasFiscais().Clear();
     frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}});
