@@ -65,7 +65,8 @@ std::string DmCadastro::mercadoriasDoPeriodo(const std::string& corte) {
          "join movimento_estoque me on (me.ORIGEM = '" +
          std::string(regras_item::kOrigemEstoqueItemNota) +
          "' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
-         "join produto p on (p.produto_id = me.PRODUTO_ID) "
+         // A note's line stays listed after its product was deleted (an empty description).
+         "left join produto p on (p.produto_id = me.PRODUTO_ID) "
          "where d.CADASTRO_ID >= ? and d.CADASTRO_ID <= ? and d.DATA_EMI between ? and ? "
          "order by d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, d.NFE_DADOS_ID" +
          corte + ")";

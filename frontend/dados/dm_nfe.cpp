@@ -9,6 +9,7 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "frontend/dados/itens_do_documento.h"
 
 
 const char* const DmNFE::kQryNfeEnvia =
@@ -51,7 +52,8 @@ const char* const DmNFE::kQryNfeEnvia =
     // The recipient's state's rates, for the destination's share of an interstate sale.
     "left join aliquota_uf au on (au.UF = cc.UF_SIGLA) "
     "join nfe_produto_nota npn on (npn.nfe_dados_id = nd.nfe_dados_id) "
-    "join produto np on (npn.nfe_produto_id = np.produto_id) "
+    // An item whose product is gone (or a rescued note's product 0) still is an item of the note.
+    "left join produto np on (npn.nfe_produto_id = np.produto_id) "
     "where nd.nfe_dados_id = ? "
     // Items in the order they were written, so item numbers follow the operator's entry.
     "order by npn.NFE_PRODUTO_NOTA_ID";
@@ -127,6 +129,8 @@ DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor, bool comPagam
   LinhasDaNota l;
   l.linhas = qryNfeEnvia(nfid);
   if (l.linhas.empty()) return l;
+  // An authorised note's goods are named as its document named them.
+  frontend::identificarPeloDocumento(dmDb_, l.linhas);
   if (consumidor) {
     if (comPagamentos) l.pagamentos = pagamentosDaNota(nfid);
   } else {

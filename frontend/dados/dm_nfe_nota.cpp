@@ -12,6 +12,7 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/itens_do_documento.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -123,6 +124,8 @@ DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<It
     i.cofins_valor_bc = v("COFINS_VALOR_BC").toDouble();
     itens.push_back(std::move(i));
   }
+  // An authorised note shows its goods as its document named them, not as its products now read.
+  frontend::identificarPeloDocumento(dmDb_, idnfe, itens);
   return somenteLeitura ? CargaNota::SomenteLeitura : CargaNota::Editavel;
 }
 
@@ -164,6 +167,7 @@ std::vector<ItemNota> DmNFE::carregarRedirecionada(int origem) {
     i.cfop = texto(o.value("cfop"));
     itens.push_back(std::move(i));
   }
+  frontend::identificarPeloDocumento(dmDb_, origem, itens);
   return itens;
 }
 

@@ -14,6 +14,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/item_nota.h"
+#include "frontend/dados/itens_do_documento.h"
 #include "platform/text.h"
 
 using platform::Currency;
@@ -206,8 +207,12 @@ std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
     it.cfop = texto(itens.value("cfop"));
     it.ucom = texto(itens.value("uCom"));
     it.cean = texto(itens.value("cEAN"));
+    it.cprod = texto(itens.value("cProd"));
+    it.ncm = texto(itens.value("NCM"));
     v.itens.push_back(std::move(it));
   }
+  // The sale as the authority received it, once it did: what the consumer's receipt said.
+  frontend::identificarPeloDocumento(dmDb_, idnfe, v.itens);
   return v;
 }
 

@@ -19,6 +19,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/operacao_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -167,7 +168,7 @@ void FrmCadNfeDados::digitarCfop(const std::string& textoDigitado) {
 }
 
 NotaEmEdicao::DestinoCfop FrmCadNfeDados::destinoCfop() const {
-  const frontend::OperacaoIcms op = operacao();
+  const frontend::OperacaoIcms op = operacaoDaJanela().icms;
   NotaEmEdicao::DestinoCfop d;
   d.finalidade = conjuntos_->nota.fieldByName("FINNFE").toInt();
   d.direcao = conjuntos_->nota.fieldByName("TIPONF").toInt();
@@ -183,73 +184,27 @@ bool FrmCadNfeDados::substituicao(const ItemNota& i) const {
   return csosn && *csosn == fiscal::csosn500;
 }
 
-frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
+frontend::CamposDaOperacao FrmCadNfeDados::camposDaOperacao() const {
   const EditDataset& n = conjuntos_->nota;
-  frontend::OperacaoIcms op;
-  if (const auto e = emitente()) {
-    op.crt = e->value("CRT").toInt();
-    op.ufEmitente = texto(e->value("UF"));
-  }
-  op.tpNF = n.fieldByName("TIPONF").toInt() == 0 ? fiscal::tnEntrada : fiscal::tnSaida;
-  // As the document declares it, a return as a sale.
-  op.indFinal = consumidorFinal() ? fiscal::cfConsumidorFinal : fiscal::cfNao;
-  const auto r = dm_.destinatarioDaNota(n.fieldByName("CADASTRO_ID"));
-  if (!r) return op;
-  const int tipo = r->value("TIPO_PESSOA").toInt();
-  op.ufDestinatario = texto(r->value("UF_SIGLA"));
-  if (tipo == 2)
-    op.idDest = fiscal::doExterior;
-  else if (!op.ufDestinatario.empty() && op.ufDestinatario != op.ufEmitente)
-    op.idDest = fiscal::doInterestadual;
-  try {
-    op.indIEDest = frontend::inscricaoDestinatario(tipo, texto(r->value("INSCEST")), texto(r->value("RG")),
-                                                   op.ufDestinatario, texto(r->value("NOME")))
-                       .indIEDest;
-  } catch (const std::runtime_error&) {
-    // A registration not valid for its state: the save refuses it, naming the person.
-    op.indIEDest = fiscal::inContribuinte;
-  }
-  return op;
+  frontend::CamposDaOperacao c;
+  if (const auto e = emitente()) c.emitente = {e->value("CRT").toInt(), texto(e->value("UF"))};
+  c.tipoNF = n.fieldByName("TIPONF").toInt();
+  c.finalidade = n.fieldByName("FINNFE").toInt();
+  c.consumidorFinal = consumidorFinal();
+  if (const auto r = dm_.destinatarioDaNota(n.fieldByName("CADASTRO_ID")))
+    c.destinatario = {r->value("TIPO_PESSOA").toInt(), texto(r->value("UF_SIGLA")), texto(r->value("INSCEST")),
+                      texto(r->value("RG")), texto(r->value("NOME"))};
+  return c;
+}
+
+frontend::OperacaoDaNota FrmCadNfeDados::operacaoDaJanela() const {
+  return frontend::operacaoDaNota(camposDaOperacao());
 }
 
 std::string FrmCadNfeDados::chaveAliquotas() const {
   const EditDataset& n = conjuntos_->nota;
   return texto(n.fieldByName("CADASTRO_ID")) + "|" + texto(n.fieldByName("NFE_EMITENTE_ID")) + "|" +
          texto(n.fieldByName("TIPONF")) + "|" + texto(n.fieldByName("FINNFE"));
-}
-
-namespace {
-
-// An entry note of an issuer of the normal ICMS rules (CRT 2 or 3) whose recipient is in another
-// state: the goods come across the border, and their own ICMS is charged at the interstate rate of
-// that direction.
-bool entradaInterestadual(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
-  return fiscal::icmsPelasRegrasNormais(fiscal::crtDoCodigo(op.crt)) && op.tpNF == fiscal::tnEntrada &&
-         op.idDest == fiscal::doInterestadual && frontend::icmsProprio(cst);
-}
-
-}  // namespace
-
-bool FrmCadNfeDados::interestadualDevida(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) const {
-  return frontend::aliquotaInterestadualDevida(op, cst) || entradaInterestadual(op, cst);
-}
-
-double FrmCadNfeDados::aliquotaDaOperacao(const frontend::TributosProduto& t, const frontend::OperacaoIcms& op) const {
-  if (!entradaInterestadual(op, t.CST)) return frontend::aliquotaIcmsDoItem(t, op);
-  const bool devolucao = conjuntos_->nota.fieldByName("FINNFE").toInt() == 3;
-  return frontend::aliquotaInterestadualDeEntrada(op.ufEmitente, op.ufDestinatario, t.origem,
-                                                  devolucao && op.indIEDest == fiscal::inNaoContribuinte);
-}
-
-std::optional<double> FrmCadNfeDados::aliquotaMaximaDigitada(const ItemNota& i) const {
-  // A sale to another state (not a return, a complement or an adjustment, which follow the note
-  // they refer to) charges the item's own ICMS at most at the interstate rate of the law.
-  const frontend::OperacaoIcms op = operacao();
-  if (frontend::declaraPorCSOSN(op.crt) || op.tpNF != fiscal::tnSaida || op.idDest != fiscal::doInterestadual ||
-      conjuntos_->nota.fieldByName("FINNFE").toInt() != 0 ||
-      !frontend::icmsProprio(static_cast<fiscal::TpcnCSTIcms>(i.icms_cst)))
-    return std::nullopt;
-  return frontend::aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, i.icms_origem);
 }
 
 std::string FrmCadNfeDados::msgAliquotaAcimaInterestadual(double maxima) {
@@ -265,8 +220,8 @@ void FrmCadNfeDados::recalcularAliquotas() {
   const NotaEmEdicao::DestinoCfop antes = destinoCfop_;
   destinoCfop_ = destinoCfop();
   if (modelo_.vazia()) return;
-  const frontend::OperacaoIcms op = operacao();
-  const bool simples = frontend::declaraPorCSOSN(op.crt);
+  const frontend::OperacaoDaNota op = operacaoDaJanela();
+  const bool simples = frontend::declaraPorCSOSN(op.icms.crt);
   for (ItemNota& i : itens()) {
     // A CFOP the window gave the item follows the new destination; one the operator typed stays.
     const bool st = substituicao(i);
@@ -276,7 +231,7 @@ void FrmCadNfeDados::recalcularAliquotas() {
     t.CST = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
     t.origem = i.icms_origem;
     t.pICMS = i.icms_aliquota;
-    if (!simples && !interestadualDevida(op, t.CST)) {
+    if (!simples && !frontend::interestadualNaOperacao(op.icms, t.CST)) {
       // Back to the product's own rate, read as "Inserir" reads it.
       if (const auto p = dm_.produtoDaNota(i.produto_id)) {
         try {
@@ -287,7 +242,7 @@ void FrmCadNfeDados::recalcularAliquotas() {
         }
       }
     }
-    i.icms_aliquota = aliquotaDaOperacao(t, op);
+    i.icms_aliquota = frontend::aliquotaDaOperacao(t, op);
     NotaEmEdicao::recalcularItem(i, simples);
   }
   totalizarNota();
@@ -392,7 +347,7 @@ void FrmCadNfeDados::inserirItem() {
   }
 
   // Within the state the product's own rate; across a border the interstate rate.
-  t.pICMS = aliquotaDaOperacao(t, operacao());
+  t.pICMS = frontend::aliquotaDaOperacao(t, operacaoDaJanela());
   NotaEmEdicao::Produto produto{produtoSelecionado, descricao, campo("NCM"), campo("uCom"), campo("uTrib"),
                                 campo("cProd"),     campo("cEAN"), campo("cEANTrib"), campo("infAdProd")};
   const bool st = simples ? t.CSOSN == fiscal::csosn500 : t.CST == fiscal::cst60;
@@ -599,7 +554,8 @@ void FrmCadNfeDados::lerAliquota(const std::string& legenda, const std::string& 
   ItemNota& i = modelo_.corrente();
   if (legenda == kLegendaAliquotaIcms) {
     // Above the law's rate the note would be refused (693); the share stays computed from the law's.
-    if (const auto maxima = aliquotaMaximaDigitada(i); maxima && v > *maxima)
+    if (const auto maxima = frontend::aliquotaMaximaDigitada(operacaoDaJanela(), i.icms_cst, i.icms_origem);
+        maxima && v > *maxima)
       throw platform::FieldError(kLegendaAliquotaIcms, msgAliquotaAcimaInterestadual(*maxima));
     i.icms_aliquota = v;
   } else if (legenda == kLegendaAliquotaPis) {
@@ -791,7 +747,7 @@ FrmCadNfeDados::PartilhaDaNota FrmCadNfeDados::partilha() {
       r.itens[k].vFCPUFDest = d->second.second;
     }
   } else if (!itens.empty()) {
-    const frontend::OperacaoIcms op = operacao();
+    const frontend::OperacaoIcms op = operacaoDaJanela().icms;
     std::vector<frontend::ItemDaPartilha> linhas;
     bool devida = false;
     for (const ItemNota& i : itens) {

@@ -19,6 +19,7 @@
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
 #include "frontend/dados/mem_produtos.h"
+#include "frontend/dados/operacao_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/config/envio_nota.h"
@@ -276,10 +277,10 @@ class FrmCadNfeDados : public FormController {
   double valorDaNota(const std::string& legenda);
   std::string ufDestinatario() const;
   bool mesmoEstado() const;
-  // Where the items go (regime, direction, destination, final consumer, the recipient's
-  // registration, both states), as the document will declare it. A note without a recipient yet
-  // counts as within the state.
-  frontend::OperacaoIcms operacao() const;
+  // What the note's fields hold of its operation (issuer, recipient, direction, purpose, final
+  // consumer); where the items go is frontend::operacaoDaNota's to decide (operacaoDaJanela).
+  frontend::CamposDaOperacao camposDaOperacao() const;
+  frontend::OperacaoDaNota operacaoDaJanela() const;
   // Each item's ICMS rate for the note's destination as it now stands: the interstate rate of an
   // exit to another state by a normal-regime issuer, else its product's own; the values follow.
   // Runs when the recipient, the issuer or the direction changes after items were added; leaving
@@ -288,13 +289,6 @@ class FrmCadNfeDados : public FormController {
   // The recipient, issuer and direction the items' rates stand for.
   std::string chaveAliquotas() const;
   std::string chaveAliquotas_;
-  // An item's ICMS rate on `op`: aliquotaIcmsDoItem for exits and notes within the state; on an
-  // entry from another state the interstate rate of the goods' direction.
-  double aliquotaDaOperacao(const frontend::TributosProduto& t, const frontend::OperacaoIcms& op) const;
-  // The note's items take the interstate rate rather than their products' own.
-  bool interestadualDevida(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) const;
-  // The highest ICMS rate the current item may be typed with; none when any is accepted.
-  std::optional<double> aliquotaMaximaDigitada(const ItemNota& i) const;
   // The recipient and direction the CFOP of each item follows; the one the items' CFOPs stand for.
   NotaEmEdicao::DestinoCfop destinoCfop() const;
   NotaEmEdicao::DestinoCfop destinoCfop_;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QDate>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <mutex>
@@ -599,6 +600,29 @@ TEST_F(GoodsHistoryTest, PesquisarShowsOnlyThePeriodAskedInThePeriodDialog) {
                                                  "01/12/2025 NOTA SAIDA 9",
                                                  "01/12/2025 NOTA FISCAL 9", "01/12/2025 NOTA FISCAL 10",
                                                  "01/12/2025 NOTA FISCAL 557", "01/12/2025 NOTA FISCAL 557"}));
+}
+
+TEST_F(GoodsHistoryTest, AFiscalDocumentsLineStaysListedAfterItsProductWasDeleted) {
+  // The one item of document 9 of 1 December lost its product since.
+  QSqlQuery q = db->session().query(
+      "select me.PRODUTO_ID from nfe_dados d join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
+      "join movimento_estoque me on (me.ORIGEM = 'NFE_PRODUT' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
+      "where d.NUMERO = 9 and d.CADASTRO_ID = " +
+      std::to_string(pessoa));
+  ASSERT_TRUE(q.next());
+  const long long produto = q.value(0).toLongLong();
+  ASSERT_GT(produto, 0);
+  db->session().exec("delete from produto where produto_id = " + std::to_string(produto));
+  auto h = abrir();
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/12/2025"}, {"DateEdit2", "01/12/2025"}}}};
+  h->BtnPesquisarClick();
+  while (h->maisLinhas) h->carregarMais();
+  auto esperadas = linhasDe(platform::Date(2025, 12, 1), platform::Date(2025, 12, 1));
+  const std::string apagada = "01/12/2025 NOTA FISCAL 9 ITEM " + std::to_string(produto);
+  const auto linha = std::find(esperadas.begin(), esperadas.end(), apagada);
+  ASSERT_NE(linha, esperadas.end());
+  *linha = "01/12/2025 NOTA FISCAL 9 ";
+  EXPECT_EQ(mostradas(*h), esperadas);
 }
 
 TEST_F(GoodsHistoryTest, AnUpsideDownOrCancelledPeriodLeavesTheListAsItWas) {
