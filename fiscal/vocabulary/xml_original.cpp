@@ -136,6 +136,16 @@ const XmlOriginal::Elemento* XmlOriginal::filho(std::string_view nome, const Ele
   return nullptr;
 }
 
+std::vector<const XmlOriginal::Elemento*> XmlOriginal::filhos(std::string_view nome, const Elemento* de) const {
+  std::vector<const Elemento*> out;
+  if (!ok()) return out;
+  if (!de) de = raiz();
+  for (size_t k = static_cast<size_t>(de - elementos_.data()) + 1; k < de->fimSubarvore;
+       k = elementos_[k].fimSubarvore)
+    if (elementos_[k].nome == nome) out.push_back(&elementos_[k]);
+  return out;
+}
+
 std::vector<const XmlOriginal::Elemento*> XmlOriginal::todos(std::string_view nome, const Elemento* de) const {
   std::vector<const Elemento*> out;
   if (!ok()) return out;

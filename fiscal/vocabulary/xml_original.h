@@ -52,6 +52,8 @@ class XmlOriginal {
   const Elemento* primeiro(std::string_view nome, const Elemento* de = nullptr) const;
   // The first child of `de` (the root when nullptr) named `nome`; nullptr when none.
   const Elemento* filho(std::string_view nome, const Elemento* de = nullptr) const;
+  // Every child of `de` (the root when nullptr) named `nome`, in document order.
+  std::vector<const Elemento*> filhos(std::string_view nome, const Elemento* de = nullptr) const;
   // Every element named `nome` below `de` (the whole document when nullptr), in document order,
   // except those inside another one of them.
   std::vector<const Elemento*> todos(std::string_view nome, const Elemento* de = nullptr) const;
