@@ -284,9 +284,8 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
       registro.cMsg = p.cMsg;
       registro.xMsg = p.xMsg;
       registro.Versao = ret.versao;
-      // The protocol element was written again by the XML layer, so its
-      // attributes are in double quotes and its texts (an apostrophe in
-      // xMotivo) are as the authority sent them.
+      // The protocol element as the authority wrote it (its quotes and its
+      // texts, an apostrophe in xMotivo, as sent).
       protocolo::MontarNFeProc(c, nota, nota.XMLOriginal(), ret.XMLprotNFe,
                                ret.versao.empty() ? VersaoServico : ret.versao);
     }

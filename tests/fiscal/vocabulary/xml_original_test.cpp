@@ -61,6 +61,8 @@ TEST(XmlOriginal, NestedNamesakeBelongsToTheOuterElement) {
   EXPECT_EQ(XmlOriginal::atributo(prots[1], "n"), "2");
   // The inner namesake is still found below its outer one.
   EXPECT_EQ(XmlOriginal::atributo(x.primeiro("prot", prots[0]), "n"), "inner");
+  EXPECT_EQ(x.filhos("prot").size(), 2u);
+  EXPECT_EQ(x.filhos("infProt").size(), 0u);
   // A child is a direct child: nProt of the second protocol is not a child of the batch.
   EXPECT_EQ(x.filho("nProt"), nullptr);
   EXPECT_EQ(XmlOriginal::conteudo(x.filho("nProt", prots[1])), "2");
