@@ -50,8 +50,11 @@ std::string lerArquivo(const fs::path& arquivo) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// A document that carries the authority's protocol, with its number.
 bool processada(const std::string& xml) {
-  return xml.find("<protNFe") != std::string::npos && xml.find("<nProt>") != std::string::npos;
+  const fiscal::XmlOriginal doc(xml);
+  const auto* prot = doc.primeiro("protNFe");
+  return prot && !platform::trimmed(doc.valor("nProt", prot).value_or("")).empty();
 }
 
 // The signed versions of `chave` kept on this machine: "<key>-nfe.xml" and "<key>-<n>-nfe.xml" in

@@ -9,6 +9,7 @@
 
 #include "fiscal/nfe/leitor.h"
 #include "fiscal/vocabulary/leitor_xml.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/integrator/fyxo_integrador.h"
 #include "fiscal/webservices/integrator/tempo_integrador.h"
 #include "fiscal/webservices/services/espera.h"
@@ -217,11 +218,12 @@ std::string ComandoIntegrador::AguardaArqResposta(int32_t numeroSessao) {
       leitura = lerArquivo(arquivo, texto);
     }
     if (leitura != Leitura::Lido) continue;
-    if (texto.find("<Identificador") == std::string::npos) continue;
-    nfe::Leitor leitor;
-    leitor.setArquivo(texto);
-    if (leitor.rExtrai(1, "Identificador").empty()) continue;
-    std::string valor = leitor.rCampo(tcStr, "Valor").AsString();
+    // The session's number, read from the parsed reply: its Identificador element (that exact
+    // name) and the Valor inside it, in any letter case.
+    const XmlOriginal resposta(texto);
+    const XmlOriginal::Elemento* identificador = resposta.primeiro("Identificador");
+    if (!identificador) continue;
+    const std::string valor = platform::trim(LeitorXml(resposta.original(identificador)).texto("Valor"));
     if (valor.find_first_of("0123456789") == std::string::npos) continue;
     if (InteiroDoTexto(valor) != numeroSessao) continue;
     fs::remove(arquivo, ec);
