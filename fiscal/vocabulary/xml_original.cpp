@@ -38,7 +38,7 @@ void listar(xmlNode* n, std::vector<xmlNode*>& out) {
 
 }  // namespace
 
-XmlOriginal::XmlOriginal(std::string texto) : texto_(std::move(texto)), leitor_(texto_) {
+XmlOriginal::XmlOriginal(std::string xml) : texto_(std::move(xml)), leitor_(texto_) {
   if (leitor_.ok() && !situar()) elementos_.clear();
 }
 

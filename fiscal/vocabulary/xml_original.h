@@ -37,7 +37,7 @@ class XmlOriginal {
     size_t fimSubarvore = 0;      // index of the first element after this one's descendants
   };
 
-  explicit XmlOriginal(std::string texto);
+  explicit XmlOriginal(std::string xml);
   XmlOriginal(const XmlOriginal&) = delete;
   XmlOriginal& operator=(const XmlOriginal&) = delete;
 
