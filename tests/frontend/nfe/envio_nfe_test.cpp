@@ -215,6 +215,44 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFiledAndShown) {
   EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
 }
 
+// The authority's protocol is the element its reply holds, not one in a comment, and the
+// authorised document the archive keeps carries it as written, beside the note as signed.
+TEST_F(EnvioNfeTest, TheProtocolIsJoinedAsTheAuthorityWroteItAndTheSignatureHolds) {
+  const std::string falso =
+      "<protNFe versao=\"4.00\"><infProt><chNFe>{chNFe}</chNFe><nProt>999999999999999</nProt>"
+      "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>falso</xMotivo></infProt></protNFe>";
+  const std::string motivo = "<xMotivo>Autorizado o uso da NF-e d&apos;agua &amp; cia</xMotivo>";
+  const std::string escrito =
+      "<protNFe versao='4.00'>\n  <infProt Id='ID{nProt}'><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
+      "<chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}</digVal>"
+      "<cStat>100</cStat>" +
+      motivo + "</infProt>\n</protNFe>";
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}<!-- " + falso + " -->" + escrito + "{/each}"))});
+  auto& j = notaPronta();
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
+  const std::string chave = coluna("CHAVENFE");
+  const std::string protocoloGravado = coluna("PROTOCOLO");
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(protocoloGravado.size(), 15u);
+  EXPECT_NE(protocoloGravado, "999999999999999");
+
+  const auto guardada = frontend::arquivo::lerAutorizada(*db, chave);
+  ASSERT_TRUE(guardada);
+  EXPECT_NE(guardada->find("<protNFe versao='4.00'>\n  <infProt Id='ID" + protocoloGravado + "'>"),
+            std::string::npos)
+      << *guardada;
+  EXPECT_NE(guardada->find(motivo + "</infProt>\n</protNFe>"), std::string::npos) << *guardada;
+  EXPECT_EQ(guardada->find("999999999999999"), std::string::npos);
+  const std::string arquivo = (raiz / "Docs" / (chave + "-nfe.xml")).string();
+  EXPECT_EQ(testsupport::readFile(arquivo), *guardada);
+  const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
+                                              "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" + arquivo +
+                                              "' 2>&1");
+  EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+}
+
 TEST_F(EnvioNfeTest, APrinterThatFailsAfterTheAuthorisationLeavesTheNoteRecorded) {
   sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
