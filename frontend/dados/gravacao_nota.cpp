@@ -165,6 +165,10 @@ CabecalhoNota cabecalhoDasColunas(const std::function<QVariant(const char* colun
   for (const Coluna& col : kColunas) {
     const QVariant v = valor(col.nome);
     if (!v.isValid() || v.isNull()) continue;
+    // An empty text in a number or date column is no value (the column stays NULL), as a window's
+    // empty box is.
+    const bool texto = std::holds_alternative<std::optional<std::string> H::*>(col.campo);
+    if (!texto && v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()) continue;
     std::visit([&](auto membro) { ler(c.*membro, col.nome, v); }, col.campo);
   }
   return c;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -129,24 +130,24 @@ void mesmosItens(const std::vector<Linha>& esperados, const std::vector<Linha>& 
   }
 }
 
-// The stock movements of the note's item rows, in item order: product, quantity, cost and sale
-// value, origin and day (the item row's id checked against the origin id, then left out).
+// The stock movements that name the note's item rows (its own and any reversal), in item order:
+// product, quantity, cost and sale value, origin and day.
 std::vector<Linha> movimentos(DmDb& banco, long long idnfe) {
   QSqlQuery q = banco.session().execBound(
-      "select i.NFE_PRODUTO_NOTA_ID, me.ORIGEM_ID, me.PRODUTO_ID, me.QUANTIDADE, me.VALORCUSTO, me.VALORVENDA, "
+      "select me.PRODUTO_ID, me.QUANTIDADE, me.VALORCUSTO, me.VALORVENDA, "
       "me.ORIGEM, me.DATA from nfe_produto_nota i join movimento_estoque me on (me.ORIGEM_ID = "
-      "concat(i.NFE_PRODUTO_NOTA_ID, '')) where i.NFE_DADOS_ID = ? order by i.NFE_PRODUTO_NOTA_ID, "
-      "me.MOVIMENTO_ESTOQUE_ID",
-      {QVariant(idnfe)});
+      "concat(i.NFE_PRODUTO_NOTA_ID, '') and me.ORIGEM in (?, ?)) where i.NFE_DADOS_ID = ? "
+      "order by i.NFE_PRODUTO_NOTA_ID, me.MOVIMENTO_ESTOQUE_ID",
+      {QString(textoDaOrigem(OrigemLancamento::ItemNota)), QString(textoDaOrigem(OrigemLancamento::CancelamentoNfe)),
+       QVariant(idnfe)});
   std::vector<Linha> out;
   while (q.next()) {
-    EXPECT_EQ(q.value(0).toString(), q.value(1).toString());
-    out.push_back({{"PRODUTO_ID", q.value(2)},
-                   {"QUANTIDADE", q.value(3)},
-                   {"VALORCUSTO", q.value(4)},
-                   {"VALORVENDA", q.value(5)},
-                   {"ORIGEM", q.value(6)},
-                   {"DATA", q.value(7)}});
+    out.push_back({{"PRODUTO_ID", q.value(0)},
+                   {"QUANTIDADE", q.value(1)},
+                   {"VALORCUSTO", q.value(2)},
+                   {"VALORVENDA", q.value(3)},
+                   {"ORIGEM", q.value(4)},
+                   {"DATA", q.value(5)}});
   }
   return out;
 }
@@ -388,7 +389,8 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
       mesmosItens(daJanela, itens(*db, idNfe));
       mesmosItens(movimentosEsperados, movimentos(*db, idNfe));
       for (const long long antigo : idsAntigos)
-        EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM_ID = '" + std::to_string(antigo) + "'"),
+        EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM = 'NFE_PRODUT' and ORIGEM_ID = '" +
+                         std::to_string(antigo) + "'"),
                   "0");
       EXPECT_EQ(financeiro(*db, idNfe).recebiveis + financeiro(*db, idNfe).outros, 0);
     }
