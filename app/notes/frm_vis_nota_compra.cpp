@@ -8,6 +8,7 @@
 #include "app/janelas.h"
 #include "app/notes/dm_nota.h"
 #include "app/ui.h"
+#include "app/origem_lancamento.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -143,11 +144,13 @@ void FrmVisNotaCompra::excluir() {
   const int tipo = tipoNota();
   auto t = ctx.dmDb.transacao();
   // Only the note's own instalments: an NFC-e's receivable may carry the same number.
-  sessao.execBound("delete from financeiro where NOTA_ID = ? and ORIGEM = 'NOTA_SAIDA'", {n});
-  sessao.execBound("delete from movimento_estoque where ORIGEM ='NOTA_SAIDA' and ORIGEM_ID = ?", {QString::fromStdString(id)});
+  const QVariant saida = QString(textoDaOrigem(OrigemLancamento::NotaSaida));
+  sessao.execBound("delete from financeiro where NOTA_ID = ? and ORIGEM = ?", {n, saida});
+  sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?", {saida, QString::fromStdString(id)});
   if (tipo > 0)
-    sessao.execBound("delete from movimento_estoque where ORIGEM ='NOTA_ENTRA' and ORIGEM_ID = ?",
-                     {QString::fromStdString(campo("NUM_NOTA").toString().toStdString())});
+    sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
+                     {QString(textoDaOrigem(OrigemLancamento::NotaEntrada)),
+                      QString::fromStdString(campo("NUM_NOTA").toString().toStdString())});
   sessao.execBound("delete from nota where NOTA_ID = ?", {n});
   const auto dataNota = campo("DATA").toDate();
   ctx.dmDb.InsArquivoLog("Excluir Nota", itens, "Num=" + campo("NUM_NOTA").toString().toStdString(),

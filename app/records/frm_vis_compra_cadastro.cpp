@@ -54,7 +54,10 @@ void FrmVisCompraCadastro::abrirPeriodo(const platform::Date& inicio, const plat
   datafim = fim;
   lblCaptionForm = tituloPessoa_ + " \u2014 " + platform::formatDate(dataini) + " a " + platform::formatDate(datafim);
   const QVariant id(static_cast<qlonglong>(idcadastro));
-  valoresWhere = {id, id, qdata(dataini), qdata(datafim), id, id, qdata(dataini), qdata(datafim)};
+  valoresWhere = {};
+  for (const OrigemLancamento o : DmCadastro::kOrigensMercadorias)
+    for (const QVariant& v : {QVariant(QString(textoDaOrigem(o))), id, id, QVariant(qdata(dataini)), QVariant(qdata(datafim))})
+      valoresWhere.push_back(v);
   abrirLista();
 }
 

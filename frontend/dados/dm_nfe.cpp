@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include "app/origem_lancamento.h"
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
 #include "frontend/dados/itens_do_documento.h"
@@ -87,7 +88,7 @@ const char* const DmNFE::kQryRelNfce_total_tipopag =
     "select count(distinct nf.`NFE_DADOS_ID`) contnota, SUM(`fi`.`VALORDADO`) valor, \n"
     "tp.`DESCRICAO` tippag, nf.`DATA_EMI` \n"
     "from nfe_dados nf \n"
-    "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = 'NFSE') \n"
+    "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = ?) \n"
     "join `tipopag` tp on (fi.`TIPOPAG_ID` = tp.`TIPOPAG_ID`)\n"
     "where nf.`DATA_EMI` between ? and ? and nf.`EMITIDA` = 'S' "
     "and coalesce(nf.`CANCELADA`, 'N') <> 'S'\n"
@@ -157,7 +158,8 @@ std::vector<QSqlRecord> DmNFE::qryNfeZip(const platform::Date& dataini, const pl
   return linhas(kQryNfeZip, {data(dataini), data(datafim)});
 }
 std::vector<QSqlRecord> DmNFE::qryRelNfce_total_tipopag(const platform::Date& data1, const platform::Date& data2) {
-  return linhas(kQryRelNfce_total_tipopag, {data(data1), data(data2)});
+  return linhas(kQryRelNfce_total_tipopag,
+                {QString(textoDaOrigem(OrigemLancamento::VendaNfce)), data(data1), data(data2)});
 }
 
 

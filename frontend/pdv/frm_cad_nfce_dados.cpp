@@ -823,7 +823,6 @@ void FrmCadNFCeDados::registrarVenda() {
   v.emitente = emit_nfce_id;
   v.modelo = campoNota("MODELO").toInt();
   v.serie = campoNota("SERIE").toInt();
-  v.nota = nota;
   v.itens = &venda_.linhas();
   // The taxes the note will declare, worked out now so the note and item rows are inserted with
   // them: the document built after the insert finds them there and nothing is written again.
@@ -831,17 +830,21 @@ void FrmCadNFCeDados::registrarVenda() {
   std::optional<frontend::TributosDeclarados> previstos;
   if (dadosDaJanela_ && dadosDaJanela_->emitente)
     previstos = frontend::declararNaVenda(itensDeclarados, *dadosDaJanela_->emitente, dadosDaJanela_->crt, nota);
+  // The window's pending row becomes the typed header the note rows' writer takes; the declared
+  // totals replace the window's own.
+  DmDb::Row linhaDaNota = nota;
   if (previstos) {
     v.itens = &itensDeclarados;
     for (auto& [coluna, valor] : frontend::totaisDaNota(*previstos)) {
-      const auto c = std::find_if(v.nota.begin(), v.nota.end(),
+      const auto c = std::find_if(linhaDaNota.begin(), linhaDaNota.end(),
                                   [&](const auto& cv) { return platform::equalsIgnoreCase(cv.first, coluna); });
-      if (c != v.nota.end())
+      if (c != linhaDaNota.end())
         c->second = valor;
       else
-        v.nota.emplace_back(coluna, valor);
+        linhaDaNota.emplace_back(coluna, valor);
     }
   }
+  v.nota = frontend::cabecalhoDaLinha(linhaDaNota);
   v.movimentarEstoque = cbIncrementoEstoque;
   v.tipoPagamento = tipopag;
   v.total = edtTotal;

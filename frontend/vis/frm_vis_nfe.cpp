@@ -2,6 +2,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/vis/estorno_nota.h"
 
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/dm_nfe.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
@@ -195,11 +195,9 @@ void FrmVisNFe::excluir() {
       }
     }
     QSqlQuery itens = sessao.execBound("select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ?", {id});
-    std::vector<std::string> idsItens;
-    while (itens.next()) idsItens.push_back(itens.value(0).toString().toStdString());
-    for (const std::string& item : idsItens)
-      ctx.dmDb.executarSql("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
-                           {q(regras_item::kOrigemEstoqueItemNota), q(item)});
+    std::vector<long long> idsItens;
+    while (itens.next()) idsItens.push_back(itens.value(0).toLongLong());
+    frontend::apagarMovimentos(ctx.dmDb, idsItens);
     ctx.dmDb.executarSql(
         "delete from nfe_duplicata where NFE_FATURA_ID in (select NFE_FATURA_ID from nfe_fatura where nfe_dados_id = ?)",
         {id});

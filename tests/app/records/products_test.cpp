@@ -8,6 +8,7 @@
 #include "app/records/frm_pes_produto.h"
 #include "app/records/frm_vis_estoque.h"
 #include "app/records/frm_vis_produto.h"
+#include "app/origem_lancamento.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "platform/typed_field.h"
@@ -935,7 +936,7 @@ TEST_F(ProductsTest, TheListHoldsAPageAndPagesOnToLocateARow) {
 
 TEST_F(ProductsTest, TheStockListOpensAProductsHistory) {
   long long id = novoProduto("Cola");
-  dmProduto->LancaEstoque("NOTA_SAIDA", id, 77, -2, 1, 2);
+  dmProduto->LancaEstoque(OrigemLancamento::NotaSaida, id, 77, -2, 1, 2);
   FrmVisEstoque l(*ctx, ui);
   l.FormCreate();
   l.FormActivate();
