@@ -615,7 +615,7 @@ TEST_F(GoodsHistoryTest, AFiscalDocumentsLineStaysListedAfterItsProductWasDelete
   db->session().exec("delete from produto where produto_id = " + std::to_string(produto));
   auto h = abrir();
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/12/2025"}, {"DateEdit2", "01/12/2025"}}}};
-  h->BtnPesquisarClick();
+  h->pesquisar();
   while (h->maisLinhas) h->carregarMais();
   auto esperadas = linhasDe(platform::Date(2025, 12, 1), platform::Date(2025, 12, 1));
   const std::string apagada = "01/12/2025 NOTA FISCAL 9 ITEM " + std::to_string(produto);
