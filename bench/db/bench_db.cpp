@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/dm_db.h"
+#include "app/origem_lancamento.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", 6 + i % 10},
                                                  {"DATA", "2026-12-12"},
                                                  {"QUANTIDADE", 1.0},
-                                                 {"ORIGEM", "NOTA_ENTRA"},
+                                                 {"ORIGEM", textoDaOrigem(OrigemLancamento::NotaEntrada)},
                                                  {"ORIGEM_ID", QString::number(i)}});
       t.commit();
     }

@@ -271,8 +271,9 @@ int modoImportBench(std::vector<std::string> args) {
     if (p.dmDb->getCampoTabela("select count(*) from import_nfe_dados where infNFe_Id = '" + chave + "'") != "0") {
       for (const char* t : {"import_nfe_dados where infNFe_Id", "import_nfe_det where chNFe", "import_nfe_dup where chNfe"})
         p.dmDb->executarSql(std::string("delete from ") + t + " = ?", {QString::fromStdString(chave)});
-      p.dmDb->executarSql("delete from financeiro where ORIGEM = 'NNF' and locate(?, DETALHES) > 0",
-                          {QVariant(QByteArray::fromStdString(chave))});
+      p.dmDb->executarSql("delete from financeiro where ORIGEM = ? and locate(?, DETALHES) > 0",
+                          {QString(textoDaOrigem(OrigemLancamento::NotaFornecedor)),
+                           QVariant(QByteArray::fromStdString(chave))});
     }
     const Medida m = importar(p, dm, arquivo.string(), o);
     imprimir("nota " + std::to_string(n) + " itens " + std::to_string(itens) + " carregar " + fmt(m.carregar) +

@@ -39,6 +39,7 @@
 #include "app/dm_db.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
+#include "app/origem_lancamento.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
@@ -127,7 +128,7 @@ void garantirProdutos(DmDb& db, long long n) {
       produtos += "(" + sid + ",'0','" + sid.substr(0, 5) + "','789" + std::to_string(1000000000 + id) + "','" +
                   nome + " " + std::to_string(id) + "','" + std::to_string(73181500 + id % 100) +
                   "','UN','UN','1','" + sid.substr(0, 9) + "','" + nome.substr(0, 25) + "'," + preco + ",1,'N','Geral','S')";
-      movimentos += "(" + sid + ",curdate()," + std::to_string(id % 50) + ",'PRODUTO_NO','0',1," + preco + ")";
+      movimentos += "(" + sid + ",curdate()," + std::to_string(id % 50) + ",'" + textoDaOrigem(OrigemLancamento::ProdutoNota) + "','0',1," + preco + ")";
     }
     db.session().exec(produtos);
     db.session().exec(movimentos);

@@ -45,6 +45,8 @@ class XmlOriginal {
   bool ok() const { return !elementos_.empty(); }
   const std::string& texto() const { return texto_; }
 
+  // Every element in document order (a parent before its descendants); none when not parsed.
+  const std::vector<Elemento>& elementos() const { return elementos_; }
   // The root element; nullptr when the text did not parse.
   const Elemento* raiz() const { return ok() ? &elementos_.front() : nullptr; }
   // The first element named `nome` below `de` (depth first, `de` excluded); with `de` nullptr, the

@@ -272,11 +272,9 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarVersaoGuardada(cons
                                                                            const frontend::OpcoesEnvio& opcoes) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   auto& consulta = servicos(nfe).Consulta();
-  const std::string& retorno = consulta.RetWS;
-  const size_t inicio = retorno.find("<protNFe");
-  const size_t fim = retorno.find("</protNFe>");
-  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return std::nullopt;
-  const std::string protocolo = retorno.substr(inicio, fim + 10 - inicio);
+  // The reply's protocol as the authority wrote it (read as XML by the query).
+  const std::string protocolo = consulta.XMLprotNFe();
+  if (protocolo.empty()) return std::nullopt;
   const fiscal::nfe::ProcNFe p = consulta.protNFe();
   // Only the version whose digest the protocol names: a note built or signed again, however like
   // it, is not the document the authority authorised.

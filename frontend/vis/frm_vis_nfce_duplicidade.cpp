@@ -23,6 +23,7 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/nfe/fuso_horario.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
@@ -59,7 +60,10 @@ bool processada(const std::filesystem::path& arquivo) {
   std::ifstream f(arquivo, std::ios::binary);
   std::string texto(static_cast<size_t>(tamanho), '\0');
   f.read(texto.data(), static_cast<std::streamsize>(tamanho));
-  return texto.find("<protNFe") != std::string::npos && texto.find("<nProt>") != std::string::npos;
+  const fiscal::XmlOriginal xml(std::move(texto));
+  const auto* protocolo = xml.primeiro("protNFe");
+  const auto numero = xml.valor("nProt", protocolo);
+  return protocolo && numero && !numero->empty();
 }
 
 }  // namespace

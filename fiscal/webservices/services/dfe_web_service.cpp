@@ -8,6 +8,7 @@
 #include "fiscal/nfe/fyxo_xml_writer.h"
 #include "fiscal/nfe/gerador_opcoes.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
@@ -29,11 +30,6 @@ std::string minusculas(std::string_view s) {
 
 bool ehEspaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool ehCaractereDeNome(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
 std::string aparar(std::string_view s) {
   size_t i = 0, f = s.size();
   while (i < f && ehEspaco(s[i])) ++i;
@@ -45,51 +41,6 @@ bool ehXmlAssinado(const std::string& texto) { return minusculas(texto).find("<s
 
 // The content of the first element called `nome` (lower case) in `baixo`, the lower-cased copy of
 // `texto`; found = false when no such element is complete.
-std::string conteudoDoElemento(const std::string& texto, const std::string& baixo, const std::string& nome,
-                               bool& achou) {
-  achou = false;
-  size_t de = 0;
-  while ((de = baixo.find(nome, de)) != std::string::npos) {
-    size_t fimNome = de + nome.size();
-    size_t inicio = de;
-    // The name must be a whole tag name, optionally after a prefix: "<name" or "<prefix:name".
-    bool valido = fimNome < baixo.size() && (ehEspaco(baixo[fimNome]) || baixo[fimNome] == '>' ||
-                                             baixo[fimNome] == '/');
-    if (valido && de > 0 && baixo[de - 1] == '<') {
-      inicio = de - 1;
-    } else if (valido && de > 0 && baixo[de - 1] == ':') {
-      size_t p = de - 1;
-      while (p > 0 && ehCaractereDeNome(baixo[p - 1])) --p;
-      valido = p > 0 && p < de - 1 && baixo[p - 1] == '<';
-      inicio = p - 1;
-    } else {
-      valido = false;
-    }
-    if (!valido || (inicio + 1 < baixo.size() && baixo[inicio + 1] == '/')) {
-      de = fimNome;
-      continue;
-    }
-    size_t fimAbertura = baixo.find('>', fimNome);
-    if (fimAbertura == std::string::npos) return {};
-    if (baixo[fimAbertura - 1] == '/') {
-      achou = true;
-      return {};
-    }
-    std::string fechamento = "</" + baixo.substr(inicio + 1, fimNome - inicio - 1);
-    size_t fim = fimAbertura + 1;
-    while ((fim = baixo.find(fechamento, fim)) != std::string::npos) {
-      size_t apos = fim + fechamento.size();
-      while (apos < baixo.size() && ehEspaco(baixo[apos])) ++apos;
-      if (apos < baixo.size() && baixo[apos] == '>') {
-        achou = true;
-        return aparar(std::string_view(texto).substr(fimAbertura + 1, fim - fimAbertura - 1));
-      }
-      fim = apos;
-    }
-    return {};
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -425,11 +376,24 @@ void DFeWebService::AssinarXML(const std::string& AXML, const std::string& docEl
 }
 
 std::string DFeWebService::ExtrairConteudo(const std::string& Texto, std::initializer_list<const char*> Nomes) {
-  std::string baixo = minusculas(Texto);
+  // The reply read as XML (from its first tag: a line break some servers send before the
+  // declaration is no reason to lose the answer), so a name inside a comment, a CDATA section or an
+  // attribute value is never taken for the element. Names compare in any letter case, as servers spell
+  // them, and without their prefix.
+  const size_t inicio = Texto.find('<');
+  if (inicio == std::string::npos) return {};
+  const fiscal::XmlOriginal xml(Texto.substr(inicio));
+  // A reply that is no XML document at all has no element to trust: it goes whole to the service's
+  // reader, which reports it as unreadable, as it would its broken content.
+  if (!xml.ok()) return aparar(Texto);
   for (const char* nome : Nomes) {
-    bool achou = false;
-    std::string conteudo = conteudoDoElemento(Texto, baixo, minusculas(nome), achou);
-    if (achou && !conteudo.empty()) return conteudo;
+    const std::string procurado = minusculas(nome);
+    for (const fiscal::XmlOriginal::Elemento& e : xml.elementos()) {
+      if (e.nome.size() != procurado.size() || minusculas(e.nome) != procurado) continue;
+      std::string conteudo = aparar(xml.conteudoOriginal(&e));
+      if (!conteudo.empty()) return conteudo;
+      break;  // the first of the name decides, as an empty result falls to the next name
+    }
   }
   return {};
 }

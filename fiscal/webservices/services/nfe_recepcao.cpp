@@ -11,6 +11,7 @@
 #include "fiscal/vocabulary/entidades_html.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/webservices/services/endereco_lote.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
@@ -172,14 +173,12 @@ void NFeRecepcao::DefinirDadosMsg() {
   for (int i = 0; i < FNotasFiscais.Count(); ++i) {
     // Cut from the signed text as it stands, so the signature still covers
     // every byte sent.
-    const std::string &assinado = FNotasFiscais.Items(i).XMLAssinado();
-    const size_t de = assinado.find("<NFe");
-    const size_t ate = de == std::string::npos ? std::string::npos
-                                               : assinado.find("</NFe>", de);
-    notas += "<NFe";
-    if (ate != std::string::npos)
-      notas.append(assinado, de + 4, ate - de - 4);
-    notas += "</NFe>";
+    const fiscal::XmlOriginal assinado(FNotasFiscais.Items(i).XMLAssinado());
+    const fiscal::XmlOriginal::Elemento *nfe = assinado.primeiro("NFe");
+    if (!nfe)
+      GerarException("A nota " + std::to_string(i + 1) +
+                     " do lote não tem o XML assinado (elemento NFe)");
+    notas += assinado.original(nfe);
   }
 
   DadosMsg = "<enviNFe xmlns=\"" + std::string(nfe::kNFeNamespace) +
