@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "app/dm_db.h"
@@ -26,6 +27,25 @@ QVariant qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); 
 // Rows per statement: 7 values a row stay far below the server's limit of bound values.
 constexpr size_t kPorComando = 1000;
 
+// Rows of movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO,
+// VALORVENDA), inserted kPorComando at a time.
+using LinhaMovimento = std::array<QVariant, 7>;
+void inserirLinhas(DmDb& db, const std::vector<LinhaMovimento>& linhas) {
+  for (size_t i = 0; i < linhas.size(); i += kPorComando) {
+    const size_t n = std::min(kPorComando, linhas.size() - i);
+    std::string sql =
+        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
+        "values ";
+    std::vector<QVariant> valores;
+    valores.reserve(n * 7);
+    for (size_t k = 0; k < n; ++k) {
+      sql += k == 0 ? "(?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
+      valores.insert(valores.end(), linhas[i + k].begin(), linhas[i + k].end());
+    }
+    db.executarSql(sql, valores);
+  }
+}
+
 }  // namespace
 
 SentidoEstoque sentidoDaNota(int tiponf) { return tiponf == 0 ? SentidoEstoque::Entrada : SentidoEstoque::Saida; }
@@ -41,26 +61,26 @@ void gravarMovimentosDaNota(DmDb& db, long long idnfe, SentidoEstoque sentido, c
 
 void gravarMovimentos(DmDb& db, const std::vector<MovimentoItem>& movimentos, SentidoEstoque sentido,
                       const platform::Date& dia) {
-  std::vector<const MovimentoItem*> aGravar;
-  for (const MovimentoItem& m : movimentos)
-    if (movimenta(m)) aGravar.push_back(&m);
-  if (aGravar.empty()) return;
   const QVariant data = qdata(dia);
-  for (size_t i = 0; i < aGravar.size(); i += kPorComando) {
-    const size_t n = std::min(kPorComando, aGravar.size() - i);
-    std::string sql =
-        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-        "values ";
-    std::vector<QVariant> valores;
-    valores.reserve(n * 7);
-    for (size_t k = 0; k < n; ++k) {
-      const MovimentoItem& m = *aGravar[i + k];
-      sql += k == 0 ? "(?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
-      valores.insert(valores.end(), {m.produto, data, sinal(sentido) * m.quantidade, origem(),
-                                     QString::number(m.itemId), m.valorUnit, m.valorUnit});
-    }
-    db.executarSql(sql, valores);
-  }
+  std::vector<LinhaMovimento> linhas;
+  for (const MovimentoItem& m : movimentos)
+    if (movimenta(m))
+      linhas.push_back({m.produto, data, sinal(sentido) * m.quantidade, origem(), QString::number(m.itemId),
+                        m.valorUnit, m.valorUnit});
+  inserirLinhas(db, linhas);
+}
+
+void gravarEntradasDaNota(DmDb& db, const std::string& chave, const std::vector<EntradaDeNota>& entradas,
+                          const platform::Date& dia) {
+  const QVariant data = qdata(dia);
+  const QVariant importacao = QString(textoDaOrigem(OrigemLancamento::ImportacaoNfe));
+  const QVariant nota = QString::fromStdString(chave);
+  std::vector<LinhaMovimento> linhas;
+  linhas.reserve(entradas.size());
+  for (const EntradaDeNota& e : entradas)
+    linhas.push_back({QVariant(static_cast<qlonglong>(e.produto)), data, e.quantidade, importacao, nota, e.custo,
+                      e.venda});
+  inserirLinhas(db, linhas);
 }
 
 void estornarMovimentosDaNota(DmDb& db, long long idnfe, const platform::Date& dia) {

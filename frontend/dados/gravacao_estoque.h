@@ -8,6 +8,7 @@
 //   cost and sale value.
 // Whether a road moves stock at all (the till's "Incrementa o Estoque") stays the road's choice.
 
+#include <string>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -39,6 +40,16 @@ void gravarMovimentos(DmDb& db, const std::vector<MovimentoItem>& movimentos, Se
 // opposite movement (origin OrigemLancamento::CancelamentoNfe, the same item row named), unless an
 // earlier reversal of the note already wrote them.
 void estornarMovimentosDaNota(DmDb& db, long long idnfe, const platform::Date& dia);
+// The goods of a received note taken into stock (a supplier's note imported, a note redirected to
+// this shop): one movement per product as given, origin OrigemLancamento::ImportacaoNfe, named by
+// the note's access key `chave`, with the cost and sale price the product got; in as few statements
+// as the server's limit of bound values allows.
+struct EntradaDeNota {
+  long long produto = 0;
+  double quantidade = 0, custo = 0, venda = 0;
+};
+void gravarEntradasDaNota(DmDb& db, const std::string& chave, const std::vector<EntradaDeNota>& entradas,
+                          const platform::Date& dia);
 // Deletes the item movements that name these item rows.
 void apagarMovimentos(DmDb& db, const std::vector<long long>& itemIds);
 

@@ -14,6 +14,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/duvidas_importacao.h"
 #include "frontend/importacao/fornecedor.h"
@@ -29,7 +30,6 @@ using platform::db::toQ;
 
 namespace {
 
-const char* const kOrigemEstoque = textoDaOrigem(OrigemLancamento::ImportacaoNfe);
 // Payment type of the payables: "Duplicata Mercantil" (the ids are the layout's payment means).
 constexpr int kTipoPagDuplicata = 14;
 
@@ -206,10 +206,9 @@ void FrmCadImportNota::BtnGravarClick() {
 
 void FrmCadImportNota::GravaProdutoMovimento() {
   if (!produtosAbertos) return;
-  const QVariant hoje = toQ(platform::toIsoDate(ctx.clock.today()));
   std::vector<std::vector<QVariant>> prods;
   // Each product's stock entry, its product id added once the products are stored.
-  std::vector<std::vector<QVariant>> movs;
+  std::vector<frontend::EntradaDeNota> entradas;
   for (size_t i = 0; i < produtos.size(); ++i) {
     const Linha& it = produtos[i];
     if (it["selecionado"] != "S" || marcadoAoAbrir_[i] || it["xProd"].empty()) continue;
@@ -259,7 +258,7 @@ void FrmCadImportNota::GravaProdutoMovimento() {
                      custo,
                      toQ("S"),
                      toQ("Geral")});
-    movs.push_back({hoje, qCom, toQ(kOrigemEstoque), toQ(it["chNFe"]), custo, preco});
+    entradas.push_back({0, qCom, custo, preco});
   }
   // The products' ids are the database's own, given at their insert.
   const std::vector<long long> ids = dm.inserirProdutos(
@@ -271,10 +270,9 @@ void FrmCadImportNota::GravaProdutoMovimento() {
        "PRECO",          "VALORCUSTO",     "tributado",      "grupo"},
       prods);
   postados_.produtos += static_cast<int>(prods.size());
-  postados_.movimentos += static_cast<int>(movs.size());
-  for (size_t i = 0; i < movs.size(); ++i) movs[i].insert(movs[i].begin(), QVariant(static_cast<qlonglong>(ids[i])));
-  dm.inserirLinhas("movimento_estoque",
-                   {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"}, movs);
+  postados_.movimentos += static_cast<int>(entradas.size());
+  for (size_t i = 0; i < entradas.size(); ++i) entradas[i].produto = ids[i];
+  frontend::gravarEntradasDaNota(ctx.dmDb, chavenfe, entradas, ctx.clock.today());
   dm.gravarEscolhas(produtos);
 }
 

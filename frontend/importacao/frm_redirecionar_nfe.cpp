@@ -1,6 +1,5 @@
 #include "frontend/importacao/frm_redirecionar_nfe.h"
 
-#include <QDate>
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "app/ui.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/importacao/fornecedor.h"
 #include "frontend/importacao/leitura_nfe.h"
@@ -117,8 +117,10 @@ void FrmRedirecionarNfe::carregarXML() {
   // another station's lock is retried once from the start, then told as DmDb::kMsgOutroTerminal
   // with nothing written.
   std::vector<int> produtos;
+  std::vector<frontend::EntradaDeNota> entradas;
   db.gravarEmTransacao([&] {
     produtos.clear();
+    entradas.clear();
     pessoa = importacao::fornecedorOuNovo(db, importacao::Fornecedor::doEmitente(nota.Emit));
     frontend::RegistroNotaEmitida::Opcoes opcoes;
     // The same file redirected twice is recorded twice.
@@ -133,13 +135,8 @@ void FrmRedirecionarNfe::carregarXML() {
       const double precoVenda = frontend::centavos(preco);
       linha.produto_id = gravarProduto(db, det, custo, precoVenda);
       produtos.push_back(linha.produto_id);
-      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", linha.produto_id},
-                                               {"DATA", QDate(hoje.year, hoje.month, hoje.day)},
-                                               {"QUANTIDADE", 0.0},
-                                               {"ORIGEM", texto(textoDaOrigem(OrigemLancamento::ImportacaoNfe))},
-                                               {"ORIGEM_ID", texto(chave)},
-                                               {"VALORCUSTO", custo},
-                                               {"VALORVENDA", precoVenda}});
+      // Each new product gets a movement of quantity zero carrying its cost and price.
+      entradas.push_back({linha.produto_id, 0.0, custo, precoVenda});
       // The unit price keeps the layout's ten decimals; the item's value is its quantity × that
       // price in whole cents, as the note built from these rows declares it.
       linha.valor_unit_com = platform::roundHalfAway(preco, 10);
@@ -149,6 +146,7 @@ void FrmRedirecionarNfe::carregarXML() {
       linha.valor_desconto = 0;
     };
     id = frontend::RegistroNotaEmitida(db).gravar(nota, opcoes);
+    frontend::gravarEntradasDaNota(db, chave, entradas, hoje);
     // Each new product's code is its own id.
     for (size_t i = 0; i < produtos.size(); i += kProdutosPorComando) {
       std::string lista;
