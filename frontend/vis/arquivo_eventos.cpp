@@ -9,6 +9,7 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/vocabulary/tp_evento.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/events/nfe_env_evento.h"
 #include "fiscal/webservices/services/nfe_inutilizacao.h"
 #include "fiscal/webservices/services/web_services.h"
@@ -81,7 +82,7 @@ std::optional<arquivo::Documento> eventoProcessado(fiscal::FyxoNFe& nfe, const s
     // A result that names no type is the event of its key (the service matched it so).
     if (r.tpEvento != fiscal::teNaoMapeado && fiscal::TpEventoToStr(r.tpEvento) != codigo) continue;
     // The service puts the processed event in place of the result's element once it built it.
-    if (r.XML.find("<procEventoNFe") == std::string::npos) continue;
+    if (!fiscal::XmlOriginal(r.XML).primeiro("procEventoNFe")) continue;
     arquivo::Documento d;
     d.nfeDadosId = nfeDadosId;
     d.chave = chave;
