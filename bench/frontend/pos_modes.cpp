@@ -22,7 +22,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/printing/posprinter/fyxo_nfe_danfe_escpos.h"
 #include "fiscal/printing/posprinter/fyxo_pos_printer.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "frontend/pdv/frm_cad_nfce_dados.h"

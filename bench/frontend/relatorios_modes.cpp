@@ -25,7 +25,7 @@
 #include "app/ui.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/nfe/nfe_w.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"

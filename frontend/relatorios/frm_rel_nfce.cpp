@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/dm_db.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"

@@ -10,7 +10,7 @@
 #include "app/ui.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/relatorios/processo_contabil.h"
 #include "frontend/vis/frm_fil_nfe.h"

@@ -26,7 +26,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/documento_autorizado.h"
