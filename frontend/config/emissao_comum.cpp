@@ -5,10 +5,10 @@
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "fiscal/component/nota_fiscal.h"
-#include "frontend/dados/documento_da_nota.h"
-#include "frontend/dados/pastas_fiscais.h"
 #include "fiscal/component/copias_locais.h"
 #include "fiscal/component/fyxo_nfe.h"
+#include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

@@ -21,10 +21,10 @@
 #include "fiscal/webservices/services/protocolo_nota.h"
 #include "fiscal/webservices/services/ret_cons_sit_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
-#include "frontend/dados/documento_da_nota.h"
-#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -737,8 +737,8 @@ std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::Fyx
   if (!feito.autorizada() || feito.desfecho == DesfechoEnvio::Autorizada || s.motivo.empty() ||
       s.motivo == kMsgArquivoNaoConfere)
     return feito;
-  feito.mensagem = mensagemSemArquivo(feito.protocolo, frontend::documento_da_nota::arquivoDaEstacao(chave).string(),
-                                      s.motivo);
+  feito.mensagem =
+      mensagemSemArquivo(feito.protocolo, frontend::documento_da_nota::arquivoDaEstacao(chave).string(), s.motivo);
   return feito;
 }
 
