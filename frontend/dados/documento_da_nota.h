@@ -18,16 +18,22 @@
 //      never used (its text kept in Documento::corrompido);
 //   2. this station's copy "<key>-nfe.xml" in the documents folder (arquivoDaEstacao), then in the
 //      settings' save folder (arquivosDaChave), a processed copy before a signed one.
-// The readers that may ask the operator add, above this floor: the protocol query's repair for an
-// authorised note found nowhere (frontend/config/envio_nota.h: completarArquivoSeFaltar), then the
-// file dialog (frontend/vis/documento_guardado.h). A station copy that stood in for a note the
-// archive lacks is stored in it through the import's checks (frontend/importacao/arquivo_estacao.h:
+// The readers that may ask the operator (the reprints, frontend/vis/documento_guardado.h; the NF-e
+// window's "Visualizar", frontend/nfe/visualizar_emitida.h) add to it: the protocol query's repair
+// for an authorised note found nowhere (frontend/config/envio_nota.h: completarArquivoSeFaltar),
+// then, for the reprints, the file dialog. A station copy that stood in for a note the archive
+// lacks is stored in it through the import's checks (frontend/importacao/arquivo_estacao.h:
 // guardarCopiaDaEstacao).
+// Readers with rules of their own: the browsers' events read the archive, then the documents
+// folder's copy or the dialog (frontend/vis/arquivo_eventos.h); the sending looks for the signed
+// versions a protocol is joined to (frontend/config/envio_nota.h); Sintegra reads the archive a
+// batch at a time, then the documents folder (frontend/sintegra/documentos_periodo.h).
 //
 // COPIED, always from what the archive holds or the component produced, never read back as the
 // truth while the archive has the note:
-//   - the station's copies in the documents folder and the save folder (frontend/config/envio_nota.h
-//     after the commit; frontend/config/emissao_comum.h: arquivarProcessadaEmDocs);
+//   - the station's copies: "<key>-nfe.xml" in the documents folder (frontend/config/envio_nota.h,
+//     after the commit; frontend/config/emissao_comum.h: arquivarProcessadaEmDocs) and the fiscal
+//     component's own copy in the settings' save folder;
 //   - the exports: the month's zip and the accountant's e-mail (frontend/relatorios/arquivos_xml.h,
 //     frontend/relatorios/processo_contabil.h), which take the documents found here.
 
