@@ -4,7 +4,7 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "frontend/config/configuracao_fiscal.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 
 namespace frontend {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "fiscal/component/settings/arquivos_conf.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"

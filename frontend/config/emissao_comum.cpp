@@ -5,9 +5,10 @@
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "fiscal/component/nota_fiscal.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "fiscal/component/copias_locais.h"
 #include "fiscal/component/fyxo_nfe.h"
+#include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -50,7 +51,7 @@ bool gravarArquivoDeTela(const std::filesystem::path& arquivo, const std::string
 
 void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota, CopiaEmDocs existente) {
   const std::string chave = platform::onlyDigits(nota.NFe().infNFe.ID);
-  const std::filesystem::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+  const std::filesystem::path arquivo = frontend::documento_da_nota::arquivoDaEstacao(chave);
   std::error_code ec;
   if (existente == CopiaEmDocs::manter && std::filesystem::exists(arquivo, ec)) return;
   nota.Componente().GravarCopia(arquivo, nota.XMLOriginal());

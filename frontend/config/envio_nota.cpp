@@ -21,9 +21,10 @@
 #include "fiscal/webservices/services/protocolo_nota.h"
 #include "fiscal/webservices/services/ret_cons_sit_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -258,7 +259,7 @@ std::string copiarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, const std::string& 
   try {
     const std::optional<std::string> xml = arq::lerAutorizada(db, chave);
     if (!xml) return kMsgArquivoNaoConfere;
-    nfe.GravarCopia(pastas::arquivo(pastas::Docs(), chave + "-nfe.xml"), *xml);
+    nfe.GravarCopia(frontend::documento_da_nota::arquivoDaEstacao(chave), *xml);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -288,7 +289,7 @@ ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, con
     semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p, assinadaGuardada, &autorizadaGuardada);
     for (const arq::Documento& e : eventos) arq::guardar(db, e);
   });
-  const fs::path arquivo = pastas::arquivo(pastas::Docs(), r.chave + "-nfe.xml");
+  const fs::path arquivo = frontend::documento_da_nota::arquivoDaEstacao(r.chave);
   std::string erro = semDocumento;
   if (erro.empty() && !autorizadaGuardada.empty()) {
     // The copy of the bytes just committed, not read back.
@@ -736,8 +737,8 @@ std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::Fyx
   if (!feito.autorizada() || feito.desfecho == DesfechoEnvio::Autorizada || s.motivo.empty() ||
       s.motivo == kMsgArquivoNaoConfere)
     return feito;
-  feito.mensagem = mensagemSemArquivo(feito.protocolo, pastas::arquivo(pastas::Docs(), chave + "-nfe.xml").string(),
-                                      s.motivo);
+  feito.mensagem =
+      mensagemSemArquivo(feito.protocolo, frontend::documento_da_nota::arquivoDaEstacao(chave).string(), s.motivo);
   return feito;
 }
 
@@ -783,12 +784,12 @@ std::string completarArquivoAutorizada(fiscal::FyxoNFe& nfe, const std::string& 
   if (!s.motivo.empty()) return s.motivo;
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   if (!processada(nf.XMLOriginal())) return kMsgArquivoNaoConfere;
-  nfe.GravarCopia(pastas::arquivo(pastas::Docs(), chave + "-nfe.xml"), nf.XMLOriginal());
+  nfe.GravarCopia(frontend::documento_da_nota::arquivoDaEstacao(chave), nf.XMLOriginal());
   return {};
 }
 
 std::string completarArquivoSeFaltar(fiscal::FyxoNFe& nfe, const std::string& chave, const std::string& pastaSalvar) {
-  const fs::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+  const fs::path arquivo = frontend::documento_da_nota::arquivoDaEstacao(chave);
   std::error_code ec;
   if (fs::exists(arquivo, ec) && processada(lerArquivo(arquivo))) return {};
   // Only a signed version kept here can be joined to the protocol; without one the caller asks
@@ -820,7 +821,7 @@ std::string completarArquivoAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long
 
 std::string completarArquivoSeFaltar(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
                                      const std::string& pastaSalvar) {
-  const fs::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+  const fs::path arquivo = frontend::documento_da_nota::arquivoDaEstacao(chave);
   std::error_code ec;
   if (fs::exists(arquivo, ec) && processada(lerArquivo(arquivo))) return {};
   if (!fiscal::ValidarChave(chave)) return {};

@@ -34,6 +34,10 @@ std::optional<Tipo> tipoDoNome(const std::string& nome);
 // The largest document the archive keeps or inflates (a note's cap).
 inline constexpr size_t kTamanhoMaximo = 16u << 20;
 
+// The events the browsers record and the exports look for, by their type code.
+inline constexpr int kTpEventoCancelamento = 110111;
+inline constexpr int kTpEventoCCe = 110110;
+
 // A document to store.
 struct Documento {
   long long nfeDadosId = 0;  // the note's row; 0 stores NULL (a voiding)

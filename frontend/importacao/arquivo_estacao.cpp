@@ -20,8 +20,8 @@
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/importacao/notas_a_recuperar.h"
 #include "platform/paths.h"
@@ -138,6 +138,15 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
                                                 : "outro documento já está guardado no lugar deste");
   }
   return r;
+}
+
+void guardarCopiaDaEstacao(DmDb& db, const documento_da_nota::Documento& d, const std::string& arquivoCA) {
+  if (d.origem != documento_da_nota::Origem::Arquivo || !d.processada || !d.corrompido.empty()) return;
+  try {
+    importarArquivo(db, conferenciaDoBanco(db, arquivoCA), d.arquivo);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "documento da estação não guardado no banco: %s\n", e.what());
+  }
 }
 
 Contagem importarPastas(DmDb& db, const Conferencia& c, const std::vector<fs::path>& pastas,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frontend/dados/arquivo_xml.h"
+#include "frontend/dados/documento_da_nota.h"
 #include "frontend/importacao/documento_autorizado.h"
 
 class DmDb;
@@ -62,6 +63,14 @@ bool arquivoImportavel(const std::filesystem::path& arquivo);
 // transaction of its own). Database errors propagate as DbError; everything about the file is
 // in the result.
 ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const std::filesystem::path& arquivo);
+
+// A reading found the note in this station's processed copy because the archive lacked it: the copy
+// goes into the archive through the import's checks, as the login's repair would take it
+// (`arquivoCA`: the CA file trusted besides the system's store). The copy serves that reading
+// whatever the checks say; a copy they refuse stays out, and the row stays listed among the notes
+// without their document. Anything else (the archive's own document, a signed copy, one read beside
+// a corrupted row) is left alone. Nothing is raised: a failure is written on standard error.
+void guardarCopiaDaEstacao(DmDb& db, const documento_da_nota::Documento& d, const std::string& arquivoCA);
 
 struct OpcoesImportacao {
   // Only files written at or after this time (the last run's start); none: every file.

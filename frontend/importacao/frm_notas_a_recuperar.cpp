@@ -2,8 +2,8 @@
 
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "app/ui.h"
+#include "frontend/dados/pastas_fiscais.h"
 
 namespace nr = frontend::notas_a_recuperar;
 

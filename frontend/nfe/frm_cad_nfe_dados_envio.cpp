@@ -17,14 +17,14 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
-#include "frontend/vis/documento_guardado.h"
+#include "frontend/nfe/visualizar_emitida.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -164,9 +164,8 @@ void FrmCadNfeDados::visualizarNota() {
     cronometrar(msEnviar, [&] {
       fiscal::FyxoNFe& nfe = componente().NFe();
       std::string protocolo;
-      if (!frontend::documento_guardado::visualizarEmitida(fctx_.app.dmDb, nfe, ui_, idnfe,
-                                                           nfe.Configuracoes().Arquivos().PathSalvar(),
-                                                           componente().arquivoCAServidor(), protocolo))
+      if (!frontend::visualizarEmitida(fctx_.app.dmDb, nfe, ui_, idnfe, nfe.Configuracoes().Arquivos().PathSalvar(),
+                                       componente().arquivoCAServidor(), protocolo))
         CriarVisualizarNFe();
     });
     return;

@@ -6,10 +6,9 @@
 #include "app/ui.h"
 #include "fiscal/vocabulary/leitor_xml.h"
 #include "frontend/dados/arquivo_xml.h"
-#include "frontend/vis/arquivo_eventos.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/relatorios/criar_zip_file.h"
-#include "frontend/vis/documento_guardado.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -55,7 +54,7 @@ std::optional<platform::Date> dataDaInutilizacao(const std::string& xml) {
 
 ResultadoArquivo arquivarXml(DmDb& db, const std::filesystem::path& arquivoZip, const std::vector<NotaDoPeriodo>& notas,
                              Ui& ui, const std::optional<Periodo>& inutilizacoes) {
-  namespace doc = frontend::documento_guardado;
+  namespace doc = frontend::documento_da_nota;
   ResultadoArquivo r;
   std::filesystem::create_directories(arquivoZip.parent_path());
   ui.progress("Gravando " + arquivoZip.filename().string(), 0, static_cast<int>(notas.size()));
@@ -87,10 +86,10 @@ ResultadoArquivo arquivarXml(DmDb& db, const std::filesystem::path& arquivoZip, 
             lote.push_back({chave + "-" + std::to_string(e.tpEvento) + "-" + std::to_string(e.nSeqEvento) +
                                 "-procEventoNFe.xml",
                             arquivo::ler(db, e.id)});
-            if (e.tpEvento == vis::kTpEventoCancelamento) comCancelamento = true;
+            if (e.tpEvento == arquivo::kTpEventoCancelamento) comCancelamento = true;
           } catch (const arquivo::ArquivoCorrompido& c) {
             r.deFora.push_back(nome + ", evento " + std::to_string(e.tpEvento) + ": " + c.what());
-            if (e.tpEvento == vis::kTpEventoCancelamento) cancelamentoCorrompido = true;
+            if (e.tpEvento == arquivo::kTpEventoCancelamento) cancelamentoCorrompido = true;
           }
         }
         if (comCancelamento)

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "app/dm_db.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
 #include "platform/report/report_preparer.h"

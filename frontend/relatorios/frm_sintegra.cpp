@@ -12,8 +12,8 @@
 
 #include "app/dm_db.h"
 #include "app/ui.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

@@ -13,7 +13,7 @@
 #include "fiscal/webservices/events/nfe_env_evento.h"
 #include "fiscal/webservices/services/nfe_inutilizacao.h"
 #include "fiscal/webservices/services/web_services.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/documento_da_nota.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/text.h"
@@ -56,7 +56,7 @@ bool carregarNotaArquivada(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, const std::st
   nfe.NotasFiscais().Clear();
   if (carregarDoArquivo(db, nfe, ui, chaveLinha)) return true;
   if (comDialogo) return carregarNotaDaLinha(nfe, ui, chaveLinha, pastaDialogo, doDialogo);
-  const std::filesystem::path proprio = pastas::arquivo(pastas::Docs(), chaveLinha + "-nfe.xml");
+  const std::filesystem::path proprio = frontend::documento_da_nota::arquivoDaEstacao(chaveLinha);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(proprio, ec)) return false;
   // Without a dialog the note only helps (a correction letter needs none): a file of this station
@@ -112,7 +112,7 @@ std::optional<arquivo::Documento> inutilizacaoProcessada(const fiscal::webservic
 int maiorSequenciaArquivada(DmDb& db, const std::string& chave) {
   int maior = 0;
   for (const arquivo::Registro& r : arquivo::registros(db, chave, arquivo::Tipo::Evento))
-    if (r.tpEvento == kTpEventoCCe) maior = std::max(maior, r.nSeqEvento);
+    if (r.tpEvento == arquivo::kTpEventoCCe) maior = std::max(maior, r.nSeqEvento);
   return maior;
 }
 

@@ -48,7 +48,4 @@ std::optional<arquivo::Documento> inutilizacaoProcessada(const fiscal::webservic
 // The highest sequence of the correction letters of `chave` the archive holds; 0 when none.
 int maiorSequenciaArquivada(DmDb& db, const std::string& chave);
 
-inline constexpr int kTpEventoCancelamento = 110111;
-inline constexpr int kTpEventoCCe = 110110;
-
 }  // namespace frontend::vis

@@ -26,9 +26,9 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/documento_da_nota.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -143,7 +143,7 @@ void FrmVisNFCe::cancelarNFCe() {
   // The goods and the money of a cancelled sale come back with its status, and the processed
   // event goes to the archive (the cancellation's protocol with it), in one transaction.
   const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
-  const auto evento = frontend::vis::eventoProcessado(nfe, chave, frontend::vis::kTpEventoCancelamento, id);
+  const auto evento = frontend::vis::eventoProcessado(nfe, chave, frontend::arquivo::kTpEventoCancelamento, id);
   frontend::vis::marcarEEstornar(
       ctx.dmDb, homologado ? frontend::vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
       [&] {
@@ -237,7 +237,7 @@ bool FrmVisNFCe::carregarVersaoDaChave(const std::string& chave) {
       nfe.NotasFiscais().Clear();
     }
   }
-  const std::filesystem::path arquivo = frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml");
+  const std::filesystem::path arquivo = frontend::documento_da_nota::arquivoDaEstacao(chave);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(arquivo, ec)) return false;
   try {

@@ -286,7 +286,7 @@ void FrmVisNFe::cancelarNota() {
   if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) {
     const std::string& chave = linha.chave;
     const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
-    const auto evento = vis::eventoProcessado(nfe, chave, vis::kTpEventoCancelamento, linha.id);
+    const auto evento = vis::eventoProcessado(nfe, chave, frontend::arquivo::kTpEventoCancelamento, linha.id);
     vis::marcarEEstornar(
         ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
         [&] {
@@ -383,7 +383,7 @@ void FrmVisNFe::registrarCCe(const std::string& chave, int sequencia, const std:
   const platform::DateTime agora = ctx.clock.now();
   // The letter's log row and its processed event land together: the archive holds every letter
   // the log names, whatever the settings file says about keeping event files.
-  const auto evento = vis::eventoProcessado(componente().NFe(), chave, vis::kTpEventoCCe, id);
+  const auto evento = vis::eventoProcessado(componente().NFe(), chave, frontend::arquivo::kTpEventoCCe, id);
   ctx.dmDb.gravarEmTransacao([&] {
     ctx.dmDb.InsArquivoLog(kLogCCe, chave, protocolo,
                            static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), id, sequencia, 0,

@@ -22,9 +22,10 @@
 #include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/events/ret_evento_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/config/emissao_comum.h"
-#include "frontend/config/pastas_fiscais.h"
 #include "frontend/relatorios/frm_rel_nfe.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
@@ -177,7 +178,7 @@ bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveL
                          bool& doDialogo) {
   // The authority cancels whatever key it is sent: the note is the row's own, never a file that
   // merely happens to be picked.
-  const std::filesystem::path proprio = pastas::arquivo(pastas::Docs(), chaveLinha + "-nfe.xml");
+  const std::filesystem::path proprio = frontend::documento_da_nota::arquivoDaEstacao(chaveLinha);
   std::error_code ec;
   doDialogo = !std::filesystem::is_regular_file(proprio, ec);
   if (!doDialogo) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fiscal/nfe/nfe.h"
-#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "platform/text.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
