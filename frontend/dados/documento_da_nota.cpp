@@ -6,6 +6,7 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/pastas_fiscais.h"
 #include "platform/text.h"
@@ -35,7 +36,7 @@ std::optional<std::string> lerCopia(const fs::path& arquivo, const std::string& 
   return bytes;
 }
 
-bool temProtocolo(const std::string& xml) { return xml.find("<protNFe") != std::string::npos; }
+bool temProtocolo(const std::string& xml) { return fiscal::XmlOriginal(xml).primeiro("protNFe") != nullptr; }
 
 }  // namespace
 
