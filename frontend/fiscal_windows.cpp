@@ -46,8 +46,8 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   // A note printed from a fiscal window is previewed in the same dialog as the program's reports.
   fctx.componentes.setPreview(fctx.app.previewRelatorio);
   fctx.app.lookFormaPag = [&dm = fctx.dmNFE]() -> QSqlQueryModel& {
-    dm.abrirLookFormaPag();
-    return dm.qryLookFormaPag;
+    dm.listas().abrirLookFormaPag();
+    return dm.listas().qryLookFormaPag;
   };
   janelas.registrar(janela::FrmVisNfeInfo, [&fctx](QWidget* dono, const WindowArgs&) {
     QtUi ui(fctx.app.janelas);

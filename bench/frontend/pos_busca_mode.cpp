@@ -55,7 +55,7 @@ int modoPosBusca(std::vector<std::string> args) {
       j.buscarPorDescricao(ateAqui);
     ultima = std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
   }
-  for (const DmNFE::ProdutoPdv& produto : j.achados)
+  for (const VendasNfce::ProdutoPdv& produto : j.achados)
     imprimir("produto " + std::to_string(produto.produto_id) + "\t" + linha(produto.DESCRICAO));
   imprimir("busca: " + platform::formatFixed(ultima, 1) + " ms, " + std::to_string(j.achados.size()) + " produtos");
   j.descartarVenda();

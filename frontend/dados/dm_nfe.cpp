@@ -59,23 +59,6 @@ const char* const DmNFE::kQryNfeEnvia =
     // Items in the order they were written, so item numbers follow the operator's entry.
     "order by npn.NFE_PRODUTO_NOTA_ID";
 
-const char* const DmNFE::kQryRegistro61 =
-    "select nd.DATA_EMI, sum(nd.VALOR_NF) VALOR_NF, max(nd.NUMERO) NUMERO_MAX, min(nd.NUMERO) NUMERO_MIN "
-    // The ICMS the notes charged, and the base of those that charged it.
-    ", sum(coalesce(nd.VALOR_ICMS, 0)) VALOR_ICMS, "
-    "sum(case when coalesce(nd.VALOR_ICMS, 0) <> 0 then coalesce(nd.ICMS_BC, 0) else 0 end) ICMS_BC "
-    "from nfe_dados nd "
-    "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? "
-    "group by nd.DATA_EMI order by nd.DATA_EMI";
-const char* const DmNFE::kQryRegistro61R =
-    "select month(nd.DATA_EMI) MES, year(nd.DATA_EMI) ANO, np.NCM, sum(npn.VALOR_TOTAL_COM) VALOR_TOTAL_COM, "
-    "sum(npn.QUANT_COM) QUANT_COM, sum(coalesce(npn.ICMS_VALOR, 0)) ICMS_VALOR, "
-    "sum(case when coalesce(npn.ICMS_VALOR, 0) <> 0 then coalesce(npn.ICMS_VALOR_BC, 0) else 0 end) ICMS_VALOR_BC "
-    "from nfe_dados nd "
-    "join nfe_produto_nota npn on (npn.NFE_DADOS_ID = nd.NFE_DADOS_ID) "
-    "join produto np on (np.produto_id = npn.NFE_PRODUTO_ID) "
-    "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? "
-    "group by month(nd.DATA_EMI), year(nd.DATA_EMI), np.NCM order by MES, ANO, np.NCM";
 // The authorised notes of the period and those cancelled since (a note cancelled from a picked file
 // keeps its 'S' with cancelada 'S'), NF-e and NFC-e alike.
 const char* const DmNFE::kQryNfeZip =
@@ -107,14 +90,9 @@ DmNFE::DmNFE(DmDb& dmDb)
       numeracao_(dmDb),
       listas_(dmDb),
       vendasIncertas_(dmDb),
-      qryEditNfeDados(dmDb, "nfe_dados", "NFE_DADOS_ID", "select * from NFE_DADOS"),
-      qryEditFrete(dmDb, "nfe_frete", "NFE_FRETE_ID", "select * from NFE_FRETE"),
-      qryEditFatura(dmDb, "nfe_fatura", "NFE_FATURA_ID", "select * from NFE_FATURA"),
-      qryEditDuplicata(dmDb, "nfe_duplicata", "NFE_DUPLICATA_ID", "select * from NFE_DUPLICATA"),
-      qryEditNfeInfo(dmDb, "nfe_info", "NFE_INFO_ID", "select * from NFE_INFO"),
-      qryEditPagamento(dmDb, "nfe_pagamento", "NFE_PAGAMENTO_ID", "select * from nfe_pagamento"),
-      qryEditMovimentoEstoque(dmDb, "movimento_estoque", "MOVIMENTO_ESTOQUE_ID",
-                              "SELECT *  FROM movimento_estoque where MOVIMENTO_ESTOQUE_ID = 0") {}
+      notas_(dmDb, numeracao_),
+      vendas_(dmDb, numeracao_),
+      qryEditNfeInfo(dmDb, "nfe_info", "NFE_INFO_ID", "select * from NFE_INFO") {}
 
 std::vector<QSqlRecord> DmNFE::linhas(const std::string& sql, const std::vector<QVariant>& valores) {
   std::vector<QSqlRecord> r;
@@ -133,7 +111,7 @@ DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor, bool comPagam
   // An authorised note's goods are named as its document named them.
   frontend::identificarPeloDocumento(dmDb_, l.linhas);
   if (consumidor) {
-    if (comPagamentos) l.pagamentos = pagamentosDaNota(nfid);
+    if (comPagamentos) l.pagamentos = vendas_.pagamentosDaNota(nfid);
   } else {
     auto fretes = linhas("select * from nfe_frete where nfe_dados_id = ?", {nfid});
     if (!fretes.empty()) l.frete = std::move(fretes.front());
@@ -148,12 +126,6 @@ DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor, bool comPagam
   return l;
 }
 
-std::vector<QSqlRecord> DmNFE::qryRegistro61(const platform::Date& dataini, const platform::Date& datafim) {
-  return linhas(kQryRegistro61, {data(dataini), data(datafim)});
-}
-std::vector<QSqlRecord> DmNFE::qryRegistro61R(const platform::Date& dataini, const platform::Date& datafim) {
-  return linhas(kQryRegistro61R, {data(dataini), data(datafim)});
-}
 std::vector<QSqlRecord> DmNFE::qryNfeZip(const platform::Date& dataini, const platform::Date& datafim) {
   return linhas(kQryNfeZip, {data(dataini), data(datafim)});
 }

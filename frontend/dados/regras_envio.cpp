@@ -109,7 +109,7 @@ std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras
 std::string recusaDosCadastros(DmNFE& dm, const std::vector<ItemNota>& itens, int crt) {
   std::vector<int> ids;
   for (const ItemNota& i : itens) ids.push_back(i.produto_id);
-  const std::map<int, QSqlRecord> produtos = dm.produtosDaNota(ids);
+  const std::map<int, QSqlRecord> produtos = dm.notas().produtosDaNota(ids);
   for (const ItemNota& i : itens) {
     const auto achado = produtos.find(i.produto_id);
     if (achado == produtos.end()) continue;

@@ -113,7 +113,7 @@ void FrmCadNfeInfo::FormCreate() {
   niveis_acesso::exigir(ctx.usuario, janela::FrmCadNfeInfo);
   FrmCadMod::FormCreate();
   lblCaptionForm = "  Informações da NF-e";
-  fctx.dmNFE.abrirLookEmitente();
+  fctx.dmNFE.listas().abrirLookEmitente();
 }
 
 void FrmCadNfeInfo::FormShow() {
@@ -139,7 +139,7 @@ void FrmCadNfeInfo::setValor(const std::string& coluna, const std::string& valor
 }
 
 void FrmCadNfeInfo::aoMudarEmitente() {
-  const QSqlQueryModel& emitentes = fctx.dmNFE.qryLookEmitente;
+  const QSqlQueryModel& emitentes = fctx.dmNFE.listas().qryLookEmitente;
   const int linha = consulta_grade::localizar(emitentes, "NFE_EMITENTE_ID",
                                               QString::fromStdString(valores["NFE_EMITENTE_ID"]));
   const bool regimeNormal = linha >= 0 && consulta_grade::valor(emitentes, linha, "CRT").toInt() == 3;
@@ -176,5 +176,5 @@ void FrmCadNfeInfo::FormClose(ModalResult& result) {
   // Closing without "Salvar" drops the changes.
   DmNFE::CancelUpdates(fctx.dmNFE.qryEditNfeInfo);
   fctx.dmNFE.qryEditNfeInfo.close();
-  fctx.dmNFE.qryLookEmitente.clear();
+  fctx.dmNFE.listas().qryLookEmitente.clear();
 }

@@ -75,10 +75,10 @@ FrmCadNfeInfoView::FrmCadNfeInfoView(FrmCadNfeInfo& c, QtUi& ui, QWidget* dono)
     if (std::string(k.coluna) == "NFE_EMITENTE_ID") {
       RxDBLookupCombo1 = new QComboBox(corpo);
       RxDBLookupCombo1->setObjectName(k.nome);
-      RxDBLookupCombo1->setModel(&c_.fctx.dmNFE.qryLookEmitente);
-      RxDBLookupCombo1->setModelColumn(std::max(0, consulta_grade::coluna(c_.fctx.dmNFE.qryLookEmitente, "RAZAO_SOCIAL")));
+      RxDBLookupCombo1->setModel(&c_.fctx.dmNFE.listas().qryLookEmitente);
+      RxDBLookupCombo1->setModelColumn(std::max(0, consulta_grade::coluna(c_.fctx.dmNFE.listas().qryLookEmitente, "RAZAO_SOCIAL")));
       connect(RxDBLookupCombo1, QOverload<int>::of(&QComboBox::activated), this, [this](int linha) {
-        const QVariant id = consulta_grade::valor(c_.fctx.dmNFE.qryLookEmitente, linha, "NFE_EMITENTE_ID");
+        const QVariant id = consulta_grade::valor(c_.fctx.dmNFE.listas().qryLookEmitente, linha, "NFE_EMITENTE_ID");
         rodar([this, id] { c_.setValor("NFE_EMITENTE_ID", id.toString().toStdString()); });
       });
       form->addRow(QString::fromUtf8(k.rotulo), RxDBLookupCombo1);
@@ -120,7 +120,7 @@ void FrmCadNfeInfoView::atualizar() {
                                  : QString());
     cb->setCurrentIndex(i);
   }
-  const int emitente = consulta_grade::localizar(c_.fctx.dmNFE.qryLookEmitente, "NFE_EMITENTE_ID",
+  const int emitente = consulta_grade::localizar(c_.fctx.dmNFE.listas().qryLookEmitente, "NFE_EMITENTE_ID",
                                                  QString::fromStdString(c_.valores["NFE_EMITENTE_ID"]));
   RxDBLookupCombo1->setCurrentIndex(emitente);
   Label11->setText(QString::fromStdString(c_.Label11));

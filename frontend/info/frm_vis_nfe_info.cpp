@@ -13,8 +13,8 @@ void FrmVisNfeInfo::FormCreate() {
   niveis_acesso::exigir(ctx.usuario, janela::FrmVisNfeInfo);
   FrmVisMod::FormCreate();
   lblCaptionForm = "Informações da NF-e";
-  fctx.dmNFE.qryPesNfeInfoSql = DmNFE::kQryPesNfeInfo;
-  comandoCampos = fctx.dmNFE.qryPesNfeInfoSql;
+  fctx.dmNFE.listas().qryPesNfeInfoSql = ListasNfe::kQryPesNfeInfo;
+  comandoCampos = fctx.dmNFE.listas().qryPesNfeInfoSql;
   comandowhere.clear();
   comandoorder.clear();
   locate = "NFE_INFO_ID";

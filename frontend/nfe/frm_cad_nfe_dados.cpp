@@ -40,7 +40,7 @@ constexpr auto aliquotaDoTexto = &NotaEmEdicao::aliquotaDoTexto;
 
 FrmCadNfeDados::FrmCadNfeDados(FiscalContext& fctx, Ui& ui)
     : fctx_(fctx), ui_(ui), dm_(fctx.dmNFE), modelo_(fctx.dmNFE.memProdutos) {
-  conjuntos_.emplace(dm_.conjuntosNota());
+  conjuntos_.emplace(dm_.notas().conjuntosNota());
 }
 
 FrmCadNfeDados::~FrmCadNfeDados() = default;
@@ -111,13 +111,13 @@ void FrmCadNfeDados::novaNFE() {
 }
 
 std::optional<QSqlRecord> FrmCadNfeDados::emitente() const {
-  return dm_.emitenteDaNota(conjuntos_->nota.fieldByName("NFE_EMITENTE_ID").toInt());
+  return dm_.notas().emitenteDaNota(conjuntos_->nota.fieldByName("NFE_EMITENTE_ID").toInt());
 }
 
 bool FrmCadNfeDados::setNfeInfo() {
   nfeInfo_.reset();
   // The defaults are those of the window's issuer; any other issuer has none here.
-  if (nota().fieldByName("NFE_EMITENTE_ID").toInt() == emit_nfe_id) nfeInfo_ = dm_.padroesNfe(emit_nfe_id);
+  if (nota().fieldByName("NFE_EMITENTE_ID").toInt() == emit_nfe_id) nfeInfo_ = dm_.notas().padroesNfe(emit_nfe_id);
   if (nfeInfo_) return true;
   ui_.message(kMsgEmitenteInvalido, Ui::Icon::Warning);
   return false;
@@ -145,7 +145,7 @@ void FrmCadNfeDados::aoMudarEmitente() {
 }
 
 std::string FrmCadNfeDados::ufDestinatario() const {
-  const auto d = dm_.destinatarioDaNota(conjuntos_->nota.fieldByName("CADASTRO_ID"));
+  const auto d = dm_.notas().destinatarioDaNota(conjuntos_->nota.fieldByName("CADASTRO_ID"));
   return d ? texto(d->value("UF_SIGLA")) : std::string();
 }
 
@@ -191,7 +191,7 @@ frontend::CamposDaOperacao FrmCadNfeDados::camposDaOperacao() const {
   c.tipoNF = n.fieldByName("TIPONF").toInt();
   c.finalidade = n.fieldByName("FINNFE").toInt();
   c.consumidorFinal = consumidorFinal();
-  if (const auto r = dm_.destinatarioDaNota(n.fieldByName("CADASTRO_ID")))
+  if (const auto r = dm_.notas().destinatarioDaNota(n.fieldByName("CADASTRO_ID")))
     c.destinatario = {r->value("TIPO_PESSOA").toInt(), texto(r->value("UF_SIGLA")), texto(r->value("INSCEST")),
                       texto(r->value("RG")), texto(r->value("NOME"))};
   return c;
@@ -233,7 +233,7 @@ void FrmCadNfeDados::recalcularAliquotas() {
     t.pICMS = i.icms_aliquota;
     if (!simples && !frontend::interestadualNaOperacao(op.icms, t.CST)) {
       // Back to the product's own rate, read as "Inserir" reads it.
-      if (const auto p = dm_.produtoDaNota(i.produto_id)) {
+      if (const auto p = dm_.notas().produtoDaNota(i.produto_id)) {
         try {
           t.pICMS = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(*p), i.descricao, false).pICMS;
         } catch (const frontend::TributoInvalido& erro) {
@@ -302,14 +302,14 @@ bool FrmCadNfeDados::porCSOSN() const {
 
 void FrmCadNfeDados::escolherProduto(int produtoId) {
   produtoSelecionado = produtoId;
-  const auto p = produtoId > 0 ? dm_.produtoAInserir(produtoId) : std::nullopt;
+  const auto p = produtoId > 0 ? dm_.notas().produtoAInserir(produtoId) : std::nullopt;
   const double preco = p ? p->value("PRECO").toDouble() : 0;
   edtValorUnit = preco > 0 ? preco : 0;
 }
 
 void FrmCadNfeDados::inserirItem() {
   if (recusarEmitida()) return;
-  const auto p = dm_.produtoAInserir(produtoSelecionado);
+  const auto p = dm_.notas().produtoAInserir(produtoSelecionado);
   if (!p) {
     ui_.message("Escolha o produto a inserir.", Ui::Icon::Warning);
     return;
@@ -591,9 +591,9 @@ bool FrmCadNfeDados::digitarAliquota(const std::string& legenda, const std::stri
 // The rate of situation "01": the item's saved rate when it was saved, else its product's, read as
 // the product's tax record is read everywhere (throws frontend::TributoInvalido).
 double FrmCadNfeDados::taxaDoProduto(const ItemNota& i, bool pis) {
-  if (const auto gravada = dm_.aliquotaGravada(i.nfe_produto_nota_id, pis ? "PIS_ALIQUOTA" : "COFINS_ALIQUOTA"))
+  if (const auto gravada = dm_.notas().aliquotaGravada(i.nfe_produto_nota_id, pis ? "PIS_ALIQUOTA" : "COFINS_ALIQUOTA"))
     return *gravada;
-  const auto p = dm_.produtoDaNota(i.produto_id);
+  const auto p = dm_.notas().produtoDaNota(i.produto_id);
   if (!p) return 0;
   const frontend::TributosProduto t =
       frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(*p), i.descricao, true);
@@ -692,7 +692,7 @@ void FrmCadNfeDados::aoMudarTransportadora() {
   if (recusarEmitida()) return;
   if (!transportadoraSelecionada) return;
   setCampo(frete(), "TRANSPORTADORA_ID", *transportadoraSelecionada);
-  const auto t = dm_.veiculoDaTransportadora(*transportadoraSelecionada);
+  const auto t = dm_.notas().veiculoDaTransportadora(*transportadoraSelecionada);
   if (!t) return;
   setCampo(frete(), "VEI_PLACA_NFE", t->value(0));
   setCampo(frete(), "VEI_UF_NFE", t->value(1));
@@ -776,7 +776,7 @@ std::vector<double> FrmCadNfeDados::parcelas(int n, double valor) { return NotaE
 // --- Saving ----------------------------------------------------------------------------------
 
 bool FrmCadNfeDados::conferirInscricaoDestinatario() {
-  const auto r = dm_.destinatarioDaNota(conjuntos_->nota.fieldByName("CADASTRO_ID"));
+  const auto r = dm_.notas().destinatarioDaNota(conjuntos_->nota.fieldByName("CADASTRO_ID"));
   if (!r) return true;
   frontend::InscricaoDestinatario inscricao;
   try {
@@ -822,7 +822,7 @@ bool FrmCadNfeDados::conferirDuplicatas() {
 
 bool FrmCadNfeDados::conferirDuplicatasGuardadas() {
   if (!fatura().active() || fatura().isEmpty() || fatura().state() == EditDataset::Estado::Inserindo) return true;
-  const auto guardadas = dm_.duplicatasGuardadas(fatura().fieldByName("NFE_FATURA_ID").toLongLong());
+  const auto guardadas = dm_.notas().duplicatasGuardadas(fatura().fieldByName("NFE_FATURA_ID").toLongLong());
   if (guardadas.empty()) return true;
   long long soma = 0;
   for (const auto& d : guardadas) soma += std::llround(d.valor * 100);
@@ -885,7 +885,7 @@ bool FrmCadNfeDados::gravarNota() {
   if (!conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
-  const DmNFE::ConjuntosNota antes = *conjuntos_;
+  const NotasNfe::ConjuntosNota antes = *conjuntos_;
   const int idAntes = idnfe, numAntes = numnfe;
   std::vector<int> idsItensAntes;
   for (const ItemNota& i : modelo_.itens()) idsItensAntes.push_back(i.nfe_produto_nota_id);
@@ -903,7 +903,7 @@ bool FrmCadNfeDados::gravarNota() {
     using std::runtime_error::runtime_error;
   };
   const std::string chave = chaveGuardada();
-  DmNFE::GravacaoNota g;
+  NotasNfe::GravacaoNota g;
   try {
     fctx_.app.dmDb.gravarEmTransacao(
         [&] {
@@ -912,13 +912,13 @@ bool FrmCadNfeDados::gravarNota() {
           g.idnfe = idnfe;
           g.comDuplicatas = cbDuplicatas;
           g.duplicatas = [this](double valorLiquido) {
-            std::vector<DmNFE::Duplicata> r;
+            std::vector<NotasNfe::Duplicata> r;
             for (const auto& p : NotaEmEdicao::duplicatas(edtParcelas, valorLiquido, EdtVencimento, edtInc, edtTempo))
               r.push_back({p.vencimento, p.valor});
             return r;
           };
           g.dia = fctx_.app.clock.today();
-          dm_.gravarNota(g, *conjuntos_, itens());
+          dm_.notas().gravarNota(g, *conjuntos_, itens());
           idnfe = g.idnfe;
           if (g.nova) numnfe = static_cast<int>(g.numeroTomado);
           if (!chave.empty() && chave != chaveLiberada_ &&
@@ -936,7 +936,7 @@ bool FrmCadNfeDados::gravarNota() {
   }
   gravada_ = true;
   gravou = true;
-  dm_.reabrirNota(idnfe, *conjuntos_);
+  dm_.notas().reabrirNota(idnfe, *conjuntos_);
   if (g.renumeracao) {
     const std::string de = std::to_string(g.renumeracao->first), para = std::to_string(g.renumeracao->second);
     ui_.message("A numeração da nota foi alterada de " + de + " para " + para + ": o número " + de +
@@ -948,7 +948,7 @@ bool FrmCadNfeDados::gravarNota() {
 bool FrmCadNfeDados::recusarEmitida() {
   // The row as it stands now: another station, or this window's own query of a stored key, may
   // have recorded it issued since the window opened.
-  if (!somenteLeitura_ && (gravada_ || novo > 0) && idnfe > 0) somenteLeitura_ = dm_.notaEmitida(idnfe);
+  if (!somenteLeitura_ && (gravada_ || novo > 0) && idnfe > 0) somenteLeitura_ = dm_.notas().notaEmitida(idnfe);
   if (!somenteLeitura_) return false;
   ui_.message(frontend::kMsgNFeJaEmitida, Ui::Icon::Warning);
   return true;
@@ -956,7 +956,7 @@ bool FrmCadNfeDados::recusarEmitida() {
 
 std::string FrmCadNfeDados::chaveGuardada() const {
   if (!gravada_ && novo <= 0) return {};
-  return dm_.chaveNaoAutorizada(idnfe);
+  return dm_.notas().chaveNaoAutorizada(idnfe);
 }
 
 // --- A saved note ----------------------------------------------------------------------------
@@ -964,20 +964,20 @@ std::string FrmCadNfeDados::chaveGuardada() const {
 void FrmCadNfeDados::abrirNotaGravada() {
   idnfe = novo;
   std::vector<ItemNota> lidos;
-  const DmNFE::CargaNota carga = dm_.carregarNota(idnfe, *conjuntos_, lidos);
-  if (carga == DmNFE::CargaNota::NaoExiste) {
+  const NotasNfe::CargaNota carga = dm_.notas().carregarNota(idnfe, *conjuntos_, lidos);
+  if (carga == NotasNfe::CargaNota::NaoExiste) {
     ui_.error("A nota " + std::to_string(idnfe) + " não existe.");
     return;
   }
-  somenteLeitura_ = carga == DmNFE::CargaNota::SomenteLeitura;
-  partilhaDeclarada_ = somenteLeitura_ ? dm_.partilhaDeclarada(idnfe) : decltype(partilhaDeclarada_)();
+  somenteLeitura_ = carga == NotasNfe::CargaNota::SomenteLeitura;
+  partilhaDeclarada_ = somenteLeitura_ ? dm_.notas().partilhaDeclarada(idnfe) : decltype(partilhaDeclarada_)();
   modelo_.carregar(std::move(lidos));
   numnfe = 0;
   // The invoice page shows the stored instalments' schedule: ticking "Gerar Duplicatas" spreads the
   // note's value over it again.
   const auto guardadas = fatura().active() && !fatura().isEmpty()
-                             ? dm_.duplicatasGuardadas(fatura().fieldByName("NFE_FATURA_ID").toLongLong())
-                             : std::vector<DmNFE::Duplicata>{};
+                             ? dm_.notas().duplicatasGuardadas(fatura().fieldByName("NFE_FATURA_ID").toLongLong())
+                             : std::vector<NotasNfe::Duplicata>{};
   edtParcelas = guardadas.empty() ? 1 : static_cast<int>(guardadas.size());
   EdtVencimento = guardadas.empty() || guardadas.front().vencimento.isNull() ? fctx_.app.clock.today().addDays(5)
                                                                              : guardadas.front().vencimento;
@@ -1004,7 +1004,7 @@ void FrmCadNfeDados::novaNotaRedirecionada() {
 
 void FrmCadNfeDados::carregarRedirecionada(int origem) {
   idnfeimport = origem;
-  modelo_.redirecionar(dm_.carregarRedirecionada(idnfeimport), edfCfop, idnfe);
+  modelo_.redirecionar(dm_.notas().carregarRedirecionada(idnfeimport), edfCfop, idnfe);
 }
 
 // --- Complementary text and closing ----------------------------------------------------------
@@ -1022,7 +1022,7 @@ frontend::TributosAproximados FrmCadNfeDados::tributosAproximadosDaNota(const QS
 std::string FrmCadNfeDados::textoInfoComplementar() {
   const auto e = emitente();
   if (!e) return {};
-  const auto d = dm_.informacoesDaPessoa(nota().fieldByName("CADASTRO_ID"));
+  const auto d = dm_.notas().informacoesDaPessoa(nota().fieldByName("CADASTRO_ID"));
   const std::string infoPessoa = d ? texto(d->value(0)) : std::string();
   const std::string tipoPessoa = d ? texto(d->value(1)) : std::string();
   // No suspension of PIS and COFINS is proposed: the one the law grants (Lei 11.196/2005, art. 48)

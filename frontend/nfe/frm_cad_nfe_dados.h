@@ -343,7 +343,7 @@ class FrmCadNfeDados : public FormController {
   Ui& ui_;
   DmNFE& dm_;
   NotaEmEdicao modelo_;
-  std::optional<DmNFE::ConjuntosNota> conjuntos_;
+  std::optional<NotasNfe::ConjuntosNota> conjuntos_;
   bool gravada_ = false;
   bool somenteLeitura_ = false;
   // An issued note's items' declared share (ICMS, FCP) by item row id.

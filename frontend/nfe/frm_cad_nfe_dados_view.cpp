@@ -208,14 +208,14 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   form_->RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   form_->RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The lookups the window lists.
-  dm_.abrirLookEmitente();
-  dm_.abrir(dm_.qryLookdestinatarioCliente, DmNFE::kQryLookdestinatarioCliente);
-  dm_.abrir(dm_.qryLookProduto, DmNFE::kQryLookProduto);
-  dm_.abrir(dm_.qryPesTransportadora, DmNFE::kQryPesTransportadora);
-  lookup(form_->RxDBLookupCombo3, dm_.qryLookEmitente, "RAZAO_SOCIAL");
-  lookup(form_->edtCliente, dm_.qryLookdestinatarioCliente, {"NOME", "UF_SIGLA"});
-  lookup(form_->wwDBLookupCombo3, dm_.qryLookProduto, "DESCRICAO");
-  lookup(form_->wwDBLookupCombo1, dm_.qryPesTransportadora, "NOME");
+  dm_.listas().abrirLookEmitente();
+  dm_.listas().abrir(dm_.listas().qryLookdestinatarioCliente, ListasNfe::kQryLookdestinatarioCliente);
+  dm_.listas().abrir(dm_.listas().qryLookProduto, ListasNfe::kQryLookProduto);
+  dm_.listas().abrir(dm_.listas().qryPesTransportadora, ListasNfe::kQryPesTransportadora);
+  lookup(form_->RxDBLookupCombo3, dm_.listas().qryLookEmitente, "RAZAO_SOCIAL");
+  lookup(form_->edtCliente, dm_.listas().qryLookdestinatarioCliente, {"NOME", "UF_SIGLA"});
+  lookup(form_->wwDBLookupCombo3, dm_.listas().qryLookProduto, "DESCRICAO");
+  lookup(form_->wwDBLookupCombo1, dm_.listas().qryPesTransportadora, "NOME");
   ligar();
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
   // The authority's answer boxes scroll: on a short screen they give their height to the pages.
@@ -322,10 +322,10 @@ void FrmCadNfeDadosView::ligar() {
   // The product the box shows is the one chosen, however it came there (the list, the typing, the
   // first one shown at opening): its price goes to "Vr. Unit".
   connect(f.wwDBLookupCombo3, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
-    rodar([this, i] { c_.escolherProduto(idDaLinha(dm_.qryLookProduto, i, "PRODUTO_ID").toInt()); });
+    rodar([this, i] { c_.escolherProduto(idDaLinha(dm_.listas().qryLookProduto, i, "PRODUTO_ID").toInt()); });
   });
   if (f.wwDBLookupCombo3->currentIndex() >= 0)
-    c_.escolherProduto(idDaLinha(dm_.qryLookProduto, f.wwDBLookupCombo3->currentIndex(), "PRODUTO_ID").toInt());
+    c_.escolherProduto(idDaLinha(dm_.listas().qryLookProduto, f.wwDBLookupCombo3->currentIndex(), "PRODUTO_ID").toInt());
   // The retention group's boxes (not stored): a refused text leaves the value as it was.
   const std::tuple<QLineEdit*, const char*, double FrmCadNfeDados::*> retencao[] = {
       {f.edtBaseFrete, "Base", &FrmCadNfeDados::edtBaseFrete},
@@ -427,15 +427,15 @@ void FrmCadNfeDadosView::ligarCabecalho() {
   connect(f.wwDBComboBox4, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { c_.setCampo(c_.nota(), "MOD_FRETE", kModFrete[i]); });
   connect(f.RxDBLookupCombo3, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    c_.setCampo(c_.nota(), "NFE_EMITENTE_ID", idDaLinha(dm_.qryLookEmitente, i, "NFE_EMITENTE_ID"));
+    c_.setCampo(c_.nota(), "NFE_EMITENTE_ID", idDaLinha(dm_.listas().qryLookEmitente, i, "NFE_EMITENTE_ID"));
     rodar([this] { c_.aoMudarEmitente(); });
   });
   connect(f.edtCliente, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    c_.setCampo(c_.nota(), "CADASTRO_ID", idDaLinha(dm_.qryLookdestinatarioCliente, i, "CADASTRO_ID"));
+    c_.setCampo(c_.nota(), "CADASTRO_ID", idDaLinha(dm_.listas().qryLookdestinatarioCliente, i, "CADASTRO_ID"));
     rodar([this] { c_.aoMudarDestinatario(); });
   });
   connect(f.wwDBLookupCombo1, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    c_.setCampo(c_.frete(), "TRANSPORTADORA_ID", idDaLinha(dm_.qryPesTransportadora, i, "TRANSPORTADORA_ID"));
+    c_.setCampo(c_.frete(), "TRANSPORTADORA_ID", idDaLinha(dm_.listas().qryPesTransportadora, i, "TRANSPORTADORA_ID"));
     rodar([this] { c_.aoMudarTransportadora(); });
   });
 }
@@ -632,10 +632,10 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
   f.cbConsumidorFinal->setCurrentIndex(c_.consumidorFinal() ? 0 : 1);
   const int mod = nota.fieldByName("MOD_FRETE").toInt();
   f.wwDBComboBox4->setCurrentIndex(mod == 9 ? 3 : (mod >= 0 && mod <= 2 ? mod : -1));
-  mostrarLookup(f.RxDBLookupCombo3, dm_.qryLookEmitente, "NFE_EMITENTE_ID", nota.fieldByName("NFE_EMITENTE_ID"));
-  mostrarLookup(f.edtCliente, dm_.qryLookdestinatarioCliente, "CADASTRO_ID", nota.fieldByName("CADASTRO_ID"));
+  mostrarLookup(f.RxDBLookupCombo3, dm_.listas().qryLookEmitente, "NFE_EMITENTE_ID", nota.fieldByName("NFE_EMITENTE_ID"));
+  mostrarLookup(f.edtCliente, dm_.listas().qryLookdestinatarioCliente, "CADASTRO_ID", nota.fieldByName("CADASTRO_ID"));
   if (frete.active() && !frete.isEmpty())
-    mostrarLookup(f.wwDBLookupCombo1, dm_.qryPesTransportadora, "TRANSPORTADORA_ID", frete.fieldByName("TRANSPORTADORA_ID"));
+    mostrarLookup(f.wwDBLookupCombo1, dm_.listas().qryPesTransportadora, "TRANSPORTADORA_ID", frete.fieldByName("TRANSPORTADORA_ID"));
 }
 
 void FrmCadNfeDadosView::mostrarItem() {

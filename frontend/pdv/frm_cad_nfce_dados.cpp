@@ -122,7 +122,7 @@ void FrmCadNFCeDados::setCampoNota(const std::string& coluna, const QVariant& va
 bool FrmCadNFCeDados::porCSOSN() const { return frontend::declaraPorCSOSN(crtDaJanela()); }
 
 int FrmCadNFCeDados::crtDaJanela() const {
-  return dadosDaJanela_ ? dadosDaJanela_->crt : dm_.crtDoEmitente(emit_nfce_id);
+  return dadosDaJanela_ ? dadosDaJanela_->crt : dm_.vendas().crtDoEmitente(emit_nfce_id);
 }
 
 void FrmCadNFCeDados::mostrarFoto() {
@@ -144,7 +144,7 @@ void FrmCadNFCeDados::mostrarProduto() {
 }
 
 void FrmCadNFCeDados::escolherPorCodigo(int produtoId) {
-  auto p = dm_.produtoAtivo(produtoId);
+  auto p = dm_.vendas().produtoAtivo(produtoId);
   if (!p) return;
   produtoAtual = std::move(p);
   edtCodigo = produtoAtual->cEAN;
@@ -153,7 +153,7 @@ void FrmCadNFCeDados::escolherPorCodigo(int produtoId) {
 }
 
 void FrmCadNFCeDados::escolherPorDescricao(int produtoId) {
-  auto p = dm_.produtoAtivo(produtoId);
+  auto p = dm_.vendas().produtoAtivo(produtoId);
   if (!p) return;
   produtoAtual = std::move(p);
   edtProduto = produtoAtual->DESCRICAO;
@@ -165,7 +165,7 @@ void FrmCadNFCeDados::buscarPorDescricao(const std::string& digitado) {
   edtProduto = digitado;
   achados.clear();
   if (digitado.empty()) return changed();
-  achados = dm_.produtosPorDescricao(digitado, kLimiteBusca);
+  achados = dm_.vendas().produtosPorDescricao(digitado, kLimiteBusca);
   if (achados.empty()) {
     produtoAtual.reset();
     return changed();
@@ -180,7 +180,7 @@ void FrmCadNFCeDados::buscarPorCodigo(const std::string& digitado) {
   edtCodigo = digitado;
   achados.clear();
   if (digitado.empty()) return changed();
-  achados = dm_.produtosPorCodigo(digitado, kLimiteBusca);
+  achados = dm_.vendas().produtosPorCodigo(digitado, kLimiteBusca);
   if (achados.empty()) {
     produtoAtual.reset();
     return changed();
@@ -228,7 +228,7 @@ void FrmCadNFCeDados::FormActivate() {
 
 void FrmCadNFCeDados::apagarPagamentosPendentes() {
   // Only the split of this window's pending sale, under the window's own key.
-  if (chavePagamentos < 0) dm_.apagarPagamentos(chavePagamentos);
+  if (chavePagamentos < 0) dm_.vendas().apagarPagamentos(chavePagamentos);
   chavePagamentos = 0;
 }
 
@@ -280,7 +280,7 @@ void FrmCadNFCeDados::novaNFCe() {
     listas.abrirNfeInfoPdv(emit_nfce_id);
     d.info = listas.qryPesNfeInfo.rowCount() > 0 ? listas.qryPesNfeInfo.record(0) : QSqlRecord();
     listas.abrir(listas.qryLookTipoPag, ListasNfe::kQryLookTipoPag);
-    d.emitente = dm_.lerEmitente(emit_nfce_id);
+    d.emitente = dm_.vendas().lerEmitente(emit_nfce_id);
     d.crt = d.emitente && !d.emitente->value("CRT").isNull() ? d.emitente->value("CRT").toInt() : 1;
     dadosDaJanela_ = std::move(d);
   }
@@ -320,7 +320,7 @@ void FrmCadNFCeDados::carregarVendaGravada() {
   somenteLeitura = true;
   vendaAberta = false;
   venda_.limpar();
-  auto gravada = dm_.lerVendaGravada(idnfe);
+  auto gravada = dm_.vendas().lerVendaGravada(idnfe);
   if (!gravada) return;
   num_nfe = gravada->numero;
   lblNumNota = std::to_string(num_nfe);
@@ -356,7 +356,7 @@ FrmCadNFCeDados::Recusa FrmCadNFCeDados::incluirItem() {
   }
   // The product's row as it stands now, its tax data included: another station may have changed
   // or deactivated it since it was looked up.
-  const std::optional<QSqlRecord> linha = dm_.produtoDoItem(produtoAtual->produto_id);
+  const std::optional<QSqlRecord> linha = dm_.vendas().produtoDoItem(produtoAtual->produto_id);
   if (!linha) {
     produtoAtual.reset();
     ui_.message(kMsgProdutoNaoCadastrado);
@@ -421,7 +421,7 @@ FrmCadNFCeDados::Recusa FrmCadNFCeDados::incluirItem() {
 void FrmCadNFCeDados::lerCodigoDeBarras() {
   // A scanner's stray Enter (or the operator's) in the empty box: nothing to look up, nothing to say.
   if (platform::trim(edtPesEan).empty()) return;
-  auto p = dm_.produtoPorEan(edtPesEan);
+  auto p = dm_.vendas().produtoPorEan(edtPesEan);
   if (!p) {
     ui_.message(kMsgProdutoNaoCadastrado);
     foco = "edtPesEan";
@@ -475,7 +475,7 @@ void FrmCadNFCeDados::confirmarProduto() {
 void FrmCadNFCeDados::pesquisarProduto() {
   WindowResult r = ui_.openWindow(janela::FrmPesProduto);
   if (r.accepted) {
-    if (auto p = dm_.produtoAtivo(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))))) {
+    if (auto p = dm_.vendas().produtoAtivo(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))))) {
       produtoAtual = std::move(p);
       edtProduto = produtoAtual->DESCRICAO;
       mostrarProduto();
@@ -578,7 +578,7 @@ void FrmCadNFCeDados::identificarCliente() {
       setCampoNota("CADASTRO_ID", static_cast<int>(pessoa->CADASTRO_ID));
       lblNomeCadastro = pessoa->NOME;
     } else {
-      setCampoNota("CADASTRO_ID", dm_.inserirClienteCpf(t, fctx.app.clock.today()));
+      setCampoNota("CADASTRO_ID", dm_.vendas().inserirClienteCpf(t, fctx.app.clock.today()));
     }
   }
   changed();
@@ -689,7 +689,7 @@ bool FrmCadNFCeDados::concluirVenda() {
   // A split made before the items changed no longer covers the sale; the
   // authority would refuse the note, so the operator splits again first.
   {
-    const DmNFE::SomaPagamentos pg = dm_.somaPagamentos(chavePagamentos);
+    const VendasNfce::SomaPagamentos pg = dm_.vendas().somaPagamentos(chavePagamentos);
     if (const auto difere = VendaPdv::conferirPagamentos(pg.quantidade, pg.soma, edtTotal)) {
       ui_.message(*difere);
       return false;
@@ -802,7 +802,7 @@ void FrmCadNFCeDados::avisarVendasIncertas() {
   if (ids.empty()) return;
   std::string numeros;
   for (const long long id : ids) {
-    const auto numero = dm_.numeroDaNota(id);
+    const auto numero = dm_.vendas().numeroDaNota(id);
     if (!numero) continue;
     if (!numeros.empty()) numeros += ", ";
     numeros += *numero;
@@ -819,7 +819,7 @@ void FrmCadNFCeDados::marcarVendaIncerta(const std::string& chave) {
 void FrmCadNFCeDados::registrarVenda() {
   const int tipopag = tipoPagSelecionado();
   // The sale as the screen holds it.
-  DmNFE::GravacaoVenda v;
+  VendasNfce::GravacaoVenda v;
   v.emitente = emit_nfce_id;
   v.modelo = campoNota("MODELO").toInt();
   v.serie = campoNota("SERIE").toInt();
@@ -876,7 +876,7 @@ void FrmCadNFCeDados::registrarVenda() {
         [&] {
           // 1. The rows: the number under the issuer's lock, the note, items, stock, payments and
           // receivables.
-          const DmNFE::ResultadoVenda r = dm_.gravarVenda(v);
+          const VendasNfce::ResultadoVenda r = dm_.vendas().gravarVenda(v);
           idnfe = static_cast<int>(r.idnfe);
           pagamentosGravados_ = {r.idnfe, r.pagamentos};
           if (previstos) tributosGravados_.emplace(idnfe, *previstos);
@@ -889,7 +889,7 @@ void FrmCadNFCeDados::registrarVenda() {
           const std::string chave = montarDocumento();
           // 3. Its key and 'N', and the operator's mark, land with the number: a till that dies
           // during the send leaves a sale its operator's next F9 asks about.
-          dm_.gravarChaveVenda(idnfe, chave);
+          dm_.vendas().gravarChaveVenda(idnfe, chave);
           marcarVendaIncerta(chave);
           if (antesDoCommit) antesDoCommit();
         },

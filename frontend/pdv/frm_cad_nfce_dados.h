@@ -114,13 +114,13 @@ class FrmCadNFCeDados : public FormController {
   // No list of products is held: each look-up asks the database for what the operator scanned,
   // typed or chose, through an index, so a product another station changed or deactivated is seen
   // as it is now. A product as the look-ups show it:
-  using ProdutoAchado = DmNFE::ProdutoPdv;
+  using ProdutoAchado = VendasNfce::ProdutoPdv;
   // The current product: the last one scanned, chosen or found by the typing; none at a new sale.
   std::optional<ProdutoAchado> produtoAtual;
   // What the last typed look-up found, in the order its list shows it (at most kLimiteBusca).
   std::vector<ProdutoAchado> achados;
   static constexpr int kLimiteBusca = 50;
-  // --- The payment type list (DmNFE::qryLookTipoPag) and the selected type
+  // --- The payment type list (ListasNfe::qryLookTipoPag) and the selected type
   // ----------------------
   int tipoPagAtual = -1;  // row in the list
 

@@ -134,7 +134,7 @@ void FrmCadNFCeDados::marcarEnviada(const std::string& chave) {
     assinadaGuardada_.clear();
     dm_.numeracao().elevarNumero(emit_nfce_id, 4, num_nfe);
     assinarEGuardar();
-    dm_.gravarChaveVenda(idnfe, chave);
+    dm_.vendas().gravarChaveVenda(idnfe, chave);
     marcarVendaIncerta(chave);
   });
 }
@@ -206,13 +206,13 @@ void FrmCadNFCeDados::tomarProximoNumero(const std::string& chaveOcupada) {
           registrarNumeroOcupado(ocupado, chaveOcupada);
           const long long novo = dm_.numeracao().tomarNumero(emit_nfce_id, 4, campoNota("MODELO").toInt(),
                                                              campoNota("SERIE").toInt(), idnfe);
-          dm_.renumerarVenda(idnfe, novo);
+          dm_.vendas().renumerarVenda(idnfe, novo);
           num_nfe = static_cast<int>(novo);
           setCampoNota("NUMERO", num_nfe);
           // The note of the rows again under the new number, with its own key, checked, signed and
           // stored as F9 does it; its key, 'N' and the mark land with the number.
           const std::string chave = montarDocumento();
-          dm_.gravarChaveVenda(idnfe, chave);
+          dm_.vendas().gravarChaveVenda(idnfe, chave);
           dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
           marcarVendaIncerta(chave);
         },

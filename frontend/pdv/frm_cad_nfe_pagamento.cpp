@@ -29,7 +29,7 @@ std::string FrmCadNfePagamento::somaDifere(Currency soma, Currency total) {
 
 void FrmCadNfePagamento::qryGrid() {
   QSqlQuery q = dmNFE_.dmDb().session().execBound(
-      std::string(DmNFE::kQryPagamentosDaNota) + " order by pg.NFE_PAGAMENTO_ID", {iddanota});
+      std::string(ListasNfe::kQryPagamentosDaNota) + " order by pg.NFE_PAGAMENTO_ID", {iddanota});
   pagamentos.clear();
   while (q.next()) {
     Pagamento p;

@@ -3,7 +3,7 @@
 // module's MemProdutos, which the item grid shows), the tax record each item was rung up with, the
 // totals the note row and the document carry, and the rule a pending payment split must meet
 // against the total. No widgets, no database, no operator dialogue: the point of sale's controller
-// reads the boxes and the products, asks this model, and hands its rows to DmNFE::gravarVenda.
+// reads the boxes and the products, asks this model, and hands its rows to VendasNfce::gravarVenda.
 
 #include <optional>
 #include <string>

@@ -38,16 +38,16 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
 
   // The browser keeps showing this list afterwards.
   DmNFE& dm = c.dmNFE;
-  dm.qryPesNfeSql = std::string(DmNFE::kQryPesNfe) + " " + kCondicaoContabil;
-  dm.qryPesNfeParametros = {QDate(inicio.year, inicio.month, inicio.day), QDate(fim.year, fim.month, fim.day)};
-  dm.abrirPesNfe();
+  dm.listas().qryPesNfeSql = std::string(ListasNfe::kQryPesNfe) + " " + kCondicaoContabil;
+  dm.listas().qryPesNfeParametros = {QDate(inicio.year, inicio.month, inicio.day), QDate(fim.year, fim.month, fim.day)};
+  dm.listas().abrirPesNfe();
 
   r.pdf = arquivos_xml::nomePdfContabil(inicio);
   std::filesystem::create_directories(r.pdf.parent_path());
   {
     // The month read again as a stream for the report: its pages go to disk as they are made.
     FrmRelNfe rel(FrmRelNfe::consulta(dm.dmDb().session(), std::string(FrmRelNfe::kSelecao) + " " + kCondicaoContabil,
-                                      dm.qryPesNfeParametros));
+                                      dm.listas().qryPesNfeParametros));
     rel.lbltextRelatorio = "Relatório de NF-e";
     rel.lblPeriodo = platform::formatDateTime("MM/YYYY", mes);
     rel.exportarPdf(r.pdf, c.fontes, c.clock);
@@ -60,7 +60,7 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
     QSqlQuery q = dm.dmDb().session().execBound(
         "select CHAVENFE, NUMERO, SERIE, EMITIDA, CANCELADA from nfe_dados nd where nd.TIPOIMPRESSAO = 4 and "
         "nd.EMITIDA in ('S', 'C') and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO",
-        dm.qryPesNfeParametros);
+        dm.listas().qryPesNfeParametros);
     while (q.next()) {
       const std::string serie = q.value(2).toString().toStdString();
       notas.push_back({q.value(0).toString().toStdString(),

@@ -47,8 +47,8 @@ TEST_F(PlanosM, TheTillsOneLetterLookUpReadsTheLettersRangeOfTheIndex) {
     SCOPED_TRACE(letra);
     ASSERT_FALSE(letra.empty());
     DmNFE dm(*db);
-    std::vector<DmNFE::ProdutoPdv> achados;
-    const auto enviados = capturar([&] { achados = dm.produtosPorDescricao(letra, 50); });
+    std::vector<VendasNfce::ProdutoPdv> achados;
+    const auto enviados = capturar([&] { achados = dm.vendas().produtosPorDescricao(letra, 50); });
     EXPECT_FALSE(achados.empty());
     EXPECT_TRUE(planos::semVarredura(enviados));
     for (const std::string& sql : enviados) {

@@ -136,7 +136,7 @@ TEST_F(FiscalWindowsTest, TheDefaultsEditorsLabelSwitchesBetweenCSTAndCSOSNWithT
   EXPECT_TRUE(v.edtCSON->isVisible());
   EXPECT_FALSE(v.edtCST->isVisible());
 
-  const int normal = consulta_grade::localizar(dmNFE->qryLookEmitente, "NFE_EMITENTE_ID", 2);
+  const int normal = consulta_grade::localizar(dmNFE->listas().qryLookEmitente, "NFE_EMITENTE_ID", 2);
   ASSERT_GE(normal, 0);
   v.RxDBLookupCombo1->setCurrentIndex(normal);
   emit v.RxDBLookupCombo1->activated(normal);

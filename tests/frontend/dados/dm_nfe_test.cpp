@@ -1,9 +1,7 @@
 // The fiscal data module on the test database: next numbers, the rows every document is built
-// from, and the pending rows of its edit sets.
+// from, and the lists it holds open.
 
 #include <gtest/gtest.h>
-
-#include <QDateTime>
 
 #include "app/admin/frm_cad_forma_pagamento.h"
 #include "frontend/fiscal_windows.h"
@@ -99,46 +97,6 @@ TEST_F(DmNFETest, NfeEnviaGivesOneRowPerItemInEntryOrderWithHeaderAndTotalsOnEac
   EXPECT_TRUE(dmNFE->qryNfeEnvia(99).empty());
 }
 
-TEST_F(DmNFETest, ApplyUpdatesWritesThePendingRowAndCancelUpdatesDropsIt) {
-  EditDataset& q = dmNFE->qryEditNfeDados;
-  q.sql = "select * from NFE_DADOS where NFE_DADOS_ID = 0";
-  q.open();
-  q.insert();
-  q.setField("NFE_DADOS_ID", db->GetAutoIncremento("nfe_dados"));
-  q.setField("NFE_EMITENTE_ID", 1);
-  q.setField("NUMERO", 7);
-  q.setField("EMITIDA", "G");
-  DmNFE::CancelUpdates(q);
-  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
-
-  q.insert();
-  q.setField("NFE_DADOS_ID", db->GetAutoIncremento("nfe_dados"));
-  q.setField("NFE_EMITENTE_ID", 1);
-  q.setField("NUMERO", 8);
-  q.setField("EMITIDA", "G");
-  DmNFE::ApplyUpdates(q);
-  EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "8");
-  // Nothing pending: both do nothing, and the written row stays.
-  DmNFE::ApplyUpdates(q);
-  DmNFE::CancelUpdates(q);
-  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
-}
-
-TEST_F(DmNFETest, AStockMovementPostedAsAnItemLeavingReadsBackAsNFE_PRODUT) {
-  EditDataset& q = dmNFE->qryEditMovimentoEstoque;
-  q.open();
-  EXPECT_TRUE(q.isEmpty());
-  q.insert();
-  q.setField("PRODUTO_ID", 1);
-  q.setField("DATA", QDateTime(QDate(2026, 1, 12), QTime(10, 0)));
-  q.setField("QUANTIDADE", -2);
-  q.setField("ORIGEM", "NFE_PRODUTO_NOTA");
-  q.setField("ORIGEM_ID", "21");
-  DmNFE::ApplyUpdates(q);
-  EXPECT_EQ(scalar("select ORIGEM from movimento_estoque where ORIGEM_ID = '21'"), "NFE_PRODUT");
-  db->executarSql("delete from movimento_estoque where ORIGEM_ID = '21'");
-}
-
 TEST_F(DmNFETest, EveryLookUpAndListOpensOnTheSchema) {
   ListasNfe& listas = dmNFE->listas();
   const std::pair<QSqlQueryModel*, const char*> consultas[] = {
@@ -164,34 +122,8 @@ TEST_F(DmNFETest, EveryLookUpAndListOpensOnTheSchema) {
   EXPECT_NO_THROW(listas.abrirLookFormaPag());
   EXPECT_EQ(listas.qryLookDestinatario.rowCount(), 1);  // the seeded final consumer
   const platform::Date de(2026, 1, 1), ate(2026, 1, 31);
-  EXPECT_NO_THROW(dmNFE->qryRegistro61(de, ate));
-  EXPECT_NO_THROW(dmNFE->qryRegistro61R(de, ate));
   EXPECT_NO_THROW(dmNFE->qryNfeZip(de, ate));
   EXPECT_NO_THROW(dmNFE->qryRelNfce_total_tipopag(de, ate));
-}
-
-TEST_F(DmNFETest, TheRegister61QueriesTotalTheAuthorisedNFCeOfThePeriod) {
-  db->executarSql(
-      "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values (7, 'C7', 'ARRUELA', '73182200', 'S')");
-  db->executarSql(
-      "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, TIPOIMPRESSAO, EMITIDA, "
-      "DATA_EMI, VALOR_NF, CHAVENFE) values "
-      "(1, 1, 1, 10, 65, 4, 'S', '2026-01-05', 10, 'K1'), (2, 1, 1, 12, 65, 4, 'S', '2026-01-05', 15, 'K2'),"
-      "(3, 1, 1, 11, 65, 4, 'E', '2026-01-05', 99, 'K3'), (4, 1, 1, 13, 65, 4, 'S', '2026-02-01', 7, 'K4')");
-  db->executarSql(
-      "insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM) "
-      "values (1, 1, 7, 2, 10), (2, 2, 7, 3, 15), (3, 3, 7, 9, 99)");
-  const platform::Date de(2026, 1, 1), ate(2026, 1, 31);
-  const auto r61 = dmNFE->qryRegistro61(de, ate);
-  ASSERT_EQ(r61.size(), 1u);
-  EXPECT_DOUBLE_EQ(r61[0].value("VALOR_NF").toDouble(), 25.0);
-  EXPECT_EQ(campo(r61[0], "NUMERO_MAX"), "12");
-  EXPECT_EQ(campo(r61[0], "NUMERO_MIN"), "10");
-  const auto r61r = dmNFE->qryRegistro61R(de, ate);
-  ASSERT_EQ(r61r.size(), 1u);
-  EXPECT_DOUBLE_EQ(r61r[0].value("QUANT_COM").toDouble(), 5.0);
-  EXPECT_EQ(campo(r61r[0], "NCM"), "73182200");
-  EXPECT_EQ(dmNFE->qryNfeZip(de, ate).size(), 2u);
 }
 
 TEST(MemProdutosTest, HoldsTheItemsWithACurrentRowAndShowsAmountsWithThousandsAndTwoPlaces) {
@@ -232,14 +164,14 @@ TEST_F(ListaFormaPagTest, ThePaymentDialogShowsTheFiscalModulesListOnceTheFiscal
   {
     FrmCadFormaPagamento propria(*ctx, ui);
     propria.FormCreate();
-    EXPECT_NE(&propria.qryLookFormaPag(), &dmNFE->qryLookFormaPag);
+    EXPECT_NE(&propria.qryLookFormaPag(), &dmNFE->listas().qryLookFormaPag);
   }
   registrarJanelasFiscais(janelas, *fctx);
   db->executarSql("delete from tipopag where TIPOPAG_ID = 90");
   db->executarSql("insert into tipopag (TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO) values (90, 'Vale Teste', 1, 0)");
   FrmCadFormaPagamento dlg(*ctx, ui);
   dlg.FormCreate();
-  EXPECT_EQ(&dlg.qryLookFormaPag(), &dmNFE->qryLookFormaPag);
+  EXPECT_EQ(&dlg.qryLookFormaPag(), &dmNFE->listas().qryLookFormaPag);
   // Opened afresh for the dialog: a type added since is listed.
   EXPECT_EQ(dlg.descricaoTipopag("90"), "Vale Teste");
   EXPECT_EQ(dlg.qryLookFormaPag().rowCount(), std::stoi(scalar("select count(*) from tipopag")));

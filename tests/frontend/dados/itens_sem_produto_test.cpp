@@ -81,17 +81,17 @@ class ItensSemProdutoTest : public FiscalFixture {
          }},
         {"the note opened in the NF-e window",
          [&](int id) {
-           DmNFE::ConjuntosNota c = dmNFE->conjuntosNota();
+           NotasNfe::ConjuntosNota c = dmNFE->notas().conjuntosNota();
            std::vector<ItemNota> itens;
-           dmNFE->carregarNota(id, c, itens);
+           dmNFE->notas().carregarNota(id, c, itens);
            return dosItens(itens);
          }},
         {"the sale reopened at the till",
          [&](int id) {
-           const auto v = dmNFE->lerVendaGravada(id);
+           const auto v = dmNFE->vendas().lerVendaGravada(id);
            return v ? dosItens(v->itens) : Leitura{};
          }},
-        {"the note's items taken into a redirect", [&](int id) { return dosItens(dmNFE->carregarRedirecionada(id)); }},
+        {"the note's items taken into a redirect", [&](int id) { return dosItens(dmNFE->notas().carregarRedirecionada(id)); }},
     };
   }
 

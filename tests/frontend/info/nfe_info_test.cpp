@@ -60,7 +60,7 @@ class NfeInfoTest : public FiscalFixture {
 };
 
 TEST_F(NfeInfoTest, TheListShowsEveryRowEvenAfterAnIssuingWindowNarrowedTheSharedQuery) {
-  dmNFE->qryPesNfeInfoSql = std::string(DmNFE::kQryPesNfeInfo) + " where NI.TIPOIMPRESSAO = 4";
+  dmNFE->listas().qryPesNfeInfoSql = std::string(ListasNfe::kQryPesNfeInfo) + " where NI.TIPOIMPRESSAO = 4";
   FrmVisNfeInfo lista(*fctx, operador);
   lista.FormCreate();
   EXPECT_EQ(lista.lblCaptionForm, "Informações da NF-e");
@@ -82,7 +82,7 @@ TEST_F(NfeInfoTest, TheListShowsEveryRowEvenAfterAnIssuingWindowNarrowedTheShare
                          {"Alíquota IPI", "IPI_ALIQUOTA"},
                          {"Impressão", "TIPOIMPRESSAO"},
                          {"Ambiente", "TIPOAMB"}}));
-  EXPECT_EQ(dmNFE->qryPesNfeInfoSql, DmNFE::kQryPesNfeInfo);
+  EXPECT_EQ(dmNFE->listas().qryPesNfeInfoSql, ListasNfe::kQryPesNfeInfo);
 }
 
 TEST_F(NfeInfoTest, SettingNumero99MakesTheNextNFeNumber100) {

@@ -81,7 +81,7 @@ class RelatoriosTest : public RelatoriosFixture {
 TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
   inserirNotas({{1, 101, "2026-01-05", 1234.56, "S", 1, 0, 0, "VENDA DE MERCADORIA"},
                 {2, 102, "2026-01-06", 10, "C", 1, 0, 0, "DEVOLUCAO"}});
-  FrmRelNfe rel(FrmRelNfe::consulta(db->session(), std::string(DmNFE::kQryPesNfe) + " order by nd.NUMERO", {}));
+  FrmRelNfe rel(FrmRelNfe::consulta(db->session(), std::string(ListasNfe::kQryPesNfe) + " order by nd.NUMERO", {}));
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo = "01/2026";
   const std::string dump = rel.preparar(fontes, clock).textDump();
@@ -136,7 +136,7 @@ TEST_F(RelatoriosTest, AListOfThousandsOfNotesGoesThroughAPageStoreOnePageAtATim
   }
   db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, TIPOIMPRESSAO, "
                   "EMITIDA, DATA_EMI, VALOR_NF, CHAVENFE, NATOP) values " + valores);
-  const std::string sql = std::string(DmNFE::kQryPesNfe) + " where nd.TIPOIMPRESSAO = 4 order by nd.NUMERO";
+  const std::string sql = std::string(ListasNfe::kQryPesNfe) + " where nd.TIPOIMPRESSAO = 4 order by nd.NUMERO";
 
   FrmRelNfe emPartes(FrmRelNfe::consulta(db->session(), sql, {}));
   emPartes.lbltextRelatorio = "Relatório de NF-e";
@@ -471,7 +471,7 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
                                                      "e-mail enviado com sucesso para : loja@example.com"}));
   EXPECT_EQ(ui.busy, 0);
   // The browser keeps the list: the month's authorised NFC-e.
-  EXPECT_EQ(dmNFE->qryPesNfe.rowCount(), 3);
+  EXPECT_EQ(dmNFE->listas().qryPesNfe.rowCount(), 3);
   const std::string pdf = textoPdf(r.pdf);
   EXPECT_NE(pdf.find("Relatório de NF-e"), std::string::npos);
   EXPECT_NE(pdf.find("05/2026"), std::string::npos);

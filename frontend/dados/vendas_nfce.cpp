@@ -1,6 +1,6 @@
 // The point of sale's reads and writes: the product look-ups, the customer made from a typed
-// document, the pending split, the recorded sale read again, F9's rows in one transaction and the
-// uncertain-send marks.
+// document, the pending split, the recorded sale read again, F9's rows in one transaction, and the
+// sale's key and number written after it.
 
 #include <QDate>
 #include <QSqlQuery>
@@ -12,11 +12,13 @@
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
 #include "app/origem_lancamento.h"
-#include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/item_nota.h"
 #include "frontend/dados/itens_do_documento.h"
+#include "frontend/dados/listas_nfe.h"
+#include "frontend/dados/numeracao_nfe.h"
+#include "frontend/dados/vendas_nfce.h"
 #include "platform/text.h"
 
 using platform::Currency;
@@ -39,15 +41,15 @@ constexpr const char* kSqlProdutoDoItem =
 // A typed text matched from its start, its own wildcards matching only themselves.
 QVariant comecaCom(const std::string& texto) { return q(consulta_grade::escaparLike(texto) + "%"); }
 
-std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& sql, const std::vector<QVariant>& valores) {
-  std::vector<DmNFE::ProdutoPdv> out;
+std::vector<VendasNfce::ProdutoPdv> lerProdutos(DmDb& db, const std::string& sql, const std::vector<QVariant>& valores) {
+  std::vector<VendasNfce::ProdutoPdv> out;
   db.session().lerPreparado(sql, valores, [&](QSqlQuery& r) {
     while (r.next()) out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
   });
   return out;
 }
 
-std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& condicao, const std::vector<QVariant>& valores,
+std::vector<VendasNfce::ProdutoPdv> lerProdutos(DmDb& db, const std::string& condicao, const std::vector<QVariant>& valores,
                                            const std::string& ordem, int limite) {
   return lerProdutos(db,
                      "select produto_id, DESCRICAO, cEAN, PRECO from produto where ativo = 'S' and " + condicao +
@@ -55,21 +57,23 @@ std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& condicao
                      valores);
 }
 
-std::optional<DmNFE::ProdutoPdv> primeiro(std::vector<DmNFE::ProdutoPdv> v) {
+std::optional<VendasNfce::ProdutoPdv> primeiro(std::vector<VendasNfce::ProdutoPdv> v) {
   if (v.empty()) return std::nullopt;
   return std::move(v.front());
 }
 
 }  // namespace
 
+VendasNfce::VendasNfce(DmDb& dmDb, NumeracaoNfe& numeracao) : dmDb_(dmDb), numeracao_(numeracao) {}
+
 // --- Look-ups
 // ---------------------------------------------------------------------------------
 
-std::optional<DmNFE::ProdutoPdv> DmNFE::produtoAtivo(int produtoId) {
+std::optional<VendasNfce::ProdutoPdv> VendasNfce::produtoAtivo(int produtoId) {
   return primeiro(lerProdutos(dmDb_, "produto_id = ?", {produtoId}, "produto_id", 1));
 }
 
-std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& inicio, int limite) {
+std::vector<VendasNfce::ProdutoPdv> VendasNfce::produtosPorDescricao(const std::string& inicio, int limite) {
   // The active products whose description starts with the text: a range of the (ativo, DESCRICAO)
   // index on both its parts, read in the index's order and left at the page. Written as an equality
   // on ATIVO, the server may take every active product by that part alone and walk them in order,
@@ -84,7 +88,7 @@ std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& in
                      {comecaCom(inicio)});
 }
 
-std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorCodigo(const std::string& inicio, int limite) {
+std::vector<VendasNfce::ProdutoPdv> VendasNfce::produtosPorCodigo(const std::string& inicio, int limite) {
   // The bar-code index read in its order from the typed start and left at the page. Most of a
   // shop's codes share their first digits (789...), so the server, left to itself, reads the whole
   // table and sorts it for a short text.
@@ -95,7 +99,7 @@ std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorCodigo(const std::string& inici
                      {comecaCom(inicio)});
 }
 
-std::optional<DmNFE::ProdutoPdv> DmNFE::produtoPorEan(const std::string& ean) {
+std::optional<VendasNfce::ProdutoPdv> VendasNfce::produtoPorEan(const std::string& ean) {
   // The bar-code index finds the code under the column's case-insensitive collation; the binary
   // comparison keeps only the exact text.
   if (ean.empty()) return std::nullopt;
@@ -103,7 +107,7 @@ std::optional<DmNFE::ProdutoPdv> DmNFE::produtoPorEan(const std::string& ean) {
       lerProdutos(dmDb_, "cEAN = ? and binary cEAN = binary ?", {q(ean), q(ean)}, "DESCRICAO, produto_id", 1));
 }
 
-std::optional<QSqlRecord> DmNFE::produtoDoItem(int produtoId) {
+std::optional<QSqlRecord> VendasNfce::produtoDoItem(int produtoId) {
   std::optional<QSqlRecord> out;
   dmDb_.session().lerPreparado(kSqlProdutoDoItem, {produtoId}, [&](QSqlQuery& linha) {
     if (linha.next()) out = linha.record();
@@ -111,34 +115,18 @@ std::optional<QSqlRecord> DmNFE::produtoDoItem(int produtoId) {
   return out;
 }
 
-std::map<int, QSqlRecord> DmNFE::produtosDaNota(const std::vector<int>& produtoIds) {
-  std::map<int, QSqlRecord> out;
-  std::vector<QVariant> ids;
-  std::string marcas;
-  for (const int id : produtoIds) {
-    if (id <= 0 || std::find(ids.begin(), ids.end(), QVariant(id)) != ids.end()) continue;
-    ids.push_back(id);
-    marcas += marcas.empty() ? "?" : ", ?";
-  }
-  if (ids.empty()) return out;
-  dmDb_.session().lerPreparado("select * from produto where produto_id in (" + marcas + ")", ids, [&](QSqlQuery& r) {
-    while (r.next()) out.emplace(r.value("produto_id").toInt(), r.record());
-  });
-  return out;
-}
-
-int DmNFE::crtDoEmitente(int emitente) {
+int VendasNfce::crtDoEmitente(int emitente) {
   QSqlQuery emi = dmDb_.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emitente});
   return emi.next() ? emi.value(0).toInt() : 1;
 }
 
-std::optional<QSqlRecord> DmNFE::lerEmitente(int emitente) {
-  QSqlQuery emi = dmDb_.session().execBound(std::string(kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emitente});
+std::optional<QSqlRecord> VendasNfce::lerEmitente(int emitente) {
+  QSqlQuery emi = dmDb_.session().execBound(std::string(ListasNfe::kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emitente});
   if (!emi.next()) return std::nullopt;
   return emi.record();
 }
 
-int DmNFE::inserirClienteCpf(const std::string& documento, const platform::Date& hoje) {
+int VendasNfce::inserirClienteCpf(const std::string& documento, const platform::Date& hoje) {
   dmDb_.gravarTrace(
       "INSERT INTO `cadastro`(`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
       "VALUE (?,?,0, CURRENT_DATE(),?,?)",
@@ -155,7 +143,7 @@ int DmNFE::inserirClienteCpf(const std::string& documento, const platform::Date&
 // --- Payments
 // ---------------------------------------------------------------------------------
 
-DmNFE::SomaPagamentos DmNFE::somaPagamentos(long long chave) {
+VendasNfce::SomaPagamentos VendasNfce::somaPagamentos(long long chave) {
   SomaPagamentos s;
   dmDb_.session().lerPreparado("select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where NFE_DADOS_ID = ?",
                                {chave}, [&](QSqlQuery& pg) {
@@ -166,7 +154,7 @@ DmNFE::SomaPagamentos DmNFE::somaPagamentos(long long chave) {
   return s;
 }
 
-std::vector<std::pair<int, double>> DmNFE::pagamentosDaNota(long long chave) {
+std::vector<std::pair<int, double>> VendasNfce::pagamentosDaNota(long long chave) {
   std::vector<std::pair<int, double>> out;
   dmDb_.session().lerPreparado(
       "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {chave},
@@ -176,14 +164,14 @@ std::vector<std::pair<int, double>> DmNFE::pagamentosDaNota(long long chave) {
   return out;
 }
 
-void DmNFE::apagarPagamentos(long long chave) {
+void VendasNfce::apagarPagamentos(long long chave) {
   dmDb_.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {chave});
 }
 
 // --- The recorded sale
 // ---------------------------------------------------------------------------------
 
-std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
+std::optional<VendasNfce::VendaGravada> VendasNfce::lerVendaGravada(long long idnfe) {
   QSqlQuery n = dmDb_.session().execBound(
       "select nd.NUMERO, nd.VALOR_NF, c.CPF_CNPJ, c.NOME from nfe_dados nd "
       "left join cadastro c on (c.CADASTRO_ID = nd.CADASTRO_ID) where "
@@ -195,7 +183,7 @@ std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
   v.valor = Currency::fromDouble(n.value("VALOR_NF").toDouble());
   v.cpfCnpj = texto(n.value("CPF_CNPJ"));
   v.nome = texto(n.value("NOME"));
-  QSqlQuery itens = dmDb_.session().execBound(kQryLookProdutoNota, {idnfe});
+  QSqlQuery itens = dmDb_.session().execBound(ListasNfe::kQryLookProdutoNota, {idnfe});
   while (itens.next()) {
     ItemNota it;
     it.nfe_produto_nota_id = itens.value("NFE_PRODUTO_NOTA_ID").toInt();
@@ -218,7 +206,7 @@ std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
   return v;
 }
 
-std::optional<std::string> DmNFE::numeroDaNota(long long idnfe) {
+std::optional<std::string> VendasNfce::numeroDaNota(long long idnfe) {
   QSqlQuery n = dmDb_.session().execBound("select NUMERO from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
   if (!n.next()) return std::nullopt;
   return n.value(0).toString().toStdString();
@@ -227,7 +215,7 @@ std::optional<std::string> DmNFE::numeroDaNota(long long idnfe) {
 // --- F9
 // ---------------------------------------------------------------------------------
 
-DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
+VendasNfce::ResultadoVenda VendasNfce::gravarVenda(const GravacaoVenda& v) {
   if (!v.itens) throw std::invalid_argument("gravarVenda: no items");
   // The number's lock is held to the caller's commit, with the rows and the document written after
   // it: outside a transaction it would be let go at once.
@@ -265,11 +253,11 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
 // --- The sale's key
 // ---------------------------------------------------------------------------------
 
-void DmNFE::gravarChaveVenda(long long idnfe, const std::string& chave) {
+void VendasNfce::gravarChaveVenda(long long idnfe, const std::string& chave) {
   dmDb_.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), idnfe});
 }
 
-void DmNFE::renumerarVenda(long long idnfe, long long numero) {
+void VendasNfce::renumerarVenda(long long idnfe, long long numero) {
   dmDb_.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, idnfe});
   dmDb_.executarSql("update financeiro set DESCRICAO = ? where ORIGEM = ? and ORIGEM_ID = ?",
                     {q("NFC-e " + std::to_string(numero)), q(textoDaOrigem(OrigemLancamento::VendaNfce)), idnfe});

@@ -1,4 +1,4 @@
-// DmNFE::gravarVenda on the test database: F9's rows inside the caller's transaction (the number
+// VendasNfce::gravarVenda on the test database: F9's rows inside the caller's transaction (the number
 // under the issuer's lock, the note row, items, movements, payments, receivables), with the key and
 // the uncertain-send mark the caller writes next, and nothing of them when a step fails.
 
@@ -19,11 +19,11 @@ namespace {
 
 using platform::Currency;
 
-class DmNFEVendaTest : public PdvFixture {
+class VendasNfceTest : public PdvFixture {
  protected:
   // The products rung up as the point of sale rings them: their rows and tax records as they stand.
   void adicionarProduto(int produtoId, double quantidade) {
-    const auto pr = dm().produtoDoItem(produtoId);
+    const auto pr = dm().vendas().produtoDoItem(produtoId);
     ASSERT_TRUE(pr);
     const std::string descricao = pr->value("DESCRICAO").toString().toStdString();
     const frontend::TributosProduto t =
@@ -42,8 +42,8 @@ class DmNFEVendaTest : public PdvFixture {
   }
 
   // The sale as F9 hands it over: the point of sale's pending note row with the sale's totals.
-  DmNFE::GravacaoVenda gravacao() {
-    DmNFE::GravacaoVenda v;
+  VendasNfce::GravacaoVenda gravacao() {
+    VendasNfce::GravacaoVenda v;
     v.emitente = 1;
     v.modelo = 65;
     v.serie = pdv->campoNota("SERIE").toInt();
@@ -62,14 +62,14 @@ class DmNFEVendaTest : public PdvFixture {
 
   // F9's transaction as the point of sale runs it: the rows, then `documento` (the sale's key from
   // the rows just written), the key with 'N' and the mark, then `antesDoCommit`, then the commit.
-  using Documento = std::function<std::string(const DmNFE::ResultadoVenda&)>;
-  DmNFE::ResultadoVenda gravar(const DmNFE::GravacaoVenda& v, const Documento& documento = {},
+  using Documento = std::function<std::string(const VendasNfce::ResultadoVenda&)>;
+  VendasNfce::ResultadoVenda gravar(const VendasNfce::GravacaoVenda& v, const Documento& documento = {},
                                const std::function<void()>& antesDoCommit = {}) {
-    DmNFE::ResultadoVenda r;
+    VendasNfce::ResultadoVenda r;
     db->gravarEmTransacao([&] {
-      r = dm().gravarVenda(v);
+      r = dm().vendas().gravarVenda(v);
       const std::string chave = documento ? documento(r) : std::string(kChave);
-      dm().gravarChaveVenda(r.idnfe, chave);
+      dm().vendas().gravarChaveVenda(r.idnfe, chave);
       dm().vendasIncertas().marcarVendaIncerta(r.idnfe, chave, v.usuarioId, pdv->estacao, fctx->app.clock.now());
       if (antesDoCommit) antesDoCommit();
     });
@@ -95,12 +95,12 @@ class DmNFEVendaTest : public PdvFixture {
   VendaPdv venda{itens};
 };
 
-TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableKeyAndMarkInOneGo) {
+TEST_F(VendasNfceTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableKeyAndMarkInOneGo) {
   adicionarProduto(6, 3);
-  DmNFE::GravacaoVenda v = gravacao();
+  VendasNfce::GravacaoVenda v = gravacao();
   // The document is built from the rows already written, under the sale's id and number.
   std::string visto;
-  const DmNFE::ResultadoVenda r = gravar(v, [&](const DmNFE::ResultadoVenda& gravada) {
+  const VendasNfce::ResultadoVenda r = gravar(v, [&](const VendasNfce::ResultadoVenda& gravada) {
     const std::string id = std::to_string(gravada.idnfe);
     visto = id + "/" + std::to_string(gravada.numero) + "/" +
             scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + id) + "/" +
@@ -137,7 +137,7 @@ TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableK
 
 // The question before F9 reads the marks of this operator at this station only; taking a sale's
 // mark away leaves every other row of the log, also the sale's own rows of other kinds.
-TEST_F(DmNFEVendaTest, TheUnsettledSalesAreThisStationsAndUnmarkingTakesOnlyTheSalesMarks) {
+TEST_F(VendasNfceTest, TheUnsettledSalesAreThisStationsAndUnmarkingTakesOnlyTheSalesMarks) {
   adicionarProduto(6, 1);
   // Four sales left unsettled, each marked by the recording, then its mark made another's.
   struct Marca {
@@ -147,7 +147,7 @@ TEST_F(DmNFEVendaTest, TheUnsettledSalesAreThisStationsAndUnmarkingTakesOnlyTheS
   std::vector<long long> ids;
   for (const Marca& m : marcas) {
     const std::string chave = std::string(kChave).substr(0, 43) + std::to_string(ids.size());
-    const long long id = gravar(gravacao(), [&](const DmNFE::ResultadoVenda&) { return chave; }).idnfe;
+    const long long id = gravar(gravacao(), [&](const VendasNfce::ResultadoVenda&) { return chave; }).idnfe;
     db->executarSql("update arquivolog set AGENTE_ID = ?, CAMPOSTRING = ? where CAMPOID = ?",
                     {m.agente, QString::fromStdString(m.estacao), id});
     ids.push_back(id);
@@ -175,75 +175,75 @@ TEST_F(DmNFEVendaTest, TheUnsettledSalesAreThisStationsAndUnmarkingTakesOnlyTheS
             "Outra ação");
 }
 
-TEST_F(DmNFEVendaTest, ThePendingSplitMovesToTheSaleWithOneReceivablePerPaymentAndNoDefaultPayment) {
+TEST_F(VendasNfceTest, ThePendingSplitMovesToTheSaleWithOneReceivablePerPaymentAndNoDefaultPayment) {
   adicionarProduto(6, 10);
   pagamentosPendentes({{1, 82.1}, {3, 17.9}});
-  DmNFE::GravacaoVenda v = gravacao();
+  VendasNfce::GravacaoVenda v = gravacao();
   v.movimentarEstoque = false;
-  const DmNFE::ResultadoVenda r = gravar(v);
+  const VendasNfce::ResultadoVenda r = gravar(v);
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = " + std::to_string(r.idnfe)), 2);
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID < 0"), 0);
   EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORPAGO, TIPOPAG_ID) order by FINANCEIRO_ID "
                    "separator '; ') from financeiro"),
             "82.1|82.1|1; 17.9|17.9|3");
   EXPECT_EQ(linhas("movimento_estoque"), 0);
-  EXPECT_EQ(dm().pagamentosDaNota(r.idnfe), (std::vector<std::pair<int, double>>{{1, 82.1}, {3, 17.9}}));
+  EXPECT_EQ(dm().vendas().pagamentosDaNota(r.idnfe), (std::vector<std::pair<int, double>>{{1, 82.1}, {3, 17.9}}));
 }
 
-TEST_F(DmNFEVendaTest, AStepThatFailsLeavesNoRowNoNumberAndTheSplitUnderItsKey) {
+TEST_F(VendasNfceTest, AStepThatFailsLeavesNoRowNoNumberAndTheSplitUnderItsKey) {
   adicionarProduto(6, 2);
   adicionarProduto(8, 1);
   pagamentosPendentes({{1, 20}, {3, 4}});
   struct Caso {
     const char* nome;
-    std::function<void(DmNFE::GravacaoVenda&)> preparar;
+    std::function<void(VendasNfce::GravacaoVenda&)> preparar;
     Documento documento;
     std::function<void()> antesDoCommit;
   };
   const std::vector<Caso> casos = {
       {"the document cannot be built", {},
-       [](const DmNFE::ResultadoVenda&) -> std::string { throw std::runtime_error("sem certificado"); }, {}},
+       [](const VendasNfce::ResultadoVenda&) -> std::string { throw std::runtime_error("sem certificado"); }, {}},
       {"a failure just before the commit", {}, {}, [] { throw std::runtime_error("queda"); }},
       // A receivable without its person is refused by the data layer, after the note and items.
       {"a receivable refused",
-       [](DmNFE::GravacaoVenda& v) {
+       [](VendasNfce::GravacaoVenda& v) {
          v.nota.cadastro_id.reset();
        },
        {}, {}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    DmNFE::GravacaoVenda v = gravacao();
+    VendasNfce::GravacaoVenda v = gravacao();
     if (c.preparar) c.preparar(v);
     EXPECT_ANY_THROW(gravar(v, c.documento, c.antesDoCommit));
     nadaGravado();
-    EXPECT_EQ(dm().somaPagamentos(pdv->chavePagamentos).quantidade, 2);
-    EXPECT_EQ(dm().somaPagamentos(pdv->chavePagamentos).soma, Currency::fromInt(24));
+    EXPECT_EQ(dm().vendas().somaPagamentos(pdv->chavePagamentos).quantidade, 2);
+    EXPECT_EQ(dm().vendas().somaPagamentos(pdv->chavePagamentos).soma, Currency::fromInt(24));
   }
   // Outside a transaction the number's lock would not hold to the end: nothing is written.
-  EXPECT_THROW(dm().gravarVenda(gravacao()), std::logic_error);
+  EXPECT_THROW(dm().vendas().gravarVenda(gravacao()), std::logic_error);
   nadaGravado();
   // Put right, the same sale records whole.
-  const DmNFE::ResultadoVenda r = gravar(gravacao());
+  const VendasNfce::ResultadoVenda r = gravar(gravacao());
   EXPECT_EQ(r.numero, 120);
   EXPECT_EQ(linhas("nfe_produto_nota"), 2);
   EXPECT_EQ(linhas("financeiro"), 2);
 }
 
-TEST_F(DmNFEVendaTest, TheRecordedSaleIsReadBackWithItsCustomerAndItems) {
+TEST_F(VendasNfceTest, TheRecordedSaleIsReadBackWithItsCustomerAndItems) {
   adicionarProduto(6, 3);
   adicionarProduto(8, 2);
-  const DmNFE::ResultadoVenda r = gravar(gravacao());
-  const auto lida = dm().lerVendaGravada(r.idnfe);
+  const VendasNfce::ResultadoVenda r = gravar(gravacao());
+  const auto lida = dm().vendas().lerVendaGravada(r.idnfe);
   ASSERT_TRUE(lida);
   EXPECT_EQ(lida->numero, 120);
   EXPECT_EQ(lida->valor, Currency::fromInt(38));
   ASSERT_EQ(lida->itens.size(), 2u);
   EXPECT_EQ(lida->itens[0].descricao, "CANETA");
   EXPECT_DOUBLE_EQ(lida->itens[1].quant_com, 2);
-  EXPECT_EQ(dm().numeroDaNota(r.idnfe), "120");
-  EXPECT_FALSE(dm().lerVendaGravada(r.idnfe + 1));
-  EXPECT_FALSE(dm().numeroDaNota(r.idnfe + 1));
+  EXPECT_EQ(dm().vendas().numeroDaNota(r.idnfe), "120");
+  EXPECT_FALSE(dm().vendas().lerVendaGravada(r.idnfe + 1));
+  EXPECT_FALSE(dm().vendas().numeroDaNota(r.idnfe + 1));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The fiscal data module's reading and writing of the note the NF-e window edits, on the test
+// The NF-e window's note read and written by its part of the fiscal data module, on the test
 // database and without the window: a save writes the header, items, freight, invoice, instalments
 // and stock movements; a later save moves the stock by the difference; a saved note reads back as
 // it was written; a received note gives its items for a redirect.
@@ -13,11 +13,11 @@
 
 namespace {
 
-class DmNfeNotaTest : public NfeFixture {
+class NotasNfeTest : public NfeFixture {
  protected:
   // A new note as the window begins it: issuer 1's NF-e defaults, recipient in São Paulo.
-  DmNFE::ConjuntosNota novaNota(int tiponf = 1) {
-    DmNFE::ConjuntosNota c = dmNFE->conjuntosNota();
+  NotasNfe::ConjuntosNota novaNota(int tiponf = 1) {
+    NotasNfe::ConjuntosNota c = dmNFE->notas().conjuntosNota();
     c.nota.open();
     c.nota.insert();
     c.nota.setField("NFE_EMITENTE_ID", 1);
@@ -54,9 +54,9 @@ class DmNfeNotaTest : public NfeFixture {
     i.cofins_valor = 0.23;
     return i;
   }
-  void gravar(DmNFE::GravacaoNota& g, DmNFE::ConjuntosNota& c, std::vector<ItemNota>& itens) {
+  void gravar(NotasNfe::GravacaoNota& g, NotasNfe::ConjuntosNota& c, std::vector<ItemNota>& itens) {
     g.dia = {2026, 1, 12};
-    db->gravarEmTransacao([&] { dmNFE->gravarNota(g, c, itens); });
+    db->gravarEmTransacao([&] { dmNFE->notas().gravarNota(g, c, itens); });
   }
   std::string quantidades() {
     return scalar(
@@ -65,16 +65,16 @@ class DmNfeNotaTest : public NfeFixture {
   }
 };
 
-TEST_F(DmNfeNotaTest, ANewNoteIsWrittenWholeWithItsNumberItemsFreightInvoiceAndInstalments) {
+TEST_F(NotasNfeTest, ANewNoteIsWrittenWholeWithItsNumberItemsFreightInvoiceAndInstalments) {
   db->executarSql("update nfe_info set NUMERO = 41 where NFE_INFO_ID = 1");
-  DmNFE::ConjuntosNota c = novaNota();
+  NotasNfe::ConjuntosNota c = novaNota();
   std::vector<ItemNota> itens = {item(kCaneta, 30, 2.5), item(kCaderno, 2.5, 10)};
-  DmNFE::GravacaoNota g;
+  NotasNfe::GravacaoNota g;
   g.comDuplicatas = true;
   double liquidoLido = 0;
   g.duplicatas = [&](double liquido) {
     liquidoLido = liquido;
-    return std::vector<DmNFE::Duplicata>{{{2026, 2, 10}, 50.01}, {{2026, 3, 10}, 49.99}};
+    return std::vector<NotasNfe::Duplicata>{{{2026, 2, 10}, 50.01}, {{2026, 3, 10}, 49.99}};
   };
   gravar(g, c, itens);
 
@@ -111,10 +111,10 @@ TEST_F(DmNfeNotaTest, ANewNoteIsWrittenWholeWithItsNumberItemsFreightInvoiceAndI
             "1 1 2026-02-10 50.01; 1 2 2026-03-10 49.99");
 }
 
-TEST_F(DmNfeNotaTest, WithoutInstalmentsNoInvoiceIsWrittenAndAnEntryBringsTheGoodsIn) {
-  DmNFE::ConjuntosNota c = novaNota(0);
+TEST_F(NotasNfeTest, WithoutInstalmentsNoInvoiceIsWrittenAndAnEntryBringsTheGoodsIn) {
+  NotasNfe::ConjuntosNota c = novaNota(0);
   std::vector<ItemNota> itens = {item(kCaneta, 3, 2.5, "1102")};
-  DmNFE::GravacaoNota g;
+  NotasNfe::GravacaoNota g;
   gravar(g, c, itens);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
   EXPECT_EQ(scalar("select count(*) from nfe_fatura"), "0");
@@ -122,18 +122,18 @@ TEST_F(DmNfeNotaTest, WithoutInstalmentsNoInvoiceIsWrittenAndAnEntryBringsTheGoo
   EXPECT_EQ(quantidades(), "10:3");
 }
 
-TEST_F(DmNfeNotaTest, ASavedNoteReadsBackAndALaterSaveMovesTheStockOnlyByWhatChanged) {
-  DmNFE::ConjuntosNota c = novaNota();
+TEST_F(NotasNfeTest, ASavedNoteReadsBackAndALaterSaveMovesTheStockOnlyByWhatChanged) {
+  NotasNfe::ConjuntosNota c = novaNota();
   std::vector<ItemNota> itens = {item(kCaneta, 3, 2.5), item(kCaderno, 2, 10)};
-  DmNFE::GravacaoNota g;
+  NotasNfe::GravacaoNota g;
   gravar(g, c, itens);
   ASSERT_EQ(quantidades(), "10:-3 11:-2");
 
   // Read back as the window reopens it: header, freight and invoice for editing (the invoice the
   // note never had begun as its own), the items as written.
-  DmNFE::ConjuntosNota lida = dmNFE->conjuntosNota();
+  NotasNfe::ConjuntosNota lida = dmNFE->notas().conjuntosNota();
   std::vector<ItemNota> lidos;
-  ASSERT_EQ(dmNFE->carregarNota(g.idnfe, lida, lidos), DmNFE::CargaNota::Editavel);
+  ASSERT_EQ(dmNFE->notas().carregarNota(g.idnfe, lida, lidos), NotasNfe::CargaNota::Editavel);
   EXPECT_EQ(lida.nota.state(), EditDataset::Estado::Editando);
   EXPECT_EQ(lida.frete.state(), EditDataset::Estado::Editando);
   EXPECT_EQ(lida.fatura.state(), EditDataset::Estado::Inserindo);
@@ -154,7 +154,7 @@ TEST_F(DmNfeNotaTest, ASavedNoteReadsBackAndALaterSaveMovesTheStockOnlyByWhatCha
   lidos[0].quant_com = 4;
   lidos.erase(lidos.begin() + 1);
   lidos.push_back(item(kLapis, 5, 1));
-  DmNFE::GravacaoNota outra;
+  NotasNfe::GravacaoNota outra;
   outra.nova = false;
   outra.idnfe = g.idnfe;
   gravar(outra, lida, lidos);
@@ -167,19 +167,19 @@ TEST_F(DmNfeNotaTest, ASavedNoteReadsBackAndALaterSaveMovesTheStockOnlyByWhatCha
   EXPECT_EQ(scalar("select count(*) from nfe_fatura"), "0");
 }
 
-TEST_F(DmNfeNotaTest, ADraftWhoseNumberAnotherRowHoldsTakesTheNextOneOnItsNextSave) {
+TEST_F(NotasNfeTest, ADraftWhoseNumberAnotherRowHoldsTakesTheNextOneOnItsNextSave) {
   std::vector<ItemNota> itens = {item(kCaneta, 1, 2.5)};
-  DmNFE::ConjuntosNota c = novaNota();
-  DmNFE::GravacaoNota g;
+  NotasNfe::ConjuntosNota c = novaNota();
+  NotasNfe::GravacaoNota g;
   gravar(g, c, itens);
   ASSERT_EQ(g.numeroTomado, 1);
   // An older version's second draft with the same number.
   db->executarSql("insert into nfe_dados (NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, EMITIDA) values (1, 1, 55, 1, 'G')");
   const std::string outro = scalar("select max(NFE_DADOS_ID) from nfe_dados");
-  DmNFE::ConjuntosNota lida = dmNFE->conjuntosNota();
+  NotasNfe::ConjuntosNota lida = dmNFE->notas().conjuntosNota();
   std::vector<ItemNota> lidos;
-  ASSERT_EQ(dmNFE->carregarNota(std::stoi(outro), lida, lidos), DmNFE::CargaNota::Editavel);
-  DmNFE::GravacaoNota outra;
+  ASSERT_EQ(dmNFE->notas().carregarNota(std::stoi(outro), lida, lidos), NotasNfe::CargaNota::Editavel);
+  NotasNfe::GravacaoNota outra;
   outra.nova = false;
   outra.idnfe = std::stoi(outro);
   gravar(outra, lida, lidos);
@@ -189,48 +189,48 @@ TEST_F(DmNfeNotaTest, ADraftWhoseNumberAnotherRowHoldsTakesTheNextOneOnItsNextSa
   EXPECT_EQ(scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + outro), "2");
 }
 
-TEST_F(DmNfeNotaTest, AnIssuedNoteOpensOnlyToBeSeenAndAMissingOneIsSaid) {
-  DmNFE::ConjuntosNota c = novaNota();
+TEST_F(NotasNfeTest, AnIssuedNoteOpensOnlyToBeSeenAndAMissingOneIsSaid) {
+  NotasNfe::ConjuntosNota c = novaNota();
   std::vector<ItemNota> itens = {item(kCaneta, 1, 2.5)};
-  DmNFE::GravacaoNota g;
+  NotasNfe::GravacaoNota g;
   gravar(g, c, itens);
   struct Caso {
     const char* emitida;
     const char* cancelada;
-    DmNFE::CargaNota carga;
+    NotasNfe::CargaNota carga;
   } casos[] = {
-      {"G", "N", DmNFE::CargaNota::Editavel},       {"N", "N", DmNFE::CargaNota::Editavel},
-      {"S", "N", DmNFE::CargaNota::SomenteLeitura}, {"C", "N", DmNFE::CargaNota::SomenteLeitura},
-      {"I", "N", DmNFE::CargaNota::SomenteLeitura}, {"G", "S", DmNFE::CargaNota::SomenteLeitura},
+      {"G", "N", NotasNfe::CargaNota::Editavel},       {"N", "N", NotasNfe::CargaNota::Editavel},
+      {"S", "N", NotasNfe::CargaNota::SomenteLeitura}, {"C", "N", NotasNfe::CargaNota::SomenteLeitura},
+      {"I", "N", NotasNfe::CargaNota::SomenteLeitura}, {"G", "S", NotasNfe::CargaNota::SomenteLeitura},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(std::string(k.emitida) + k.cancelada);
     db->executarSql("update nfe_dados set EMITIDA = ?, CANCELADA = ? where NFE_DADOS_ID = ?",
                     {QString(k.emitida), QString(k.cancelada), g.idnfe});
-    DmNFE::ConjuntosNota lida = dmNFE->conjuntosNota();
+    NotasNfe::ConjuntosNota lida = dmNFE->notas().conjuntosNota();
     std::vector<ItemNota> lidos;
-    EXPECT_EQ(dmNFE->carregarNota(g.idnfe, lida, lidos), k.carga);
+    EXPECT_EQ(dmNFE->notas().carregarNota(g.idnfe, lida, lidos), k.carga);
     EXPECT_EQ(lidos.size(), 1u);
-    EXPECT_EQ(dmNFE->notaEmitida(g.idnfe), k.carga == DmNFE::CargaNota::SomenteLeitura);
+    EXPECT_EQ(dmNFE->notas().notaEmitida(g.idnfe), k.carga == NotasNfe::CargaNota::SomenteLeitura);
     const auto esperado =
-        k.carga == DmNFE::CargaNota::SomenteLeitura ? EditDataset::Estado::Navegando : EditDataset::Estado::Editando;
+        k.carga == NotasNfe::CargaNota::SomenteLeitura ? EditDataset::Estado::Navegando : EditDataset::Estado::Editando;
     EXPECT_EQ(lida.nota.state(), esperado);
     EXPECT_EQ(lida.frete.state(), esperado);
   }
-  DmNFE::ConjuntosNota nenhuma = dmNFE->conjuntosNota();
+  NotasNfe::ConjuntosNota nenhuma = dmNFE->notas().conjuntosNota();
   std::vector<ItemNota> lidos;
-  EXPECT_EQ(dmNFE->carregarNota(g.idnfe + 1, nenhuma, lidos), DmNFE::CargaNota::NaoExiste);
+  EXPECT_EQ(dmNFE->notas().carregarNota(g.idnfe + 1, nenhuma, lidos), NotasNfe::CargaNota::NaoExiste);
   EXPECT_TRUE(lidos.empty());
 }
 
-TEST_F(DmNfeNotaTest, ARedirectReadsTheReceivedNotesItemsAsRecorded) {
+TEST_F(NotasNfeTest, ARedirectReadsTheReceivedNotesItemsAsRecorded) {
   db->executarSql(
       "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, TIPONF) values (70, 1, 9, 55, 1, 0)");
   db->executarSql(
       "insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, "
       "VALOR_DESCONTO, VALOR_TOTAL_COM, PROD_CFOP) values "
       "(702, 70, 11, 2, 10, 0.5, 20, 5102), (701, 70, 10, 4, 2.5, 0, 10, 6102)");
-  const std::vector<ItemNota> itens = dmNFE->carregarRedirecionada(70);
+  const std::vector<ItemNota> itens = dmNFE->notas().carregarRedirecionada(70);
   ASSERT_EQ(itens.size(), 2u);
   // In the order they were written.
   EXPECT_EQ(itens[0].produto_id, kCaneta);
@@ -242,7 +242,7 @@ TEST_F(DmNfeNotaTest, ARedirectReadsTheReceivedNotesItemsAsRecorded) {
   EXPECT_EQ(itens[1].cean, "7891000053508");
   EXPECT_DOUBLE_EQ(itens[1].valor_unit_com, 10);
   EXPECT_DOUBLE_EQ(itens[1].valor_desconto, 0.5);
-  EXPECT_TRUE(dmNFE->carregarRedirecionada(71).empty());
+  EXPECT_TRUE(dmNFE->notas().carregarRedirecionada(71).empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The fiscal data module's reading and writing of the note the NF-e window edits.
+// The reading and writing of the note the NF-e window edits.
 
 #include <QDate>
 #include <QSqlQuery>
@@ -14,6 +14,9 @@
 #include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/itens_do_documento.h"
+#include "frontend/dados/listas_nfe.h"
+#include "frontend/dados/notas_nfe.h"
+#include "frontend/dados/numeracao_nfe.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -55,19 +58,21 @@ std::optional<QSqlRecord> umaLinha(QSqlQuery r) {
 
 }  // namespace
 
-DmNFE::ConjuntosNota DmNFE::conjuntosNota() {
+NotasNfe::NotasNfe(DmDb& dmDb, NumeracaoNfe& numeracao) : dmDb_(dmDb), numeracao_(numeracao) {}
+
+NotasNfe::ConjuntosNota NotasNfe::conjuntosNota() {
   return {EditDataset(dmDb_, "nfe_dados", "NFE_DADOS_ID", "select * from NFE_DADOS where NFE_DADOS_ID = 0"),
           EditDataset(dmDb_, "nfe_frete", "NFE_FRETE_ID", "select * from NFE_FRETE where NFE_FRETE_ID = 0"),
           EditDataset(dmDb_, "nfe_fatura", "NFE_FATURA_ID", "select * from NFE_FATURA where NFE_FATURA_ID = 0")};
 }
 
-bool DmNFE::emitidaPelaSefaz(const std::string& emitida, const std::string& cancelada) {
+bool NotasNfe::emitidaPelaSefaz(const std::string& emitida, const std::string& cancelada) {
   return emitida == "S" || emitida == "C" || emitida == "I" || cancelada == "S";
 }
 
 // --- Reading ---------------------------------------------------------------------------------
 
-DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<ItemNota>& itens) {
+NotasNfe::CargaNota NotasNfe::carregarNota(int idnfe, ConjuntosNota& c, std::vector<ItemNota>& itens) {
   itens.clear();
   abrirLinha(c.nota, "NFE_DADOS", "NFE_DADOS_ID", idnfe);
   if (c.nota.isEmpty()) return CargaNota::NaoExiste;
@@ -90,7 +95,7 @@ DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<It
   daNota(c.frete, "NFE_FRETE");
   daNota(c.fatura, "NFE_FATURA");
 
-  QSqlQuery r = dmDb_.session().execBound(kQryLookProdutoNota, {idnfe});
+  QSqlQuery r = dmDb_.session().execBound(ListasNfe::kQryLookProdutoNota, {idnfe});
   while (r.next()) {
     const auto v = [&](const char* nome) { return r.value(nome); };
     ItemNota i;
@@ -130,7 +135,7 @@ DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<It
   return somenteLeitura ? CargaNota::SomenteLeitura : CargaNota::Editavel;
 }
 
-std::map<int, std::pair<double, double>> DmNFE::partilhaDeclarada(int idnfe) {
+std::map<int, std::pair<double, double>> NotasNfe::partilhaDeclarada(int idnfe) {
   std::map<int, std::pair<double, double>> r;
   QSqlQuery q = dmDb_.session().execBound(
       "select NFE_PRODUTO_NOTA_ID, UFDEST_VALOR_ICMS, UFDEST_VALOR_FCP from nfe_produto_nota "
@@ -140,7 +145,7 @@ std::map<int, std::pair<double, double>> DmNFE::partilhaDeclarada(int idnfe) {
   return r;
 }
 
-void DmNFE::reabrirNota(int idnfe, ConjuntosNota& c) {
+void NotasNfe::reabrirNota(int idnfe, ConjuntosNota& c) {
   abrirLinha(c.nota, "NFE_DADOS", "NFE_DADOS_ID", idnfe);
   if (!c.nota.isEmpty()) c.nota.edit();
   const auto porNota = [&](EditDataset& conjunto, const char* tabela, const char* chave) {
@@ -152,9 +157,9 @@ void DmNFE::reabrirNota(int idnfe, ConjuntosNota& c) {
   porNota(c.fatura, "NFE_FATURA", "NFE_FATURA_ID");
 }
 
-std::vector<ItemNota> DmNFE::carregarRedirecionada(int origem) {
+std::vector<ItemNota> NotasNfe::carregarRedirecionada(int origem) {
   std::vector<ItemNota> itens;
-  QSqlQuery o = dmDb_.session().execBound(kQryLookProdutoNota, {origem});
+  QSqlQuery o = dmDb_.session().execBound(ListasNfe::kQryLookProdutoNota, {origem});
   while (o.next()) {
     ItemNota i;
     lerIdentificacao(i, o);
@@ -172,13 +177,13 @@ std::vector<ItemNota> DmNFE::carregarRedirecionada(int origem) {
   return itens;
 }
 
-bool DmNFE::notaEmitida(int idnfe) {
+bool NotasNfe::notaEmitida(int idnfe) {
   QSqlQuery r = dmDb_.session().execBound(
       "select coalesce(EMITIDA, ''), coalesce(CANCELADA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
   return r.next() && emitidaPelaSefaz(texto(r.value(0)), texto(r.value(1)));
 }
 
-std::string DmNFE::chaveNaoAutorizada(int idnfe) {
+std::string NotasNfe::chaveNaoAutorizada(int idnfe) {
   QSqlQuery r = dmDb_.session().execBound(
       "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
   if (!r.next() || r.value(1).toString() == "S") return {};
@@ -189,37 +194,53 @@ std::string DmNFE::chaveNaoAutorizada(int idnfe) {
 
 // --- Look-ups --------------------------------------------------------------------------------
 
-std::optional<QSqlRecord> DmNFE::emitenteDaNota(int emitente) {
+std::optional<QSqlRecord> NotasNfe::emitenteDaNota(int emitente) {
   return umaLinha(
-      dmDb_.session().execBound(std::string(kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emitente}));
+      dmDb_.session().execBound(std::string(ListasNfe::kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emitente}));
 }
 
-std::optional<QSqlRecord> DmNFE::padroesNfe(int emitente) {
+std::optional<QSqlRecord> NotasNfe::padroesNfe(int emitente) {
   return umaLinha(dmDb_.session().execBound(
       "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) "
       "where NI.TIPOIMPRESSAO = 1 and NI.NFE_EMITENTE_ID = ?",
       {emitente}));
 }
 
-std::optional<QSqlRecord> DmNFE::destinatarioDaNota(const QVariant& cadastroId) {
+std::optional<QSqlRecord> NotasNfe::destinatarioDaNota(const QVariant& cadastroId) {
   return umaLinha(dmDb_.session().execBound(
       "select c.TIPO_PESSOA, c.INSCEST, c.RG, c.NOME, ci.UF_SIGLA from cadastro c "
       "left join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.CADASTRO_ID = ?",
       {cadastroId}));
 }
 
-std::optional<QSqlRecord> DmNFE::informacoesDaPessoa(const QVariant& cadastroId) {
+std::optional<QSqlRecord> NotasNfe::informacoesDaPessoa(const QVariant& cadastroId) {
   return umaLinha(
       dmDb_.session().execBound("select INFO_COMP, TIPO_PESSOA from cadastro where CADASTRO_ID = ?", {cadastroId}));
 }
 
-std::optional<QSqlRecord> DmNFE::produtoDaNota(int produtoId) {
+std::optional<QSqlRecord> NotasNfe::produtoDaNota(int produtoId) {
   return umaLinha(dmDb_.session().execBound("select * from produto where produto_id = ?", {produtoId}));
+}
+
+std::map<int, QSqlRecord> NotasNfe::produtosDaNota(const std::vector<int>& produtoIds) {
+  std::map<int, QSqlRecord> out;
+  std::vector<QVariant> ids;
+  std::string marcas;
+  for (const int id : produtoIds) {
+    if (id <= 0 || std::find(ids.begin(), ids.end(), QVariant(id)) != ids.end()) continue;
+    ids.push_back(id);
+    marcas += marcas.empty() ? "?" : ", ?";
+  }
+  if (ids.empty()) return out;
+  dmDb_.session().lerPreparado("select * from produto where produto_id in (" + marcas + ")", ids, [&](QSqlQuery& r) {
+    while (r.next()) out.emplace(r.value("produto_id").toInt(), r.record());
+  });
+  return out;
 }
 
 // Every column the tax record's rule reads: a missing one reads as empty, and "Inserir" would refuse
 // a sound record for it.
-std::optional<QSqlRecord> DmNFE::produtoAInserir(int produtoId) {
+std::optional<QSqlRecord> NotasNfe::produtoAInserir(int produtoId) {
   // Every column the product's tax record is read from (the descriptions, the CEST and the IPI
   // rate too): a column left out would read as an empty box.
   return umaLinha(dmDb_.session().execBound(
@@ -230,21 +251,21 @@ std::optional<QSqlRecord> DmNFE::produtoAInserir(int produtoId) {
       {produtoId}));
 }
 
-std::optional<double> DmNFE::aliquotaGravada(int itemId, const char* coluna) {
+std::optional<double> NotasNfe::aliquotaGravada(int itemId, const char* coluna) {
   QSqlQuery r = dmDb_.session().execBound(
       std::string("select ") + coluna + " from nfe_produto_nota where NFE_PRODUTO_NOTA_ID = ?", {itemId});
   if (r.next() && !r.value(0).isNull() && r.value(0).toDouble() != 0) return r.value(0).toDouble();
   return std::nullopt;
 }
 
-std::optional<QSqlRecord> DmNFE::veiculoDaTransportadora(int transportadora) {
+std::optional<QSqlRecord> NotasNfe::veiculoDaTransportadora(int transportadora) {
   return umaLinha(dmDb_.session().execBound(
       "select VEI_PLACA, VEI_UF, VEI_RNTC from transportadora where TRANSPORTADORA_ID = ?", {transportadora}));
 }
 
 // --- Saving ----------------------------------------------------------------------------------
 
-std::vector<DmNFE::Duplicata> DmNFE::duplicatasGuardadas(long long fatura) {
+std::vector<NotasNfe::Duplicata> NotasNfe::duplicatasGuardadas(long long fatura) {
   std::vector<Duplicata> r;
   QSqlQuery q = dmDb_.session().execBound(
       "select DATA_VENCIMENTO, VALOR_DUPLICATA from nfe_duplicata where NFE_FATURA_ID = ? order by NFE_DUPLICATA_ID",
@@ -256,7 +277,7 @@ std::vector<DmNFE::Duplicata> DmNFE::duplicatasGuardadas(long long fatura) {
   return r;
 }
 
-void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>& itens) {
+void NotasNfe::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>& itens) {
   EditDataset& nota = c.nota;
   const int emitente = nota.fieldByName("NFE_EMITENTE_ID").toInt();
   const int modelo = nota.fieldByName("MODELO").toInt();
@@ -279,7 +300,7 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
 
   const auto gravarFatura = [&] {
     if (c.fatura.state() != EditDataset::Estado::Inserindo) {
-      ApplyUpdates(c.fatura);
+      DmNFE::ApplyUpdates(c.fatura);
       return;
     }
     c.fatura.setField("NFE_DADOS_ID", g.idnfe);
@@ -319,12 +340,12 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     frontend::gravarMovimentosDaNota(dmDb_, g.idnfe, sentido, g.dia);
     if (texto(c.frete.fieldByName("TRANSPORTADORA_ID")).empty()) c.frete.setField("TRANSPORTADORA_ID", 0);
     c.frete.setField("NFE_DADOS_ID", g.idnfe);
-    ApplyUpdates(c.frete);
+    DmNFE::ApplyUpdates(c.frete);
     if (g.comDuplicatas) {
       gravarFatura();
       gravarDuplicatas(c.fatura.fieldByName("NFE_FATURA_ID").toLongLong());
     } else {
-      CancelUpdates(c.fatura);
+      DmNFE::CancelUpdates(c.fatura);
     }
   } else {
     // A note already sent keeps its number whatever happens; a draft keeps it unless another row
@@ -359,7 +380,7 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
                                          r.value(3).toDouble()};
     }
     dmDb_.executarSql("delete from nfe_produto_nota where nfe_dados_id = ?", {g.idnfe});
-    ApplyUpdates(nota);
+    DmNFE::ApplyUpdates(nota);
     for (const ItemNota& i : itens) {
       const auto salvo = salvos.find(i.nfe_produto_nota_id);
       const bool mantido = i.nfe_produto_nota_id != kIdProvisorio && salvo != salvos.end();
@@ -382,10 +403,10 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     frontend::gravarMovimentos(dmDb_, movimentos, sentido, g.dia);
     if (texto(c.frete.fieldByName("TRANSPORTADORA_ID")).empty()) setCampo(c.frete, "TRANSPORTADORA_ID", 0);
     if (c.frete.state() == EditDataset::Estado::Inserindo) c.frete.setField("NFE_DADOS_ID", g.idnfe);
-    ApplyUpdates(c.frete);
+    DmNFE::ApplyUpdates(c.frete);
     // An invoice the note never had is written only when instalments are asked for.
     if (c.fatura.state() == EditDataset::Estado::Inserindo && !g.comDuplicatas) {
-      CancelUpdates(c.fatura);
+      DmNFE::CancelUpdates(c.fatura);
     } else {
       gravarFatura();
       if (g.comDuplicatas) {
