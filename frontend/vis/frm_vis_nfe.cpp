@@ -50,7 +50,8 @@ fiscal::EventoNFeLote& eventosDe(fiscal::FyxoNFe& nfe) {
 
 }  // namespace
 
-FrmVisNFe::FrmVisNFe(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+FrmVisNFe::FrmVisNFe(FiscalContext& contextoFiscal, Ui& operador)
+    : FrmVisMod(contextoFiscal.app, operador), fctx(contextoFiscal) {}
 FrmVisNFe::~FrmVisNFe() = default;
 
 frontend::ComponenteFiscal& FrmVisNFe::componente() {
