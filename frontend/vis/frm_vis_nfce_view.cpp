@@ -85,8 +85,8 @@ void FrmVisNFCeView::montarMenu(QMenu& m) {
     a->setObjectName(i.nome);
     if (i.handler)
       connect(a, &QAction::triggered, this, [this, h = i.handler] {
-        FrmVisNFCe& c = c_;
-        rodar([&c, h] { (c.*h)(); });
+        FrmVisNFCe& lista = c_;
+        rodar([&lista, h] { (lista.*h)(); });
       });
   }
 }

@@ -289,12 +289,12 @@ void FrmVisNFe::cancelarNota() {
   if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) {
     const std::string& chave = linha.chave;
     const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
-    const auto evento = vis::eventoProcessado(nfe, chave, vis::kTpEventoCancelamento, linha.id);
+    const auto processado = vis::eventoProcessado(nfe, chave, vis::kTpEventoCancelamento, linha.id);
     vis::marcarEEstornar(
         ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
         [&] {
           ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
-          if (evento) frontend::arquivo::guardar(ctx.dmDb, *evento);
+          if (processado) frontend::arquivo::guardar(ctx.dmDb, *processado);
         },
         ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   }
