@@ -273,7 +273,7 @@ void FrmVisNFCe::repararDuplicidade() {
             nf.Assinar();
             return true;
           },
-          {"1", true, {}}, pastaSalvar());
+          {"1", true, {}, {}, false}, pastaSalvar());
     }
   }
   abriqry();
