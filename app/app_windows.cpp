@@ -44,7 +44,7 @@ class JanelaPendenteView : public FormView {
 
 const char* const kPendentes[] = {
     janela::FrmVisFinanceiro, janela::FrmEtiqueta,
-    janela::FrmCadCheque,     janela::FrmCadNFSeDados,  janela::FrmCadNfeDados,   janela::FrmVisNFCe,
+    janela::FrmCadCheque,     janela::FrmCadNFCeDados,  janela::FrmCadNfeDados,   janela::FrmVisNFCe,
     janela::FrmVisNFe,        janela::FrmCadImportNota, janela::FrmVisNfeInfo,    janela::FrmVisFinCadastro,
 };
 

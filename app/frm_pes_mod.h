@@ -47,12 +47,12 @@ class FrmPesMod : public FormController {
   virtual void FormCreate();
   virtual void FormShow();
   // The search; each derived dialog supplies it (F3 runs it too).
-  virtual void SpeedButton1Click() {}
+  virtual void pesquisar() {}
   void BtnGravarClick() { modalResult = ModalResult::Ok; }
   void BtnCancelarClick() { modalResult = ModalResult::Cancel; }
   void btnCloseFormClick() { modalResult = ModalResult::Cancel; }
-  void DBGrid1Enter() { modalResult = ModalResult::Ok; }
-  void DBGrid1DblClick() { modalResult = ModalResult::Ok; }
+  // Enter or a double click on a row of the grid: that row is the one chosen.
+  void escolherLinha() { modalResult = ModalResult::Ok; }
 
   // The field chosen in comboPes; empty when none is.
   std::string campoPesquisa() const;

@@ -62,11 +62,11 @@ FrmPesModView::FrmPesModView(FrmPesMod& controller, QtUi& ui, QWidget* dono)
     EdtTexto->selectAll();
   });
   connect(comboPes, &QComboBox::activated, this, [this](int i) { c.comboPesIndex = i; });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { rodar([this] { c.SpeedButton1Click(); }); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { rodar([this] { c.pesquisar(); }); });
   connect(BtnGravar, &QPushButton::clicked, this, [this] { rodar([this] { c.BtnGravarClick(); }); });
   connect(BtnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c.BtnCancelarClick(); }); });
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCloseFormClick(); }); });
-  connect(DBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.DBGrid1DblClick(); }); });
+  connect(DBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.escolherLinha(); }); });
   connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) { c.linhaAtual = atual.isValid() ? atual.row() : -1; });
 }
@@ -94,11 +94,11 @@ void FrmPesModView::atualizar() {
 
 bool FrmPesModView::FormShortCut(QKeyEvent* e) {
   if (e->key() == Qt::Key_F3) {
-    rodar([this] { c.SpeedButton1Click(); });
+    rodar([this] { c.pesquisar(); });
     return true;
   }
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == DBGrid1) {
-    rodar([this] { c.DBGrid1Enter(); });
+    rodar([this] { c.escolherLinha(); });
     return true;
   }
   return FormView::FormShortCut(e);

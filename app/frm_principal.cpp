@@ -112,7 +112,7 @@ const std::vector<FrmPrincipal::Abertura>& FrmPrincipal::aberturas() {
       {"btnXmlImport", FrmCadImportNota, {}},
       // Window surface.
       {"btnCadCadastro", FrmCadCadastro, {{"idcadastro", "0"}, {"tipoCadastro", "0"}}},
-      {"btnCadNfce", FrmCadNFSeDados, {{"modoNovo", "True"}, {"emit_nfce_id", "1"}}},
+      {"btnCadNfce", FrmCadNFCeDados, {{"modoNovo", "True"}, {"emit_nfce_id", "1"}}},
       {"btnCadProduto", FrmCadProduto, {{"idproduto", "0"}}},
       {"btnCadnotaSaida", FrmCadNotaSaida, {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}}},
       {"btnCadNfe", FrmCadNfeDados, {{"novo", "0"}}},

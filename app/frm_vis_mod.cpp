@@ -14,11 +14,11 @@ void FrmVisMod::FormCreate() {
   BtnExcluirEnabled = !niveis_acesso::recusa(niveis_acesso::acao::Excluir, ctx.usuario.sPermiID);
 }
 
-void FrmVisMod::BtnAlterarClick() {
+void FrmVisMod::abrir() {
   if (!temRegistro()) throw std::runtime_error("Não foi encontrado nenhum registro para ser alterado");
 }
 
-void FrmVisMod::BtnExcluirClick() {
+void FrmVisMod::excluir() {
   // Every list's deletion starts here, also where the button is reached other than by a click.
   niveis_acesso::exigir(ctx.usuario, niveis_acesso::acao::Excluir);
   if (!temRegistro()) throw std::runtime_error("Não foi encontrado nenhum registro para ser excluído");

@@ -42,14 +42,12 @@ class FrmVisMod : public FormController {
 
   // Handlers; a derived list's handler calls the base one first.
   virtual void FormCreate();
-  virtual void BtnNovoClick() {}
-  virtual void BtnAlterarClick();
-  virtual void BtnExcluirClick();
-  virtual void BtnPesquisarClick() {}
+  virtual void novo() {}       // "Novo"
+  virtual void abrir();        // "Alterar" (the NF-e list's "&Consultar"), or a double click on a row
+  virtual void excluir();      // "Excluir"
+  virtual void pesquisar() {}  // "Pesquisar"
   void btnSairClick() { modalResult = ModalResult::Cancel; }
   void btnCloseFormClick() { modalResult = ModalResult::Cancel; }
-  // RxDBGrid1, a double click on a row: the list's "Alterar" on that row.
-  void alterarLinhaAtual() { BtnAlterarClick(); }
 
   // (Re)opens the list: comandoCampos + " " + comandowhere + " " + comandoorder, with the
   // hourglass on, then returns to the row whose `locate` column holds `locat`.

@@ -51,13 +51,13 @@ FrmVisModView::FrmVisModView(FrmVisMod& controller, QtUi& ui, QWidget* dono)
   tudo->addWidget(area, 1);
   resize(780, 480);
 
-  connect(BtnNovo, &QToolButton::clicked, this, [this] { rodar([this] { c.BtnNovoClick(); }); });
-  connect(BtnAlterar, &QToolButton::clicked, this, [this] { rodar([this] { c.BtnAlterarClick(); }); });
-  connect(BtnExcluir, &QToolButton::clicked, this, [this] { rodar([this] { c.BtnExcluirClick(); }); });
-  connect(BtnPesquisar, &QToolButton::clicked, this, [this] { rodar([this] { c.BtnPesquisarClick(); }); });
+  connect(BtnNovo, &QToolButton::clicked, this, [this] { rodar([this] { c.novo(); }); });
+  connect(BtnAlterar, &QToolButton::clicked, this, [this] { rodar([this] { c.abrir(); }); });
+  connect(BtnExcluir, &QToolButton::clicked, this, [this] { rodar([this] { c.excluir(); }); });
+  connect(BtnPesquisar, &QToolButton::clicked, this, [this] { rodar([this] { c.pesquisar(); }); });
   connect(btnSair, &QToolButton::clicked, this, [this] { rodar([this] { c.btnSairClick(); }); });
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCloseFormClick(); }); });
-  connect(RxDBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.alterarLinhaAtual(); }); });
+  connect(RxDBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.abrir(); }); });
   // A paged list asks for its next rows as the grid scrolls to the last ones it holds.
   connect(RxDBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (c.maisLinhas && v >= RxDBGrid1->verticalScrollBar()->maximum() - 2) rodar([this] { c.carregarMais(); });

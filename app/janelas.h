@@ -48,7 +48,7 @@ inline constexpr char FrmVisHistoricoProduto[] = "FrmVisHistoricoProduto";
 inline constexpr char FrmVisFinCadastro[] = "FrmVisFinCadastro";
 
 // Fiscal front-end.
-inline constexpr char FrmCadNFSeDados[] = "FrmCadNFSeDados";
+inline constexpr char FrmCadNFCeDados[] = "FrmCadNFCeDados";
 inline constexpr char FrmCadNfePagamento[] = "FrmCadNfePagamento";
 inline constexpr char FrmCadNfeDados[] = "FrmCadNfeDados";
 inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";

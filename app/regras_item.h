@@ -19,11 +19,6 @@ inline constexpr const char* kMsgDescontoItem = "O desconto não pode ser negati
 inline constexpr double kMaxQuantidade = 999999.9999;
 inline constexpr double kMaxValorUnit = 9999999.99;
 
-// The origin of the stock movement of a fiscal note's item (NF-e or NFC-e), its ORIGEM_ID the item
-// row's id: every writer and reader of the goods history names it by this text, which fits the
-// column's ten characters whole.
-inline constexpr const char* kOrigemEstoqueItemNota = "NFE_PRODUT";
-
 inline double centavos(double v) { return platform::roundHalfAway(v, 2); }
 
 // One line's money, computed one way on every sale road (the fiscal windows reach it as

@@ -20,7 +20,7 @@
 #include "frontend/info/frm_vis_nfe_info_view.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
@@ -126,15 +126,15 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   });
   // The point of sale: a new sale when `modoNovo`, else the recorded sale `idnfe` shown again. An
   // unrecorded sale is dropped as the window closes.
-  janelas.registrar(janela::FrmCadNFSeDados, [&fctx](QWidget* dono, const WindowArgs& args) {
+  janelas.registrar(janela::FrmCadNFCeDados, [&fctx](QWidget* dono, const WindowArgs& args) {
     QtUi ui(fctx.app.janelas);
-    FrmCadNFSeDados c(fctx, ui);
+    FrmCadNFCeDados c(fctx, ui);
     c.modoNovo = args.flag("modoNovo");
     c.emit_nfce_id = static_cast<int>(args.integer("emit_nfce_id", 1));
     c.idnfe = static_cast<int>(args.integer("idnfe", 0));
     if (!c.FormCreate()) return WindowResult{};
     {
-      FrmCadNFSeDadosView v(c, ui, dono);
+      FrmCadNFCeDadosView v(c, ui, dono);
       v.executar();
     }
     c.descartarVenda();

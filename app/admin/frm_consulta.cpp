@@ -199,7 +199,7 @@ FrmConsulta::~FrmConsulta() {
   if (trabalho_.joinable()) trabalho_.join();
 }
 
-void FrmConsulta::Memo1Enter() {
+void FrmConsulta::executarConsulta() {
   if (execucao_) return;
   BusyCursor busy(ui);
   minhaqry.clear();

@@ -64,7 +64,7 @@ class FrmConsulta : public FormController {
   // outside the rule is; a statement past the limit is stopped by the server with
   // kMsgTempoEsgotado; another failure shows the database's message. Either way the grid stays
   // empty; a query without rows says so. Enter while a query runs does nothing.
-  void Memo1Enter();
+  void executarConsulta();
   // Whether a text is one plain SELECT that reads and writes no file and no variable: no INTO (of
   // a file or a variable, however spaced, commented or quoted), no LOAD_FILE, no locking read.
   static bool somenteConsulta(const std::string& texto);

@@ -29,7 +29,7 @@ void FrmConsultaView::atualizar() {
 
 bool FrmConsultaView::FormShortCut(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == memo_) {
-    rodar([this] { c_.Memo1Enter(); });
+    rodar([this] { c_.executarConsulta(); });
     return false;  // the memo still gets its line break
   }
   return FormView::FormShortCut(e);

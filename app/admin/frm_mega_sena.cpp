@@ -25,18 +25,18 @@ std::string FrmMegaSena::sortearDezena() {
   return n;
 }
 
-void FrmMegaSena::btnApostar6Click() {
+void FrmMegaSena::apostarSeis() {
   Edit[6].clear();
   Edit[7].clear();
   for (int i = 0; i < 6; ++i) Edit[i] = sortearDezena();
 }
 
-void FrmMegaSena::btnApostar7Click() {
-  btnApostar6Click();
+void FrmMegaSena::apostarSete() {
+  apostarSeis();
   Edit[6] = sortearDezena();
 }
 
-void FrmMegaSena::btnApostar8Click() {
-  btnApostar7Click();
+void FrmMegaSena::apostarOito() {
+  apostarSete();
   Edit[7] = sortearDezena();
 }

@@ -27,9 +27,9 @@ class FrmMegaSena : public FormController {
   // from every non-empty box.
   std::string sortearDezena();
 
-  void btnApostar6Click();  // "Apostar 6"
-  void btnApostar7Click();  // "Apostar 7"
-  void btnApostar8Click();  // "Apostar 8"
+  void apostarSeis();  // "Apostar 6"
+  void apostarSete();  // "Apostar 7"
+  void apostarOito();  // "Apostar 8"
 
  private:
   Aleatorio aleatorio_;

@@ -24,9 +24,9 @@ FrmMegaSenaView::FrmMegaSenaView(FrmMegaSena& c, QtUi& ui, QWidget* dono) : Form
   auto* botoes = new QHBoxLayout;
   botoes->setContentsMargins(12, 4, 12, 12);
   const std::pair<const char*, void (FrmMegaSena::*)()> apostas[] = {
-      {"Apostar 6", &FrmMegaSena::btnApostar6Click},
-      {"Apostar 7", &FrmMegaSena::btnApostar7Click},
-      {"Apostar 8", &FrmMegaSena::btnApostar8Click},
+      {"Apostar 6", &FrmMegaSena::apostarSeis},
+      {"Apostar 7", &FrmMegaSena::apostarSete},
+      {"Apostar 8", &FrmMegaSena::apostarOito},
   };
   for (const auto& [texto, handler] : apostas) {
     auto* b = botao(texto, this);

@@ -18,8 +18,8 @@ void FrmVisTipoPag::FormCreate() {
 
 void FrmVisTipoPag::FormDestroy() { DtsModelo.clear(); }
 
-void FrmVisTipoPag::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisTipoPag::novo() {
+  FrmVisMod::novo();
   EditDataset& q = ctx.dmFinanceiro->qryEditTipopag;
   q.open();
   q.insert();
@@ -33,8 +33,8 @@ void FrmVisTipoPag::BtnNovoClick() {
   abrirLista();
 }
 
-void FrmVisTipoPag::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisTipoPag::abrir() {
+  FrmVisMod::abrir();
   const QVariant id = campo("TIPOPAG_ID");
   EditDataset& q = ctx.dmFinanceiro->qryEditTipopag;
   q.sql = "SELECT * FROM TIPOPAG where tipopag_id= " + id.toString().toStdString();

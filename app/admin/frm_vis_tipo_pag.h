@@ -11,6 +11,6 @@ class FrmVisTipoPag : public FrmVisMod {
 
   void FormCreate() override;
   void FormDestroy();
-  void BtnNovoClick() override;
-  void BtnAlterarClick() override;
+  void novo() override;
+  void abrir() override;
 };

@@ -39,8 +39,8 @@ void FrmVisUsuario::FormCreate() {
 
 void FrmVisUsuario::FormDestroy() { DtsModelo.clear(); }
 
-void FrmVisUsuario::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisUsuario::novo() {
+  FrmVisMod::novo();
   DmUsuario& dm = *ctx.dmUsuario;
   EditDataset& q = dm.qryEditUsuario;
   q.open();
@@ -57,8 +57,8 @@ void FrmVisUsuario::BtnNovoClick() {
   abrirLista();
 }
 
-void FrmVisUsuario::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisUsuario::abrir() {
+  FrmVisMod::abrir();
   const QVariant id = campo("USUARIO_ID");
   DmUsuario& dm = *ctx.dmUsuario;
   EditDataset& q = dm.qryEditUsuario;

@@ -17,10 +17,10 @@ class FrmVisUsuario : public FrmVisMod {
 
   void FormCreate() override;
   void FormDestroy();
-  void BtnNovoClick() override;
+  void novo() override;
   // Refuses a user of a level above the operator's ("Você não pode criar ou alterar um usuário com
   // nível acima do seu.") before the dialog opens; the operator's own row always opens.
-  void BtnAlterarClick() override;
+  void abrir() override;
 
   // Whether the grid's popup "Permissão" (PopupMenu1, a right-click on RxDBGrid1) opens: not for a
   // logged-in level greater than 1.

@@ -19,16 +19,14 @@ class DmFinanceiro {
   EditDataset qryEditTipopag;
 
   // The finance list (`qryPesFinanceiro`): every finance row with its payment type and person.
-  // The notes' and NFC-e sales' joins find nothing the list shows; the server drops them. The list
+  // The list
   // reads a page at a time in due-date order: walking that index finds a page in a millisecond,
   // where a sort of the whole table would come for every page. The bound below leaves the server
   // that walk (the plans tests hold it to it).
   static constexpr const char* kComandoCamposFinanceiro =
       "select f.DATA_VENCIMENTO, f.DATA_PAGAMENTO, f.DESCRICAO, f.FINANCEIRO_ID, case when f.TIPO>0 then 'Entrada' "
       "else 'Saida' end tipo, f.VALOR, f.VALORTOTAL, T.DESCRICAO TIPOPAGAMENTO,C.NOME CADASTRONOTA  from financeiro f "
-      "left join tipopag t on (f.TIPOPAG_ID = t.TIPOPAG_ID) left join cadastro c on (f.CADASTRO_ID = c.CADASTRO_ID) "
-      "left join nota n on (f.ORIGEM_ID = n.NOTA_ID AND f.ORIGEM = 'NOTA_SAIDA' ) left join nfe_dados ne on "
-      "(f.ORIGEM_ID = ne.NFE_DADOS_ID and f.ORIGEM = 'NFSE' )";
+      "left join tipopag t on (f.TIPOPAG_ID = t.TIPOPAG_ID) left join cadastro c on (f.CADASTRO_ID = c.CADASTRO_ID)";
   static constexpr const char* kComandoOrderFinanceiro = "order by f.DATA_VENCIMENTO DESC, f.FINANCEIRO_ID DESC";
   // Every row: DATA_VENCIMENTO is never empty and no date is later. Bounded so, the server reads
   // the page as a range of the due-date index, newest first, stopping at the page's last row.
@@ -39,9 +37,7 @@ class DmFinanceiro {
       "select f.DATA_VENCIMENTO, f.DATA_PAGAMENTO, f.DATA_LANCAMENTO, f.DESCRICAO, f.FINANCEIRO_ID, f.DETALHES, "
       "f.VALORMULTA, f.VALORDESCONTO, f.VALORPAGO, f.VALORTOTAL, f.VALORJUROS, f.PARCELA, case when f.TIPO>0 then "
       "'Receber' else 'Pagar' end tipo, f.VALOR, T.DESCRICAO TIPOPAGAMENTO,C.NOME CADASTRONOTA  from financeiro f "
-      "left join tipopag t on (f.TIPOPAG_ID = t.TIPOPAG_ID) left join cadastro c on (f.CADASTRO_ID = c.CADASTRO_ID) "
-      "left join nota n on (f.ORIGEM_ID = n.NOTA_ID AND f.ORIGEM = 'NOTA_SAIDA' ) left join nfe_dados ne on "
-      "(f.ORIGEM_ID = ne.NFE_DADOS_ID and f.ORIGEM = 'NFSE' )";
+      "left join tipopag t on (f.TIPOPAG_ID = t.TIPOPAG_ID) left join cadastro c on (f.CADASTRO_ID = c.CADASTRO_ID)";
 
   // One line of the day movement (`qryPesMovimentoDia`): a payment type and direction of the day.
   struct MovimentoDia {

@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/finance/dm_financeiro.h"
 #include "app/form_controller.h"
+#include "app/origem_lancamento.h"
 #include "platform/datetime.h"
 
 class Ui;
@@ -25,7 +26,7 @@ class FrmCadMovimentoFinanceiro : public FormController {
 
   static constexpr const char* kAbas[] = {"Movimento do Dia ", "Caixa", "Vencimentos", ""};
   static constexpr const char* kDirecoes[] = {"Saida", "Todas", "Entrada"};
-  static constexpr const char* kOrigemCaixa = "MOV. CAIXA";
+  static constexpr const char* kOrigemCaixa = textoDaOrigem(OrigemLancamento::MovimentoCaixa);
 
   int abaAtiva = 2;  // "Vencimentos"
   platform::Date dataMovimento, dataCaixa;

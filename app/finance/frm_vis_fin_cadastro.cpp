@@ -114,8 +114,8 @@ void FrmVisFinCadastro::montaWhereQry() {
   comandoorder = " order by " + getDataChave() + " desc, f.FINANCEIRO_ID desc";
 }
 
-void FrmVisFinCadastro::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisFinCadastro::pesquisar() {
+  FrmVisMod::pesquisar();
   // The filters are read whole before the list changes: a bad date leaves the list as it was.
   const std::string where = comandowhere, order = comandoorder;
   const auto valores = valoresWhere;

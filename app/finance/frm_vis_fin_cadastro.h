@@ -42,7 +42,7 @@ class FrmVisFinCadastro : public FrmVisMod {
   // Every row of the person.
   void FormShow();
   void FormClose(ModalResult& result) override;
-  void BtnPesquisarClick() override;
+  void pesquisar() override;
   // "Pagamento": asks the payment's date and amount (either box cancelled: nothing is written),
   // pays the current row, returns to it and prints its receipt.
   void PagamentoClick();

@@ -23,7 +23,7 @@ void FrmCadCheque::FormCreate() {
   edtData = platform::formatDate(ctx.clock.today());
 }
 
-void FrmCadCheque::Button1Click() {
+void FrmCadCheque::gerarSerie() {
   RxMemoryData1.clear();
   // The boxes by their captions on screen.
   std::optional<int64_t> n;

@@ -35,7 +35,7 @@ class FrmCadCheque : public FrmCadMod {
   void FormCreate() override;
   // "ok": builds the series and previews it. A quantity that is not a whole number, an amount or
   // a date that cannot be read shows a message and builds nothing.
-  void Button1Click();
+  void gerarSerie();
 
  private:
   Ui& ui_;

@@ -28,7 +28,7 @@ FrmCadChequeView::FrmCadChequeView(FrmCadCheque& controlador, QtUi& ui, QWidget*
   auto* ok = botao("ok", corpo);
   ok->setObjectName("Button1");
   form->addRow(ok);
-  connect(ok, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button1Click(); }); });
+  connect(ok, &QPushButton::clicked, this, [this] { rodar([this] { c_.gerarSerie(); }); });
   resize(460, 260);
 }
 

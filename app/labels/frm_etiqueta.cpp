@@ -196,13 +196,13 @@ void FrmEtiqueta::FormShow() {
   changed();
 }
 
-void FrmEtiqueta::RadioGroup1Click() {
+void FrmEtiqueta::mudarModo() {
   abrir(modo);
   if (modo == Modo::Pedido) edtPesquisa = ctx_.dmDb.getCampoTabela("select max(NOTA_ID) from movimento");
   filtrar();
 }
 
-void FrmEtiqueta::SpeedButton1Click() { filtrar(); }
+void FrmEtiqueta::pesquisar() { filtrar(); }
 
 void FrmEtiqueta::chkSelecionarTodosClick() {
   for (std::size_t i : listadas_) todas_[i].sel = selecionarTodos ? "S" : "N";
@@ -298,7 +298,7 @@ void FrmEtiqueta::FormClose(ModalResult&) {
   listadas_.clear();
 }
 
-void FrmEtiqueta::Button1Click() {
+void FrmEtiqueta::imprimirAmostraDaBiblioteca() {
   BusyCursor ampulheta(ui_);
   r_.envio.prepararPasta();
   LabelPrinterLibrary& p = r_.ppla;
@@ -315,7 +315,7 @@ void FrmEtiqueta::Button1Click() {
   if (!erro.empty()) ui_.error(erro);
 }
 
-void FrmEtiqueta::btnGP3100Click() {
+void FrmEtiqueta::imprimirAmostraGP3100() {
   using namespace platform::report;
   const auto nomes = r_.impressoras.names();
   if (std::find(nomes.begin(), nomes.end(), kNomeGP3100) == nomes.end()) {

@@ -78,14 +78,14 @@ class FrmEtiqueta : public FormController {
 
   // Handlers.
   void FormShow();           // opens on the items of the most recent note
-  void RadioGroup1Click();   // the mode choice, after `modo` changed
-  void SpeedButton1Click();  // the search button, or Enter in the text box
+  void mudarModo();   // the mode choice, after `modo` changed
+  void pesquisar();  // the search button, or Enter in the text box
   void chkSelecionarTodosClick();  // after `selecionarTodos` changed
   void btnEnviarClick();     // "Enviar para impressão"
   void btnImprimirClick();   // " Imprimir"
   void btnCancelarClick();   // "&Cancelar"
-  void Button1Click();       // bench test: the library's sample label
-  void btnGP3100Click();     // bench test: the sample page on the GP-3100
+  void imprimirAmostraDaBiblioteca();       // bench test: the library's sample label
+  void imprimirAmostraGP3100();     // bench test: the sample page on the GP-3100
   void FormClose(ModalResult& result) override;
 
   // The grid's cells: a count typed in "QTD" (only digits reach it from the keyboard) and the

@@ -254,7 +254,7 @@ FrmEtiquetaView::FrmEtiquetaView(FrmEtiqueta& c, QtUi& ui, QWidget* dono) : Form
   connect(grupoModo, &QButtonGroup::idClicked, this, [this](int id) {
     rodar([this, id] {
       c_.modo = id == 0 ? FrmEtiqueta::Modo::Produto : FrmEtiqueta::Modo::Pedido;
-      c_.RadioGroup1Click();
+      c_.mudarModo();
     });
   });
   auto* grupoModelo = new QButtonGroup(this);
@@ -263,7 +263,7 @@ FrmEtiquetaView::FrmEtiquetaView(FrmEtiqueta& c, QtUi& ui, QWidget* dono) : Form
   connect(grupoModelo, &QButtonGroup::idClicked, this, [this](int id) { c_.modeloEtiqueta = id; });
   connect(filtro_, &QComboBox::activated, this, [this](int i) { c_.filtro = i; });
   connect(pesquisa_, &QLineEdit::textEdited, this, [this](const QString& t) { c_.edtPesquisa = t.toStdString(); });
-  connect(buscar, &QPushButton::clicked, this, [this] { rodar([this] { c_.SpeedButton1Click(); }); });
+  connect(buscar, &QPushButton::clicked, this, [this] { rodar([this] { c_.pesquisar(); }); });
   connect(todos_, &QCheckBox::clicked, this, [this](bool marcado) {
     rodar([this, marcado] {
       c_.selecionarTodos = marcado;
@@ -285,8 +285,8 @@ FrmEtiquetaView::FrmEtiquetaView(FrmEtiqueta& c, QtUi& ui, QWidget* dono) : Form
   connect(enviar, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnEnviarClick(); }); });
   connect(imprimir, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnImprimirClick(); }); });
   connect(cancelar, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnCancelarClick(); }); });
-  connect(bench1, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button1Click(); }); });
-  connect(bench2, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnGP3100Click(); }); });
+  connect(bench1, &QPushButton::clicked, this, [this] { rodar([this] { c_.imprimirAmostraDaBiblioteca(); }); });
+  connect(bench2, &QPushButton::clicked, this, [this] { rodar([this] { c_.imprimirAmostraGP3100(); }); });
   connect(btnCloseForm, &QPushButton::clicked, this,
           [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
   resize(760, 520);
@@ -338,7 +338,7 @@ void FrmEtiquetaView::atualizar() {
 bool FrmEtiquetaView::FormShortCut(QKeyEvent* e) {
   QWidget* foco = focusWidget();
   if (foco == pesquisa_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    rodar([this] { c_.SpeedButton1Click(); });
+    rodar([this] { c_.pesquisar(); });
     return true;
   }
   if (foco == grade_ && !e->text().isEmpty()) {

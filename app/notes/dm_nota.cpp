@@ -4,6 +4,7 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/origem_lancamento.h"
 #include "platform/text.h"
 
 #include <cmath>
@@ -161,7 +162,8 @@ std::map<long long, std::deque<double>> DmNota::precosDoEstoque(long long numero
   QSqlQuery r = dmDb.session().execBound(
       std::string("select PRODUTO_ID, ") + (tiponota > 0 ? "VALORCUSTO" : "VALORVENDA") +
           " from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ? order by MOVIMENTO_ESTOQUE_ID",
-      {q(tiponota > 0 ? "NOTA_ENTRA" : "NOTA_SAIDA"), q(std::to_string(numero))});
+      {q(textoDaOrigem(tiponota > 0 ? OrigemLancamento::NotaEntrada : OrigemLancamento::NotaSaida)),
+       q(std::to_string(numero))});
   std::map<long long, std::deque<double>> out;
   while (r.next()) out[r.value(0).toLongLong()].push_back(r.value(1).toDouble());
   return out;
@@ -169,7 +171,8 @@ std::map<long long, std::deque<double>> DmNota::precosDoEstoque(long long numero
 
 int DmNota::parcelasDaNota(long long numero) {
   QSqlQuery r = dmDb.session().execBound(
-      "select count(*) from financeiro where ORIGEM = 'NOTA_SAIDA' and ORIGEM_ID = ? and NOTA_ID = ?", {numero, numero});
+      "select count(*) from financeiro where ORIGEM = ? and ORIGEM_ID = ? and NOTA_ID = ?",
+      {q(textoDaOrigem(OrigemLancamento::NotaSaida)), numero, numero});
   return r.next() ? r.value(0).toInt() : 0;
 }
 

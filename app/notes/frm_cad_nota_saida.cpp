@@ -10,6 +10,7 @@
 #include "app/dm_db.h"
 #include "app/janelas.h"
 #include "app/ui.h"
+#include "app/origem_lancamento.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -20,9 +21,6 @@ namespace {
 QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 QVariant texto(const std::string& s) { return QString::fromStdString(s); }
 std::string valor(double v) { return platform::formatFloat(FrmCadNotaSaida::kPadraoValor, v); }
-
-// movimento_estoque.ORIGEM holds ten characters: a purchase stores "NOTA_ENTRA".
-constexpr std::size_t kOrigemEstoque = 10;
 
 }  // namespace
 
@@ -492,7 +490,7 @@ void FrmCadNotaSaida::GravarNota() {
 void FrmCadNotaSaida::InserirMovimento() {
   if (itens().empty()) return;
   const long long nNota = numeroNota();
-  const std::string origem = platform::utf8Left(tiponota > 0 ? "NOTA_ENTRADA" : "NOTA_SAIDA", kOrigemEstoque);
+  const std::string origem = textoDaOrigem(tiponota > 0 ? OrigemLancamento::NotaEntrada : OrigemLancamento::NotaSaida);
   const QVariant hoje = data(ctx.clock.today());
   std::vector<std::vector<QVariant>> movimentos, estoque;
   for (const auto& i : itens()) {
@@ -535,7 +533,7 @@ void FrmCadNotaSaida::financeiro() {
     const QVariant vencimento = data(datainicio.addMonths(k - 1));
     linhas.push_back({nNota, 1, qryEditNota.AGENTE_ID, tipo,
                       texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)), qryEditNota.CADASTRO_ID,
-                      "CADASTRO", "NOTA_SAIDA", nNota, data(qryEditNota.DATA), vencimento, vencimento, parcelas_[k - 1],
+                      "CADASTRO", textoDaOrigem(OrigemLancamento::NotaSaida), nNota, data(qryEditNota.DATA), vencimento, vencimento, parcelas_[k - 1],
                       parcelas_[k - 1], 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
                       qryEditNota.TIPOPAG_ID, 1, k, qryEditNota.CADASTRO_ID});
   }

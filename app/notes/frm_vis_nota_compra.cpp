@@ -8,6 +8,7 @@
 #include "app/janelas.h"
 #include "app/notes/dm_nota.h"
 #include "app/ui.h"
+#include "app/origem_lancamento.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -59,8 +60,8 @@ void FrmVisNotaCompra::FormShow() {
   TotalizaRodape();
 }
 
-void FrmVisNotaCompra::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisNotaCompra::novo() {
+  FrmVisMod::novo();
   ui.openWindow(janela::FrmCadNotaSaida, {{"novo", "True"}, {"gera", "False"}});
 }
 
@@ -71,8 +72,8 @@ void FrmVisNotaCompra::abrirNota(const WindowArgs& args, long long notaId) {
   }
 }
 
-void FrmVisNotaCompra::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisNotaCompra::abrir() {
+  FrmVisMod::abrir();
   const long long id = campo("NOTA_ID").toLongLong();
   abrirNota({{"novo", "False"}, {"tiponota", std::to_string(tipoNota())},
              {"idNota", std::to_string(id)}},
@@ -84,12 +85,12 @@ int FrmVisNotaCompra::tipoNota() const {
   return linhaAtual < 0 ? 0 : DtsModelo.data(DtsModelo.index(linhaAtual, 5)).toInt();
 }
 
-bool FrmVisNotaCompra::GerarNotadeSaida1Visible() const {
+bool FrmVisNotaCompra::podeGerarNotaDeSaida() const {
   return temRegistro() && tipoNota() == 0;
 }
 
-void FrmVisNotaCompra::GerarNotadeSaida1Click() {
-  if (!GerarNotadeSaida1Visible()) return;
+void FrmVisNotaCompra::gerarNotaDeSaida() {
+  if (!podeGerarNotaDeSaida()) return;
   const long long id = campo("NOTA_ID").toLongLong();
   abrirNota({{"novo", "False"}, {"tiponota", "0"}, {"gera", "True"}, {"btnGravar.Visible", "True"},
              {"idNota", std::to_string(id)}},
@@ -117,16 +118,16 @@ void FrmVisNotaCompra::aplicarFiltro(const FiltroNotas& filtro) {
   abrirLista();
 }
 
-void FrmVisNotaCompra::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisNotaCompra::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto r = ui.openWindow(janela::FrmFilNota);
   if (!r.accepted) return;
   aplicarFiltro({r.fields.text("edtTipoNota", "Entrada"), r.fields.text("edtIni"), r.fields.text("edtFim"),
                  r.fields.text("edtTipoPag")});
 }
 
-void FrmVisNotaCompra::BtnExcluirClick() {
-  FrmVisMod::BtnExcluirClick();
+void FrmVisNotaCompra::excluir() {
+  FrmVisMod::excluir();
   const long long n = campo("NOTA_ID").toLongLong();
   auto& sessao = ctx.dmDb.session();
   // The row may be gone already (deleted from this list before): nothing to delete, nothing to log.
@@ -143,11 +144,13 @@ void FrmVisNotaCompra::BtnExcluirClick() {
   const int tipo = tipoNota();
   auto t = ctx.dmDb.transacao();
   // Only the note's own instalments: an NFC-e's receivable may carry the same number.
-  sessao.execBound("delete from financeiro where NOTA_ID = ? and ORIGEM = 'NOTA_SAIDA'", {n});
-  sessao.execBound("delete from movimento_estoque where ORIGEM ='NOTA_SAIDA' and ORIGEM_ID = ?", {QString::fromStdString(id)});
+  const QVariant saida = QString(textoDaOrigem(OrigemLancamento::NotaSaida));
+  sessao.execBound("delete from financeiro where NOTA_ID = ? and ORIGEM = ?", {n, saida});
+  sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?", {saida, QString::fromStdString(id)});
   if (tipo > 0)
-    sessao.execBound("delete from movimento_estoque where ORIGEM ='NOTA_ENTRA' and ORIGEM_ID = ?",
-                     {QString::fromStdString(campo("NUM_NOTA").toString().toStdString())});
+    sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
+                     {QString(textoDaOrigem(OrigemLancamento::NotaEntrada)),
+                      QString::fromStdString(campo("NUM_NOTA").toString().toStdString())});
   sessao.execBound("delete from nota where NOTA_ID = ?", {n});
   const auto dataNota = campo("DATA").toDate();
   ctx.dmDb.InsArquivoLog("Excluir Nota", itens, "Num=" + campo("NUM_NOTA").toString().toStdString(),
@@ -157,7 +160,7 @@ void FrmVisNotaCompra::BtnExcluirClick() {
   t.commit();
 }
 
-void FrmVisNotaCompra::Imprimir1Click() {
+void FrmVisNotaCompra::imprimirNota() {
   if (!temRegistro() || !impressos_) return;
   impressos_->imprimeNota(campo("NOTA_ID").toLongLong());
 }

@@ -26,19 +26,19 @@ class FrmVisNotaCompra : public FrmVisMod {
 
   void FormCreate() override;
   void FormShow();
-  void BtnNovoClick() override;
-  void BtnAlterarClick() override;
-  void BtnExcluirClick() override;
-  void BtnPesquisarClick() override;
+  void novo() override;
+  void abrir() override;
+  void excluir() override;
+  void pesquisar() override;
 
   // The number box takes digits, backspace, tab, line feed and Enter only.
   static bool edtNumNotaAceita(char tecla);
   void btnPesquisaNumeroClick();
 
   // "Gerar Nota de Saida" is offered on quotes only.
-  bool GerarNotadeSaida1Visible() const;
-  void GerarNotadeSaida1Click();
-  void Imprimir1Click();
+  bool podeGerarNotaDeSaida() const;
+  void gerarNotaDeSaida();
+  void imprimirNota();
 
   void TotalizaRodape();
   void dataRodapeChange(const platform::Date& d);

@@ -62,10 +62,10 @@ FrmVisNotaCompraView::FrmVisNotaCompraView(FrmVisNotaCompra& controlador, QtUi& 
 }
 
 void FrmVisNotaCompraView::montarMenu(QMenu& m) {
-  m.addAction("Imprimir", [this] { rodar([this] { cc.Imprimir1Click(); }); });
+  m.addAction("Imprimir", [this] { rodar([this] { cc.imprimirNota(); }); });
   m.addAction("Devolução")->setEnabled(cc.Devolucao1Enabled);
-  if (cc.GerarNotadeSaida1Visible())
-    m.addAction("Gerar Nota de Saida", [this] { rodar([this] { cc.GerarNotadeSaida1Click(); }); });
+  if (cc.podeGerarNotaDeSaida())
+    m.addAction("Gerar Nota de Saida", [this] { rodar([this] { cc.gerarNotaDeSaida(); }); });
 }
 
 void FrmVisNotaCompraView::atualizar() {

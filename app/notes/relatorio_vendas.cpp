@@ -11,6 +11,7 @@
 #include "app/dm_db.h"
 #include "app/indices_sql.h"
 #include "app/ui.h"
+#include "app/origem_lancamento.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
@@ -255,17 +256,17 @@ NotaReimpressa leNotaReimpressa(DmDb& db, long long notaId, int larguraMm) {
   n.tipopag_id = q.value(9).toLongLong();
   QSqlQuery m = db.session().execBound(
       "select p.DESCRICAO, m.QUANTIDADE, m.VALORVENDA from movimento_estoque m join produto p on (m.PRODUTO_ID = "
-      "p.produto_id) where m.ORIGEM = 'NOTA_SAIDA' and m.ORIGEM_ID = ? order by m.MOVIMENTO_ESTOQUE_ID",
-      {notaId});
+      "p.produto_id) where m.ORIGEM = ? and m.ORIGEM_ID = ? order by m.MOVIMENTO_ESTOQUE_ID",
+      {QString(textoDaOrigem(OrigemLancamento::NotaSaida)), notaId});
   while (m.next()) {
     const double qtd = m.value(1).toDouble(), unit = m.value(2).toDouble();
     n.linhas.push_back({texto(m.value(0)), qtd, unit, qtd * unit * tiponota});
   }
   // The note's own instalments: an NFC-e sale's receivables keep the sale's id in NOTA_ID too.
   QSqlQuery f = db.session().execBound(
-      "select DATA_VENCIMENTO, VALOR, DATA_PAGAMENTO from financeiro where NOTA_ID = ? and ORIGEM = 'NOTA_SAIDA' "
+      "select DATA_VENCIMENTO, VALOR, DATA_PAGAMENTO from financeiro where NOTA_ID = ? and ORIGEM = ? "
       "order by FINANCEIRO_ID",
-      {notaId});
+      {notaId, QString(textoDaOrigem(OrigemLancamento::NotaSaida))});
   while (f.next()) n.parcelas.push_back({data(f.value(0)), data(f.value(2)), f.value(1).toDouble()});
   n.cabecalho = db.imprimecnpj;
   if (n.cabecalho) {

@@ -1,7 +1,7 @@
 #include "app/records/dm_cadastro.h"
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
+#include "app/origem_lancamento.h"
 #include "platform/db/db_session.h"
 
 using platform::db::fromQ;
@@ -52,7 +52,7 @@ std::string DmCadastro::mercadoriasDoPeriodo(const std::string& corte) {
          "me.QUANTIDADE * -1 QTD, me.VALORVENDA, 0 ORDEM_DOC, 0 NUMERO_NF, n.NOTA_ID DOC_ID, "
          "me.MOVIMENTO_ESTOQUE_ID LINHA_ID "
          "from nota n "
-         "join movimento_estoque me on (me.ORIGEM = 'NOTA_SAIDA' and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
+         "join movimento_estoque me on (me.ORIGEM = ? and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
          "join produto p on (p.produto_id = me.PRODUTO_ID) "
          "where n.CADASTRO_ID >= ? and n.CADASTRO_ID <= ? and n.DATA between ? and ? "
          "order by n.CADASTRO_ID, n.DATA, n.NUM_NOTA, n.NOTA_ID" +
@@ -62,10 +62,9 @@ std::string DmCadastro::mercadoriasDoPeriodo(const std::string& corte) {
          "me.QUANTIDADE * -1, me.VALORVENDA, 1, d.NUMERO, d.NFE_DADOS_ID, me.MOVIMENTO_ESTOQUE_ID "
          "from nfe_dados d "
          "join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
-         "join movimento_estoque me on (me.ORIGEM = '" +
-         std::string(regras_item::kOrigemEstoqueItemNota) +
-         "' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
-         "join produto p on (p.produto_id = me.PRODUTO_ID) "
+         "join movimento_estoque me on (me.ORIGEM = ? and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
+         // A note's line stays listed after its product was deleted (an empty description).
+         "left join produto p on (p.produto_id = me.PRODUTO_ID) "
          "where d.CADASTRO_ID >= ? and d.CADASTRO_ID <= ? and d.DATA_EMI between ? and ? "
          "order by d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, d.NFE_DADOS_ID" +
          corte + ")";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/records/registro.h"
+#include "app/origem_lancamento.h"
 
 class DmDb;
 
@@ -36,10 +37,13 @@ class DmCadastro {
   Registro qryEditCadastro() { return Registro(dmDb, "cadastro", "CADASTRO_ID"); }
 
   // The goods history of one person over a period: items of the person's sales notes and of the
-  // fiscal documents issued to the person, the union of one read of each; the person's id twice,
-  // the period's first and last day bound for each read, in that order. `corte` (" limit N" or empty)
+  // fiscal documents issued to the person, the union of one read of each; the origin of the read's
+  // stock movements (origensMercadorias), the person's id twice, the period's first and last day
+  // bound for each read, in that order. `corte` (" limit N" or empty)
   // ends each read, taken in kOrdemMercadorias's order.
   static std::string mercadoriasDoPeriodo(const std::string& corte);
+  // The origins of the two reads' movements: the sales notes', the fiscal documents' items'.
+  static constexpr OrigemLancamento kOrigensMercadorias[] = {OrigemLancamento::NotaSaida, OrigemLancamento::ItemNota};
   // The history's order: date, then the sales notes by number before the fiscal documents by
   // number, each document's lines as they were recorded.
   static const char* const kOrdemMercadorias;

@@ -7,13 +7,13 @@
 using platform::db::fromQ;
 using platform::db::toQ;
 
-void DmProduto::LancaEstoque(const std::string& ORIGEM, long long PRODUTO_ID, long long ORIGEM_ID,
+void DmProduto::LancaEstoque(OrigemLancamento ORIGEM, long long PRODUTO_ID, long long ORIGEM_ID,
                              double QUANTIDADE, double VALORCUSTO, double VALORVENDA) {
   dmDb.inserirRegistro("movimento_estoque",
                        {{"PRODUTO_ID", QVariant(static_cast<qlonglong>(PRODUTO_ID))},
                         {"DATA", toQ(platform::toIsoDate(clock_.now().date))},
                         {"QUANTIDADE", QUANTIDADE},
-                        {"ORIGEM", toQ(ORIGEM)},
+                        {"ORIGEM", QString(textoDaOrigem(ORIGEM))},
                         {"ORIGEM_ID", toQ(std::to_string(ORIGEM_ID))},
                         {"VALORCUSTO", VALORCUSTO},
                         {"VALORVENDA", VALORVENDA}});

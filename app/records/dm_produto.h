@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/records/registro.h"
+#include "app/origem_lancamento.h"
 
 class DmDb;
 namespace platform {
@@ -18,8 +19,7 @@ class DmProduto {
   DmDb& dmDb;
 
   // Appends one stock movement dated today; the balance follows through the database's triggers.
-  // ORIGEM is cut to its column ("PRODUTO_NOTA" is stored "PRODUTO_NO").
-  void LancaEstoque(const std::string& ORIGEM, long long PRODUTO_ID, long long ORIGEM_ID, double QUANTIDADE,
+  void LancaEstoque(OrigemLancamento ORIGEM, long long PRODUTO_ID, long long ORIGEM_ID, double QUANTIDADE,
                     double VALORCUSTO, double VALORVENDA);
   // The groups products already use (the editor's group list).
   std::vector<std::string> qryLookGrupo();

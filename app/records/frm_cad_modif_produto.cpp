@@ -8,6 +8,7 @@
 #include "app/dm_db.h"
 #include "app/records/dm_produto.h"
 #include "app/ui.h"
+#include "app/origem_lancamento.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
@@ -103,8 +104,8 @@ void FrmCadModifProduto::ConcluirMovimento() {
     ctx.dmDb.gravarEmTransacao(
         [&] {
           p.gravar();  // a new entering product is stored under the id the database gives it
-          ctx.dmProduto->LancaEstoque("MOV_PRODUTO", p.id(), idProdutoSai, qentra, custo, preco);
-          ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, p.id(), -qsai, sai.numero("VALORCUSTO"),
+          ctx.dmProduto->LancaEstoque(OrigemLancamento::MovimentoProduto, p.id(), idProdutoSai, qentra, custo, preco);
+          ctx.dmProduto->LancaEstoque(OrigemLancamento::MovimentoProduto, idProdutoSai, p.id(), -qsai, sai.numero("VALORCUSTO"),
                                       sai.numero("PRECO"));
         },
         [&] { p = antes; });

@@ -8,6 +8,7 @@
 #include "app/niveis_acesso.h"
 #include "app/records/dm_produto.h"
 #include "app/ui.h"
+#include "app/origem_lancamento.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -242,7 +243,7 @@ void FrmCadProduto::Gravar() {
     ctx.dmDb.gravarEmTransacao(
         [&] {
           p.gravar();
-          ctx.dmProduto->LancaEstoque("PRODUTO_NOTA", p.id(), notaid, 0, custo, preco);
+          ctx.dmProduto->LancaEstoque(OrigemLancamento::ProdutoNota, p.id(), notaid, 0, custo, preco);
         },
         [&] { p = antes; });
   } catch (...) {

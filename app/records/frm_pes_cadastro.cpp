@@ -42,7 +42,7 @@ std::string FrmPesCadastro::condicaoEstado() const {
   return " where ativo = 'S' ";
 }
 
-void FrmPesCadastro::SpeedButton1Click() {
+void FrmPesCadastro::pesquisar() {
   abrir(kBasePesquisa + condicaoEstado() + condicaoPesquisa(" and Upper(") + kOrdem,
         {valorPesquisa()});
 }
@@ -63,7 +63,7 @@ void FrmPesCadastro::AtivarClick() {
   ctx.dmDb.executarSql("update cadastro set Ativo='S' where cadastro_id = " + std::to_string(id));
   estado = kAtivos;
   painelEstadoVisivel = false;
-  SpeedButton1Click();
+  pesquisar();
   // The person may lie past the page held: read on until the row is held or the result ends.
   int linha = consulta_grade::localizar(qryModelo, "CADASTRO_ID", QVariant(id));
   while (linha < 0 && maisLinhas) {

@@ -19,7 +19,7 @@ class FrmPesCadastro : public FrmPesMod {
   bool painelEstadoVisivel = false;
 
   void FormCreate() override;
-  void SpeedButton1Click() override;
+  void pesquisar() override;
   // The button that shows or hides the state panel; the choice goes back to "Ativos".
   void btnEstadoClick();
   // The grid popup's "Ativar" is offered only on an inactive person.

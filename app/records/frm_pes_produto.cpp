@@ -33,13 +33,13 @@ std::string FrmPesProduto::comLimite(const std::string& sql, int limite) const {
          sql.substr(i + std::strlen(kMarcaPagina));
 }
 
-void FrmPesProduto::SpeedButton1Click() {
+void FrmPesProduto::pesquisar() {
   abrir(consulta(" WHERE" + condicaoPesquisa(" Upper(")), {valorPesquisa()});
 }
 
 void FrmPesProduto::EdtTextoChange(const std::string& texto) {
   EdtTexto = texto;
-  SpeedButton1Click();
+  pesquisar();
 }
 
 void FrmPesProduto::btnEstadoClick() {

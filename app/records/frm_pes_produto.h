@@ -18,7 +18,7 @@ class FrmPesProduto : public FrmPesMod {
 
   void FormCreate() override;
   // Every change of the text, and F3.
-  void SpeedButton1Click() override;
+  void pesquisar() override;
   void EdtTextoChange(const std::string& texto);
   void btnEstadoClick();
 

@@ -33,14 +33,14 @@ long long FrmVisCadastro::idPermitido() {
   return id;
 }
 
-void FrmVisCadastro::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisCadastro::novo() {
+  FrmVisMod::novo();
   WindowResult r = ui.openWindow(janela::FrmCadCadastro, {{"idcadastro", "0"}, {"tipoCadastro", "0"}});
   if (r.accepted) reabrirEm(r.fields.integer("idcadastro"));
 }
 
-void FrmVisCadastro::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisCadastro::abrir() {
+  FrmVisMod::abrir();
   long long id = idPermitido();
   if (id == 0) return;
   WindowResult r = ui.openWindow(janela::FrmCadCadastro, {{"idcadastro", std::to_string(id)},
@@ -48,8 +48,8 @@ void FrmVisCadastro::BtnAlterarClick() {
   if (r.accepted) reabrirEm(id);
 }
 
-void FrmVisCadastro::BtnExcluirClick() {
-  FrmVisMod::BtnExcluirClick();
+void FrmVisCadastro::excluir() {
+  FrmVisMod::excluir();
   long long id = idPermitido();
   if (id == 0) return;
   if (!ui.confirm("Deseja realmente excluir o cadastro selecionado ?")) return;
@@ -60,8 +60,8 @@ void FrmVisCadastro::BtnExcluirClick() {
   abrirLista();
 }
 
-void FrmVisCadastro::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisCadastro::pesquisar() {
+  FrmVisMod::pesquisar();
   WindowResult r = ui.openWindow(janela::FrmPesCadastro);
   if (r.accepted) reabrirEm(r.fields.integer("CADASTRO_ID"));
 }

@@ -13,10 +13,10 @@ class FrmVisCadastro : public FrmVisMod {
   void FormCreate() override;
   // Every activation reopens the list.
   void FormActivate() { abrirLista(); }
-  void BtnNovoClick() override;
-  void BtnAlterarClick() override;
-  void BtnExcluirClick() override;
-  void BtnPesquisarClick() override;
+  void novo() override;
+  void abrir() override;
+  void excluir() override;
+  void pesquisar() override;
   // Popup of the title picture.
   void VisualizarEmitenteClick();
   void InformacoesEmissorClick();

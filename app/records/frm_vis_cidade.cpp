@@ -38,8 +38,8 @@ void FrmVisCidade::cmbUFChange(const std::string& estado) {
   carregar();
 }
 
-void FrmVisCidade::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisCidade::pesquisar() {
+  FrmVisMod::pesquisar();
   carregar();
 }
 

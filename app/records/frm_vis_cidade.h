@@ -23,7 +23,7 @@ class FrmVisCidade : public FrmVisMod {
 
   void FormCreate() override;
   void cmbUFChange(const std::string& estado);
-  void BtnPesquisarClick() override;
+  void pesquisar() override;
   // The current row changed (or a row was double-clicked): it becomes the pick.
   void linhaMudou(int linha);
   // A double-click or Enter on a row: it becomes the pick and the picker closes with it.

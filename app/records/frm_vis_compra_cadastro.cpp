@@ -40,8 +40,8 @@ void FrmVisCompraCadastro::FormShow() {
   abrirPeriodo(hoje.addDays(-(kDiasAbertura - 1)), hoje);
 }
 
-void FrmVisCompraCadastro::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisCompraCadastro::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto periodo = pedirPeriodo(ui, dataini, datafim);
   if (!periodo) return;
   // An upside-down period holds no day: the list and its period stay as they were.
@@ -54,7 +54,10 @@ void FrmVisCompraCadastro::abrirPeriodo(const platform::Date& inicio, const plat
   datafim = fim;
   lblCaptionForm = tituloPessoa_ + " \u2014 " + platform::formatDate(dataini) + " a " + platform::formatDate(datafim);
   const QVariant id(static_cast<qlonglong>(idcadastro));
-  valoresWhere = {id, id, qdata(dataini), qdata(datafim), id, id, qdata(dataini), qdata(datafim)};
+  valoresWhere = {};
+  for (const OrigemLancamento o : DmCadastro::kOrigensMercadorias)
+    for (const QVariant& v : {QVariant(QString(textoDaOrigem(o))), id, id, QVariant(qdata(dataini)), QVariant(qdata(datafim))})
+      valoresWhere.push_back(v);
   abrirLista();
 }
 

@@ -24,7 +24,7 @@ class FrmVisCompraCadastro : public FrmVisMod {
   void FormShow();
   // BtnPesquisar "&Pesquisar": the period asked in the browsers' period dialog; a period that
   // starts after it ends is refused and nothing is read.
-  void BtnPesquisarClick() override;
+  void pesquisar() override;
 
   std::string comandoPagina(int limite) const override;
 

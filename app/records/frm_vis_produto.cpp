@@ -50,8 +50,8 @@ void FrmVisProduto::FormActivate() {
   changed();
 }
 
-void FrmVisProduto::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisProduto::pesquisar() {
+  FrmVisMod::pesquisar();
   comandowhere = kOndeAtivos;
   valoresWhere.clear();
   const std::pair<const std::string*, int> caixas[] = {{&edtPesquisa1, cmbCampo1}, {&edtPesquisa2, cmbCampo2}};
@@ -65,16 +65,16 @@ void FrmVisProduto::BtnPesquisarClick() {
   reabrir();
 }
 
-void FrmVisProduto::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisProduto::novo() {
+  FrmVisMod::novo();
   WindowResult r = ui.openWindow(janela::FrmCadProduto, {{"idproduto", "0"}});
   if (!r.accepted) return;
   locat = r.fields.integer("idproduto");
   abrirLista();
 }
 
-void FrmVisProduto::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisProduto::abrir() {
+  FrmVisMod::abrir();
   long long id = campo("produto_id").toLongLong();
   WindowResult r = ui.openWindow(janela::FrmCadProduto, {{"idproduto", std::to_string(id)}});
   if (!r.accepted) return;
@@ -82,8 +82,8 @@ void FrmVisProduto::BtnAlterarClick() {
   abrirLista();
 }
 
-void FrmVisProduto::BtnExcluirClick() {
-  FrmVisMod::BtnExcluirClick();
+void FrmVisProduto::excluir() {
+  FrmVisMod::excluir();
   long long id = campo("produto_id").toLongLong();
   if (id < 5) {
     ui.message(FrmVisCadastro::kReservado);

@@ -27,11 +27,11 @@ class FrmVisProduto : public FrmVisMod {
 
   void FormCreate() override;
   void FormActivate();
-  void BtnNovoClick() override;
-  void BtnAlterarClick() override;
-  void BtnExcluirClick() override;
+  void novo() override;
+  void abrir() override;
+  void excluir() override;
   // Also Enter in either search box.
-  void BtnPesquisarClick() override;
+  void pesquisar() override;
   // Popup "Abrir Embalagem": the split of the current product.
   void AbrirEmbalagemClick();
   // Popup "Conferir cadastros fiscais" (level 1): the active products whose tax record the sale

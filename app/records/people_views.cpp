@@ -218,7 +218,7 @@ FrmVisCidadeView::FrmVisCidadeView(FrmVisCidade& controlador, QtUi& ui, QWidget*
   filtros->addWidget(cmbUF);
   corpo->insertLayout(0, filtros);
   connect(edtCidade, &QLineEdit::textEdited, this, [this](const QString& t) { cc.edtCidade = t.toStdString(); });
-  connect(edtCidade, &QLineEdit::returnPressed, this, [this] { rodar([this] { cc.BtnPesquisarClick(); }); });
+  connect(edtCidade, &QLineEdit::returnPressed, this, [this] { rodar([this] { cc.pesquisar(); }); });
   connect(cmbUF, &QComboBox::activated, this, [this, cmbUF](int) {
     rodar([this, cmbUF] { cc.cmbUFChange(cmbUF->currentText().toStdString()); });
   });

@@ -43,7 +43,7 @@ FrmVisProdutoView::FrmVisProdutoView(FrmVisProduto& controlador, QtUi& ui, QWidg
   connect(edt1, &QLineEdit::textEdited, this, [this](const QString& t) { cc.edtPesquisa1 = t.toStdString(); });
   connect(edt2, &QLineEdit::textEdited, this, [this](const QString& t) { cc.edtPesquisa2 = t.toStdString(); });
   for (QLineEdit* e : {edt1, edt2})
-    connect(e, &QLineEdit::returnPressed, this, [this] { rodar([this] { cc.BtnPesquisarClick(); }); });
+    connect(e, &QLineEdit::returnPressed, this, [this] { rodar([this] { cc.pesquisar(); }); });
   connect(cmbCampo1, &QComboBox::activated, this, [this](int i) { cc.cmbCampo1 = i; });
   connect(cmbCampo2, &QComboBox::activated, this, [this](int i) { cc.cmbCampo2 = i; });
   connect(ordenar, &QComboBox::activated, this, [this, ordenar](int) {

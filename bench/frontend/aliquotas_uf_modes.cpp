@@ -80,7 +80,7 @@ int modoAliquotasUF(std::vector<std::string> args) {
           rc = 1;
           break;
         }
-        lista.BtnAlterarClick();
+        lista.abrir();
       }
       lista.btnSairClick();
       lista.fecharSePedido();

@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "app/origem_lancamento.h"
 #include "app/escolhas_operador.h"
 #include "fiscal/nfe/nfe_w.h"
 #include "frontend/importacao/dm_import_nfe.h"
@@ -127,8 +128,8 @@ Medida importar(Programa& p, DmImportNFe& dm, const std::string& arquivo, const 
   UiArquivo ui(p.ui, arquivo, o.aceitarDuvidas);
   DmDb& db = *p.dmDb;
   const long long produtos = contar(db, "select count(*) from produto");
-  const long long movimentos = contar(db, "select count(*) from movimento_estoque where ORIGEM = 'IMPORT_NFE'");
-  const long long financeiro = contar(db, "select count(*) from financeiro where ORIGEM = 'NNF'");
+  const long long movimentos = contar(db, "select count(*) from movimento_estoque where ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::ImportacaoNfe)) + "'");
+  const long long financeiro = contar(db, "select count(*) from financeiro where ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::NotaFornecedor)) + "'");
 
   FrmCadImportNota c(*p.ctx, dm, ui);
   c.FormCreate();
@@ -168,8 +169,8 @@ Medida importar(Programa& p, DmImportNFe& dm, const std::string& arquivo, const 
   imprimir("importacao ARQUIVO=" + arquivo + " CHAVE=" + c.chavenfe + " ITENS=" + std::to_string(n) +
            " FORNECEDOR=" + fornecedor + " PRODUTOS=" + std::to_string(contar(db, "select count(*) from produto") - produtos) +
            " MOVIMENTOS=" +
-           std::to_string(contar(db, "select count(*) from movimento_estoque where ORIGEM = 'IMPORT_NFE'") - movimentos) +
-           " FINANCEIRO=" + std::to_string(contar(db, "select count(*) from financeiro where ORIGEM = 'NNF'") - financeiro) +
+           std::to_string(contar(db, "select count(*) from movimento_estoque where ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::ImportacaoNfe)) + "'") - movimentos) +
+           " FINANCEIRO=" + std::to_string(contar(db, "select count(*) from financeiro where ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::NotaFornecedor)) + "'") - financeiro) +
            " carregar=" + fmt(m.carregar) + " salvar=" + fmt(m.salvar));
   return m;
 }

@@ -118,7 +118,7 @@ int modoNfeInfo(std::vector<std::string> args) {
       tempo("nfe-info", t0);
       return 1;
     }
-    lista.BtnAlterarClick();
+    lista.abrir();
     QSqlQuery q = p.dmDb->session().execBound("select * from NFE_INFO where NFE_INFO_ID = ?", {QVariant(static_cast<qlonglong>(*id))});
     if (q.next()) imprimir(textoLinha(q.record()));
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/dados/dm_nfe.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "platform/text.h"
 #include "programa.h"
 
@@ -34,7 +34,7 @@ int modoPosBusca(std::vector<std::string> args) {
   if (texto.empty()) throw Uso("TEXT is empty");
 
   Programa p(comuns);
-  FrmCadNFSeDados j(*p.fctx, p.ui);
+  FrmCadNFCeDados j(*p.fctx, p.ui);
   j.modoNovo = true;
   j.emit_nfce_id = 1;
   j.FormCreate();

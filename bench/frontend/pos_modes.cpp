@@ -25,7 +25,7 @@
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "platform/text.h"
 #include "programa.h"
 
@@ -230,7 +230,7 @@ int modoPos(std::vector<std::string> args) {
     throw std::runtime_error("janela não disponível neste programa: " + janela);
   };
 
-  FrmCadNFSeDados j(*p.fctx, p.ui);
+  FrmCadNFCeDados j(*p.fctx, p.ui);
   j.modoNovo = true;
   j.emit_nfce_id = 1;
   // A station that cannot sign: the till's message printed, no sale typed.

@@ -41,7 +41,7 @@ void imprimirComponente(frontend::ComponenteFiscal& c) {
 const char* janelaDeAjustes(frontend::JanelaFiscal j) {
   switch (j) {
     case frontend::JanelaFiscal::CadNfe: return janela::FrmCadNfeDados;
-    case frontend::JanelaFiscal::CadNFSe: return janela::FrmCadNFSeDados;
+    case frontend::JanelaFiscal::CadNFSe: return janela::FrmCadNFCeDados;
     case frontend::JanelaFiscal::VisNFe: return janela::FrmVisNFe;
     case frontend::JanelaFiscal::VisNFCe: return janela::FrmVisNFCe;
     case frontend::JanelaFiscal::ConfigNfe: break;

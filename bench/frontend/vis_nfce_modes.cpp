@@ -67,7 +67,7 @@ int modoVisNfce(std::vector<std::string> args) {
   vis::imprimirAbertura(abertura, j);
   // A resend ends well only with the note authorised (also when its file could not be written).
   std::optional<long long> reenviada;
-  const int rc = vis::executar(o, j, *p.dmDb, 4, [&] { j.BtnPesquisarClick(); }, [&](const std::string& a) {
+  const int rc = vis::executar(o, j, *p.dmDb, 4, [&] { j.pesquisar(); }, [&](const std::string& a) {
     if (a == "resend" || a == "resend-toolbar") reenviada = j.campo("NFE_DADOS_ID").toLongLong();
     if (a == "status") {
       j.consultarStatusServico();

@@ -65,11 +65,11 @@ int modoVisNfe(std::vector<std::string> args) {
   j.FormActivate();
   vis::imprimirAbertura(abertura, j);
   // The browser's own handlers refuse an act the user's level does not allow.
-  const int rc = vis::executar(o, j, *p.dmDb, 1, [&] { j.BtnPesquisarClick(); }, [&](const std::string& acao) {
+  const int rc = vis::executar(o, j, *p.dmDb, 1, [&] { j.pesquisar(); }, [&](const std::string& acao) {
     const auto t0 = std::chrono::steady_clock::now();
     if (acao == "status") j.consultarStatusServico();
     else if (acao == "cancel") j.cancelarNota();
-    else if (acao == "delete") j.BtnExcluirClick();
+    else if (acao == "delete") j.excluir();
     else if (acao == "cce") j.enviarCartaDeCorrecao();
     else if (acao == "reprint") j.reimprimirDanfe();
     else if (acao == "print-event") j.imprimirEvento();

@@ -186,7 +186,7 @@ int browseNotas(const std::map<std::string, std::string>& o) {
   browse.FormShow();
   std::fprintf(stderr, "abertura: %.1f ms, %d linhas\n", ms(Relogio::now() - t0), browse.DtsModelo.rowCount());
   t0 = Relogio::now();
-  browse.BtnPesquisarClick();
+  browse.pesquisar();
   const double t = ms(Relogio::now() - t0);
   if (!ui.mensagens.empty()) return 1;
   std::printf("browse: %.1f ms, %d linhas\n", t, browse.DtsModelo.rowCount());
@@ -211,7 +211,7 @@ int browsePessoas(const std::map<std::string, std::string>& o) {
     pesquisa.comboPesIndex = 0;
     pesquisa.EdtTexto = o.at("--text");
     t0 = Relogio::now();
-    pesquisa.SpeedButton1Click();
+    pesquisa.pesquisar();
     t = ms(Relogio::now() - t0);
   }
   std::printf("browse: %.1f ms, %d linhas\n", t, pesquisa.qryModelo.rowCount());
@@ -264,7 +264,7 @@ int modoPersonGoods(const std::vector<std::string>& args) {
   if (o->count("--from")) {
     std::fprintf(stderr, "abertura: %.1f ms, %d linhas\n", ms(Relogio::now() - t0), janela.DtsModelo.rowCount());
     t0 = Relogio::now();
-    janela.BtnPesquisarClick();
+    janela.pesquisar();
   }
   // The grid scrolled to its end: each page asked for as the last row held comes into view.
   if (rolar)

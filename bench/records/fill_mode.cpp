@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/origem_lancamento.h"
 #include "app/app_context.h"
 #include "app/dm_db.h"
 #include "app/janelas.h"
@@ -300,7 +301,7 @@ class Fill {
            "0, 5102 from produto p where p.produto_id = " + produto);
       const long long item = numero("select last_insert_id()");
       exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-           "select p.produto_id, curdate(), -" + qtd + ", 'NFE_PRODUT', '" + std::to_string(item) +
+           "select p.produto_id, curdate(), -" + qtd + ", '" + std::string(textoDaOrigem(OrigemLancamento::ItemNota)) + "', '" + std::to_string(item) +
            "', p.PRECO, p.PRECO from produto p where p.produto_id = " + produto);
     }
     exec("update nfe_dados d join (select NFE_DADOS_ID, sum(VALOR_TOTAL_COM) v from nfe_produto_nota where "
@@ -312,7 +313,7 @@ class Fill {
       exec("insert into financeiro (NOTA_ID, CIAEMPRESA_ID, USUARIO_ID, TIPO, DESCRICAO, DE_ID, DE, ORIGEM, ORIGEM_ID, "
            "DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, DATA_PAGAMENTO, VALOR, VALORDADO, VALORTOTAL, "
            "VALORPAGO, VALORJUROS, VALORMULTA, VALORACRESCIMO, VALORDESCONTO, DETALHES, JUROS_ID, TIPOPAG_ID, "
-           "CONTA_ID) select NFE_DADOS_ID, 1, 1, 1, concat('NFC-e ', NUMERO), CADASTRO_ID, 'CADASTRO', 'NFSE', "
+           "CONTA_ID) select NFE_DADOS_ID, 1, 1, 1, concat('NFC-e ', NUMERO), CADASTRO_ID, 'CADASTRO', '" + std::string(textoDaOrigem(OrigemLancamento::VendaNfce)) + "', "
            "NFE_DADOS_ID, DATA_EMI, DATA_EMI, DATA_EMI, DATA_EMI, VALOR_NF, VALOR_NF, VALOR_NF, VALOR_NF, 0, 0, 0, 0, "
            "IA_INFCPL, 1, 1, 1 from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
     }
@@ -408,7 +409,7 @@ class Fill {
            itensModelo, 1, n, {"MOVIMENTO_ID"});
     const std::string estoqueModelo =
         "(select e.*, row_number() over (order by e.MOVIMENTO_ESTOQUE_ID) - 1 k from movimento_estoque e where "
-        "e.ORIGEM in ('NOTA_SAIDA', 'NOTA_ENTRA') and e.ORIGEM_ID = '" + m +
+        "e.ORIGEM in ('" + std::string(textoDaOrigem(OrigemLancamento::NotaSaida)) + "', '" + std::string(textoDaOrigem(OrigemLancamento::NotaEntrada)) + "') and e.ORIGEM_ID = '" + m +
         "') t join fill_seq s join produto p on (p.produto_id = " + produto + ") where t.k < " + itens;
     copiar("movimento_estoque",
            {{"PRODUTO_ID", produto},
@@ -443,7 +444,7 @@ class Fill {
             {"VALORDADO", valor},
             {"VALORDESCONTO", "n.DESCONTO"}},
            "financeiro t join fill_seq s join nota n on (n.NOTA_ID = " + id + ") where t.NOTA_ID = " + m +
-               " and t.ORIGEM = 'NOTA_SAIDA' and t.PARCELA <= " + q,
+               " and t.ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::NotaSaida)) + "' and t.PARCELA <= " + q,
            1, n, {"FINANCEIRO_ID"});
   }
 
@@ -503,7 +504,7 @@ class Fill {
             {"ORIGEM_ID", "cast(i.NFE_PRODUTO_NOTA_ID as char)"},
             {"VALORCUSTO", "i.VALOR_UNIT_COM"},
             {"VALORVENDA", "i.VALOR_UNIT_COM"}},
-           "(select e.* from movimento_estoque e where e.ORIGEM = 'NFE_PRODUT' and e.ORIGEM_ID = (select "
+           "(select e.* from movimento_estoque e where e.ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::ItemNota)) + "' and e.ORIGEM_ID = (select "
            "cast(min(NFE_PRODUTO_NOTA_ID) as char) from nfe_produto_nota where NFE_DADOS_ID = " + m +
                ")) t join fill_seq s join nfe_dados d on (d.NFE_DADOS_ID = " + id +
                ") join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) where 1",
@@ -533,7 +534,7 @@ class Fill {
             {"VALORTOTAL", "d.VALOR_NF"},
             {"VALORPAGO", "d.VALOR_NF"}},
            "financeiro t join fill_seq s join nfe_dados d on (d.NFE_DADOS_ID = " + id +
-               ") where t.ORIGEM = 'NFSE' and t.ORIGEM_ID = " + m,
+               ") where t.ORIGEM = '" + std::string(textoDaOrigem(OrigemLancamento::VendaNfce)) + "' and t.ORIGEM_ID = " + m,
            1, n, {"FINANCEIRO_ID"});
   }
 

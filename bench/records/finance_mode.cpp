@@ -229,7 +229,7 @@ int modoFinance(const std::vector<std::string>& args) {
   p.edtDataInicial = "01/01/" + std::to_string(*ano);
   p.edtDataFinal = "31/03/" + std::to_string(*ano);
   t0 = Relogio::now();
-  p.BtnPesquisarClick();
+  p.pesquisar();
   const double busca = ms(Relogio::now() - t0);
   carregarTudo(p);
   std::printf("person search: %.1f ms, %d rows\n", busca, p.DtsModelo.rowCount());
@@ -333,7 +333,7 @@ int modoPersonFinance(const std::vector<std::string>& args) {
   }
   const auto t0 = Relogio::now();
   try {
-    p.BtnPesquisarClick();
+    p.pesquisar();
   } catch (const std::exception& e) {
     std::printf("message: %s\n", e.what());
     return 1;

@@ -98,7 +98,7 @@ int modoLabels(const std::vector<std::string>& args) {
   c.FormShow();
   if (o->count("--note")) {
     c.edtPesquisa = o->at("--note");
-    c.SpeedButton1Click();
+    c.pesquisar();
     // A note number the filter refused prints nothing.
     if (ui.mensagens > 0) return 1;
   }
@@ -144,7 +144,7 @@ int modoCheques(const std::vector<std::string>& args) {
   c.edtData = o->at("--date");
   c.edtLocal = o->at("--place");
   const auto t0 = Relogio::now();
-  protegido(ui, [&] { c.Button1Click(); });
+  protegido(ui, [&] { c.gerarSerie(); });
   const double tempo = ms(Relogio::now() - t0);
   if (!pdf.mostrado) return 1;
   std::printf("cheques: %zu cheques, %zu pages, %.1f ms\n", c.RxMemoryData1.size(), pdf.paginas, tempo);

@@ -27,7 +27,7 @@ int modoMegasena(const std::vector<std::string>& args) {
   FrmMegaSena janela(FrmMegaSena::gerador(static_cast<uint32_t>(semente)));
   std::string saida;
   for (long long i = 0; i < apostas; ++i) {
-    janela.btnApostar8Click();
+    janela.apostarOito();
     for (size_t b = 0; b < janela.Edit.size(); ++b) {
       if (b) saida += ' ';
       saida += janela.Edit[b];

@@ -206,7 +206,7 @@ int pessoas(AppContext& ctx, Ui& ui) {
       p.comboPesIndex = 0;  // Nome
       p.CmbTPesq = FrmPesMod::kIdentico;
       p.EdtTexto = linha;
-      p.SpeedButton1Click();
+      p.pesquisar();
       for (int i = 0; i < p.qryModelo.rowCount(); ++i)
         ids.push_back(consulta_grade::valor(p.qryModelo, i, "CADASTRO_ID").toLongLong());
     } catch (const std::exception& ex) {

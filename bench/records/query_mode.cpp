@@ -50,7 +50,7 @@ int modoQuery(const std::vector<std::string>& args) {
   FrmConsulta c(ctx, ui);
   if (c.FormCreate()) {
     c.Memo1 = sql;
-    c.Memo1Enter();
+    c.executarConsulta();
   }
   if (!ui.erro.empty()) {
     std::printf("message: %s\n", ui.erro.c_str());

@@ -212,7 +212,7 @@ int modoDeleteNote(const std::vector<std::string>& args) {
       browse.linhaAtual = i;
       if (browse.campo("NOTA_ID").toLongLong() == id) break;
     }
-    browse.BtnExcluirClick();
+    browse.excluir();
   } catch (const std::exception& e) {
     ui.message(e.what(), Ui::Icon::Error, {});
     return 1;

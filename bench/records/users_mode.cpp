@@ -158,7 +158,7 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
       std::string erro;
       try {
         lst.locat = 0;
-        lst.BtnNovoClick();
+        lst.novo();
         id = lst.locat;
       } catch (const std::exception& e) {
         // What the list's view shows when the save raises.

@@ -80,4 +80,10 @@ std::string decodificar(std::string_view texto, bool foraDoXML) {
 std::string DecodificarEntidadesHTML(std::string_view texto) { return decodificar(texto, false); }
 std::string DecodificarEntidadesHTMLForaDoXML(std::string_view texto) { return decodificar(texto, true); }
 
+std::string DecodificarResultadoXML(std::string_view texto) {
+  const size_t inicio = texto.find_first_not_of(" \t\r\n");
+  const bool marcacao = inicio != std::string_view::npos && texto[inicio] == '<';
+  return decodificar(texto, marcacao);
+}
+
 }  // namespace fiscal

@@ -15,4 +15,8 @@ std::string DecodificarEntidadesHTML(std::string_view texto);
 // and the numeric references stay for the XML reader, which decodes each value once.
 std::string DecodificarEntidadesHTMLForaDoXML(std::string_view texto);
 
+// A service's result: one delivered as escaped text ("&lt;ret...") becomes markup again; one
+// delivered as markup keeps its own XML references, so a "&amp;" in a value stays well-formed.
+std::string DecodificarResultadoXML(std::string_view texto);
+
 }  // namespace fiscal

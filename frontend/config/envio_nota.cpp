@@ -17,6 +17,7 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/fyxo_nfe_envio_incerto.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/services/protocolo_nota.h"
 #include "fiscal/webservices/services/ret_cons_sit_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
@@ -49,8 +50,11 @@ std::string lerArquivo(const fs::path& arquivo) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// A document that carries the authority's protocol, with its number.
 bool processada(const std::string& xml) {
-  return xml.find("<protNFe") != std::string::npos && xml.find("<nProt>") != std::string::npos;
+  const fiscal::XmlOriginal doc(xml);
+  const auto* prot = doc.primeiro("protNFe");
+  return prot && !platform::trimmed(doc.valor("nProt", prot).value_or("")).empty();
 }
 
 // The signed versions of `chave` kept on this machine: "<key>-nfe.xml" and "<key>-<n>-nfe.xml" in
@@ -115,53 +119,15 @@ void nomeProprioParaNovaVersao(fiscal::NotaFiscal& nf) {
 }
 
 
-// The signed note as it goes inside the batch (the NFe element, cut as the batch cuts it) behind
-// the XML declaration: the bytes the archive keeps as the version sent.
+// The signed note as it goes inside the batch (its NFe element, as written) behind the XML
+// declaration: the bytes the archive keeps as the version sent.
 std::string comoEnviada(const std::string& assinado) {
-  const size_t de = assinado.find("<NFe");
-  const size_t ate = de == std::string::npos ? std::string::npos : assinado.find("</NFe>", de);
-  if (ate == std::string::npos) throw std::runtime_error("A nota assinada não contém o elemento NFe");
+  const fiscal::XmlOriginal nota(assinado);
+  const auto* nfe = nota.primeiro("NFe");
+  if (!nfe) throw std::runtime_error("A nota assinada não contém o elemento NFe");
   std::string texto(fiscal::kDeclaracaoUTF8);
-  texto.append(assinado, de, ate + 6 - de);
+  texto.append(nota.original(nfe));
   return texto;
-}
-
-// The whole element `tag` (start tag to end tag) of `texto` from `de`; empty when absent.
-std::string elemento(const std::string& texto, const std::string& tag, size_t de = 0) {
-  size_t i = texto.find("<" + tag, de);
-  while (i != std::string::npos) {
-    const char depois = i + tag.size() + 1 < texto.size() ? texto[i + tag.size() + 1] : '\0';
-    if (depois == '>' || depois == ' ' || depois == '\t' || depois == '\r' || depois == '\n' || depois == '/') break;
-    i = texto.find("<" + tag, i + 1);
-  }
-  if (i == std::string::npos) return {};
-  const std::string fim = "</" + tag + ">";
-  const size_t f = texto.find(fim, i);
-  if (f == std::string::npos) return {};
-  return texto.substr(i, f + fim.size() - i);
-}
-
-// The text of the first element `tag` of `texto` (empty when absent).
-std::string valor(const std::string& texto, const std::string& tag) {
-  const std::string e = elemento(texto, tag);
-  const size_t a = e.find('>');
-  const size_t f = e.rfind("</");
-  if (a == std::string::npos || f == std::string::npos || f < a) return {};
-  return e.substr(a + 1, f - a - 1);
-}
-
-// The value of attribute `nome` of the start tag that `texto` begins with.
-std::string atributo(const std::string& texto, const std::string& nome) {
-  const size_t fimTag = texto.find('>');
-  for (const char aspas : {'"', '\''}) {
-    const std::string procura = " " + nome + "=" + aspas;
-    const size_t i = texto.find(procura);
-    if (i == std::string::npos || i > fimTag) continue;
-    const size_t de = i + procura.size();
-    const size_t ate = texto.find(aspas, de);
-    if (ate != std::string::npos) return texto.substr(de, ate - de);
-  }
-  return {};
 }
 
 // The authorisation protocol as the authority answered it, to be joined to a stored version.
@@ -171,16 +137,19 @@ struct ProtocoloRecebido {
   std::string digVal;  // the digest of the version it authorises
 };
 
-// The protocol the component joined to its note (the note's XML is then the nfeProc it made).
+// The protocol the component joined to its note (the note's XML is then the nfeProc it made), as
+// the authority wrote it. The digest it names is read from that very element: a protocol whose
+// digVal cannot be read there is joined to no version.
 ProtocoloRecebido protocoloDaNota(const fiscal::NotaFiscal& nf) {
   ProtocoloRecebido p;
-  const std::string& xml = nf.XMLOriginal();
-  const std::string proc = elemento(xml, "nfeProc");
-  p.xml = elemento(xml, "protNFe");
-  p.versao = proc.empty() ? nf.NFe().procNFe.Versao : atributo(proc, "versao");
-  if (p.versao.empty()) p.versao = atributo(p.xml, "versao");
-  p.digVal = nf.NFe().procNFe.digVal;
-  if (p.digVal.empty()) p.digVal = valor(p.xml, "digVal");
+  const fiscal::XmlOriginal doc(nf.XMLOriginal());
+  const auto* proc = doc.primeiro("nfeProc");
+  const auto* prot = doc.primeiro("protNFe", proc);
+  if (!prot) return p;
+  p.xml = std::string(doc.original(prot));
+  p.versao = proc ? fiscal::XmlOriginal::atributo(proc, "versao").value_or("") : nf.NFe().procNFe.Versao;
+  if (p.versao.empty()) p.versao = fiscal::XmlOriginal::atributo(prot, "versao").value_or("");
+  p.digVal = platform::trim(doc.valor("digVal", prot).value_or(""));
   return p;
 }
 
@@ -202,13 +171,18 @@ std::optional<std::string> montarAutorizada(fiscal::FyxoNFe& nfe, const std::str
 std::vector<arq::Documento> eventosDaResposta(long long idnfe, const std::vector<std::string>& eventos) {
   std::vector<arq::Documento> docs;
   for (const std::string& xml : eventos) {
-    const std::string evento = elemento(xml, "evento");
-    const std::string ret = elemento(xml, "retEvento");
-    const auto cStat = platform::parseInt(valor(ret, "cStat"));
+    const fiscal::XmlOriginal doc(xml);
+    const auto* evento = doc.primeiro("evento");
+    const auto* ret = doc.primeiro("retEvento");
+    if (!evento || !ret) continue;
+    const auto texto = [&](const fiscal::XmlOriginal::Elemento* de, std::string_view nome) {
+      return doc.valor(nome, de).value_or("");
+    };
+    const auto cStat = platform::parseInt(texto(ret, "cStat"));
     if (!cStat || (*cStat != 135 && *cStat != 136 && *cStat != 155)) continue;
-    const auto tp = platform::parseInt(valor(evento, "tpEvento"));
-    const auto seq = platform::parseInt(valor(evento, "nSeqEvento"));
-    const std::string chave = platform::onlyDigits(valor(evento, "chNFe"));
+    const auto tp = platform::parseInt(texto(evento, "tpEvento"));
+    const auto seq = platform::parseInt(texto(evento, "nSeqEvento"));
+    const std::string chave = platform::onlyDigits(texto(evento, "chNFe"));
     if (!tp || !seq || chave.size() != 44) continue;
     arq::Documento d;
     d.nfeDadosId = idnfe;
@@ -216,7 +190,7 @@ std::vector<arq::Documento> eventosDaResposta(long long idnfe, const std::vector
     d.tipo = arq::Tipo::Evento;
     d.tpEvento = static_cast<int>(*tp);
     d.nSeqEvento = static_cast<int>(*seq);
-    d.protocolo = valor(ret, "nProt");
+    d.protocolo = texto(ret, "nProt");
     d.digestValue = arq::digestDoDocumento(xml);
     d.xml = xml;
     docs.push_back(std::move(d));
@@ -625,15 +599,12 @@ bool carregarVersao(DmDb* db, fiscal::FyxoNFe& nfe, const std::string& chave, co
   return false;
 }
 
-// Each procEventoNFe of the query's answer, behind the XML declaration.
+// Each procEventoNFe of the query's answer, as written, behind the XML declaration.
 std::vector<std::string> eventosDoTexto(const std::string& retorno) {
   std::vector<std::string> eventos;
-  for (size_t de = retorno.find("<procEventoNFe"); de != std::string::npos;
-       de = retorno.find("<procEventoNFe", de + 1)) {
-    const std::string e = elemento(retorno, "procEventoNFe", de);
-    if (e.empty()) break;
-    eventos.push_back(std::string(fiscal::kDeclaracaoUTF8) + e);
-  }
+  const fiscal::XmlOriginal doc(retorno);
+  for (const auto* e : doc.todos("procEventoNFe"))
+    eventos.push_back(std::string(fiscal::kDeclaracaoUTF8).append(doc.original(e)));
   return eventos;
 }
 

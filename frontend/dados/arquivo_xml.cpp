@@ -8,6 +8,7 @@
 
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/leitor_xml.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/text.h"
@@ -82,32 +83,6 @@ std::optional<std::string> lerOnde(DmDb& db, const std::string& onde, const std:
   const QByteArray gz = r.value(1).toByteArray();
   return inflarEConferir(r.value(0).toString().toStdString(), std::string(gz.constData(), gz.size()),
                          r.value(2).toLongLong(), r.value(3).toString().toStdString());
-}
-
-// The value of attribute `nome` in the first tag `<tag ...>` of `xml` (empty when none).
-std::string atributoDaTag(const std::string& xml, const std::string& tag, const std::string& nome) {
-  size_t p = 0;
-  while ((p = xml.find("<" + tag, p)) != std::string::npos) {
-    const size_t depois = p + 1 + tag.size();
-    if (depois < xml.size() && (xml[depois] == ' ' || xml[depois] == '>' || xml[depois] == '\t' ||
-                                xml[depois] == '\r' || xml[depois] == '\n'))
-      break;
-    p = depois;
-  }
-  if (p == std::string::npos) return {};
-  const size_t fim = xml.find('>', p);
-  if (fim == std::string::npos) return {};
-  const std::string abertura = xml.substr(p, fim - p);
-  for (const char aspas : {'"', '\''}) {
-    const std::string procura = " " + nome + "=" + aspas;
-    const size_t a = abertura.find(procura);
-    if (a == std::string::npos) continue;
-    const size_t inicio = a + procura.size();
-    const size_t b = abertura.find(aspas, inicio);
-    if (b == std::string::npos) return {};
-    return abertura.substr(inicio, b - inicio);
-  }
-  return {};
 }
 
 }  // namespace
@@ -289,7 +264,8 @@ Documento documentoAssinado(long long nfeDadosId, const std::string& xmlAssinado
   d.nfeDadosId = nfeDadosId;
   d.tipo = Tipo::Assinada;
   d.xml = xmlAssinado;
-  std::string id = atributoDaTag(xmlAssinado, "infNFe", "Id");
+  const fiscal::XmlOriginal nota(xmlAssinado);
+  std::string id = fiscal::XmlOriginal::atributo(nota.primeiro("infNFe"), "Id").value_or("");
   if (id.rfind("NFe", 0) == 0) id = id.substr(3);
   if (id.size() != 44 || !soDigitos(id)) throw std::invalid_argument("nota assinada sem a chave de acesso em infNFe");
   d.chave = id;

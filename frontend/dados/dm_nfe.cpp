@@ -7,8 +7,10 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include "app/origem_lancamento.h"
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "frontend/dados/itens_do_documento.h"
 
 
 const char* const DmNFE::kQryNfeEnvia =
@@ -51,7 +53,8 @@ const char* const DmNFE::kQryNfeEnvia =
     // The recipient's state's rates, for the destination's share of an interstate sale.
     "left join aliquota_uf au on (au.UF = cc.UF_SIGLA) "
     "join nfe_produto_nota npn on (npn.nfe_dados_id = nd.nfe_dados_id) "
-    "join produto np on (npn.nfe_produto_id = np.produto_id) "
+    // An item whose product is gone (or a rescued note's product 0) still is an item of the note.
+    "left join produto np on (npn.nfe_produto_id = np.produto_id) "
     "where nd.nfe_dados_id = ? "
     // Items in the order they were written, so item numbers follow the operator's entry.
     "order by npn.NFE_PRODUTO_NOTA_ID";
@@ -85,7 +88,7 @@ const char* const DmNFE::kQryRelNfce_total_tipopag =
     "select count(distinct nf.`NFE_DADOS_ID`) contnota, SUM(`fi`.`VALORDADO`) valor, \n"
     "tp.`DESCRICAO` tippag, nf.`DATA_EMI` \n"
     "from nfe_dados nf \n"
-    "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = 'NFSE') \n"
+    "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = ?) \n"
     "join `tipopag` tp on (fi.`TIPOPAG_ID` = tp.`TIPOPAG_ID`)\n"
     "where nf.`DATA_EMI` between ? and ? and nf.`EMITIDA` = 'S' "
     "and coalesce(nf.`CANCELADA`, 'N') <> 'S'\n"
@@ -127,6 +130,8 @@ DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor, bool comPagam
   LinhasDaNota l;
   l.linhas = qryNfeEnvia(nfid);
   if (l.linhas.empty()) return l;
+  // An authorised note's goods are named as its document named them.
+  frontend::identificarPeloDocumento(dmDb_, l.linhas);
   if (consumidor) {
     if (comPagamentos) l.pagamentos = pagamentosDaNota(nfid);
   } else {
@@ -153,7 +158,8 @@ std::vector<QSqlRecord> DmNFE::qryNfeZip(const platform::Date& dataini, const pl
   return linhas(kQryNfeZip, {data(dataini), data(datafim)});
 }
 std::vector<QSqlRecord> DmNFE::qryRelNfce_total_tipopag(const platform::Date& data1, const platform::Date& data2) {
-  return linhas(kQryRelNfce_total_tipopag, {data(data1), data(data2)});
+  return linhas(kQryRelNfce_total_tipopag,
+                {QString(textoDaOrigem(OrigemLancamento::VendaNfce)), data(data1), data(data2)});
 }
 
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/edit_dataset.h"
+#include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/listas_nfe.h"
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/dados/numeracao_nfe.h"
@@ -195,8 +196,6 @@ class DmNFE {
     std::optional<std::pair<long long, long long>> renumeracao;
   };
   void gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>& itens);
-  // One stock movement of an NF-e item (nothing for a quantity of zero).
-  void movimentarEstoque(int produto, double quantidade, long long itemId, double valor, const platform::Date& dia);
 
   // The look-ups of the NF-e window.
   std::optional<QSqlRecord> emitenteDaNota(int emitente);
@@ -272,7 +271,7 @@ class DmNFE {
 
   // F9's rows, written inside the caller's transaction (refused outside one), which the caller
   // goes on with: the number first, under the issuer's lock held to the commit; then the note row
-  // (`nota` holds the pending row's columns; NUMERO and IND_PAG are set here; its id the database's),
+  // (`nota`, written by the note rows' one writer; NUMERO and IND_PAG are set here; its id the database's),
   // then the sale's other rows through the one writer of a sale's rows (frontend/dados/gravacao_venda.h):
   // `itens` (each carrying the taxes its row keeps) and, when `movimentarEstoque`, their stock
   // movements; the split kept under `chavePagamentos` moved to the sale's id, or one
@@ -280,7 +279,7 @@ class DmNFE {
   // The sale's document, its key and mark are the caller's next steps, before its commit.
   struct GravacaoVenda {
     int emitente = 1, modelo = 65, serie = 1;
-    std::vector<std::pair<std::string, QVariant>> nota;
+    frontend::CabecalhoNota nota;
     const std::vector<ItemNota>* itens = nullptr;
     bool movimentarEstoque = true;
     int tipoPagamento = 0;

@@ -8,10 +8,12 @@
 #include <map>
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/gravacao_nota.h"
+#include "frontend/dados/itens_do_documento.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -123,6 +125,8 @@ DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<It
     i.cofins_valor_bc = v("COFINS_VALOR_BC").toDouble();
     itens.push_back(std::move(i));
   }
+  // An authorised note shows its goods as its document named them, not as its products now read.
+  frontend::identificarPeloDocumento(dmDb_, idnfe, itens);
   return somenteLeitura ? CargaNota::SomenteLeitura : CargaNota::Editavel;
 }
 
@@ -164,6 +168,7 @@ std::vector<ItemNota> DmNFE::carregarRedirecionada(int origem) {
     i.cfop = texto(o.value("cfop"));
     itens.push_back(std::move(i));
   }
+  frontend::identificarPeloDocumento(dmDb_, origem, itens);
   return itens;
 }
 
@@ -239,18 +244,6 @@ std::optional<QSqlRecord> DmNFE::veiculoDaTransportadora(int transportadora) {
 
 // --- Saving ----------------------------------------------------------------------------------
 
-void DmNFE::movimentarEstoque(int produto, double quantidade, long long itemId, double valor,
-                              const platform::Date& dia) {
-  if (quantidade == 0) return;
-  dmDb_.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", produto},
-                                              {"DATA", data(dia)},
-                                              {"QUANTIDADE", quantidade},
-                                              {"ORIGEM", q(regras_item::kOrigemEstoqueItemNota)},
-                                              {"ORIGEM_ID", q(std::to_string(itemId))},
-                                              {"VALORCUSTO", valor},
-                                              {"VALORVENDA", valor}});
-}
-
 std::vector<DmNFE::Duplicata> DmNFE::duplicatasGuardadas(long long fatura) {
   std::vector<Duplicata> r;
   QSqlQuery q = dmDb_.session().execBound(
@@ -274,7 +267,15 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     return n;
   };
   // A goods' entry note adds to the stock, an exit takes from it.
-  const int sinal = nota.fieldByName("TIPONF").toInt() == 0 ? 1 : -1;
+  const frontend::SentidoEstoque sentido = frontend::sentidoDaNota(nota.fieldByName("TIPONF").toInt());
+  const int sinal = sentido == frontend::SentidoEstoque::Entrada ? 1 : -1;
+  // The movements of a saved note's changes, written together by the movements' one writer.
+  // `movimento` is what the stock gains (negative: loses); the writer takes it in the item's count
+  // and the note's direction.
+  std::vector<frontend::MovimentoItem> movimentos;
+  const auto mover = [&](int produto, double movimento, long long itemId, double valor) {
+    movimentos.push_back({itemId, produto, sinal * movimento, valor});
+  };
 
   const auto gravarFatura = [&] {
     if (c.fatura.state() != EditDataset::Estado::Inserindo) {
@@ -306,12 +307,16 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
   if (g.nova) {
     // The number first: the issuer's numbering row is the first lock of every saving station.
     g.numeroTomado = tomar();
-    g.idnfe = static_cast<int>(nota.post());
+    // The note row through the note rows' one writer, then the window's set holds it as written.
+    g.idnfe = static_cast<int>(frontend::inserirCabecalho(
+        dmDb_, frontend::cabecalhoDasColunas([&](const char* coluna) { return nota.fieldByName(coluna); })));
+    nota.cancel();
+    abrirLinha(nota, "NFE_DADOS", "NFE_DADOS_ID", g.idnfe);
     for (const ItemNota& i : itens) {
       const long long id = frontend::gravarItem(dmDb_, g.idnfe, i);
       ids.push_back(id);
-      movimentarEstoque(i.produto_id, sinal * i.quant_com, id, i.valor_unit_com, g.dia);
     }
+    frontend::gravarMovimentosDaNota(dmDb_, g.idnfe, sentido, g.dia);
     if (texto(c.frete.fieldByName("TRANSPORTADORA_ID")).empty()) c.frete.setField("TRANSPORTADORA_ID", 0);
     c.frete.setField("NFE_DADOS_ID", g.idnfe);
     ApplyUpdates(c.frete);
@@ -365,15 +370,16 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
       if (mantido) {
         // A kept item whose product changed returns the old product and takes the new one.
         if (salvo->second.produto != i.produto_id)
-          movimentarEstoque(salvo->second.produto, -salvo->second.movimento, id, salvo->second.valor, g.dia);
+          mover(salvo->second.produto, -salvo->second.movimento, id, salvo->second.valor);
         else
           anterior = salvo->second.movimento;
         salvos.erase(salvo);
       }
-      movimentarEstoque(i.produto_id, sinal * i.quant_com - anterior, id, i.valor_unit_com, g.dia);
+      mover(i.produto_id, sinal * i.quant_com - anterior, id, i.valor_unit_com);
     }
     // Items removed give their goods back.
-    for (const auto& [id, s] : salvos) movimentarEstoque(s.produto, -s.movimento, id, s.valor, g.dia);
+    for (const auto& [id, s] : salvos) mover(s.produto, -s.movimento, id, s.valor);
+    frontend::gravarMovimentos(dmDb_, movimentos, sentido, g.dia);
     if (texto(c.frete.fieldByName("TRANSPORTADORA_ID")).empty()) setCampo(c.frete, "TRANSPORTADORA_ID", 0);
     if (c.frete.state() == EditDataset::Estado::Inserindo) c.frete.setField("NFE_DADOS_ID", g.idnfe);
     ApplyUpdates(c.frete);

@@ -11,9 +11,12 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/origem_lancamento.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/item_nota.h"
+#include "frontend/dados/itens_do_documento.h"
 #include "platform/text.h"
 
 using platform::Currency;
@@ -206,8 +209,12 @@ std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
     it.cfop = texto(itens.value("cfop"));
     it.ucom = texto(itens.value("uCom"));
     it.cean = texto(itens.value("cEAN"));
+    it.cprod = texto(itens.value("cProd"));
+    it.ncm = texto(itens.value("NCM"));
     v.itens.push_back(std::move(it));
   }
+  // The sale as the authority received it, once it did: what the consumer's receipt said.
+  frontend::identificarPeloDocumento(dmDb_, idnfe, v.itens);
   return v;
 }
 
@@ -231,35 +238,18 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
   r.numero = numeracao_.tomarNumero(v.emitente, 4, v.modelo, v.serie);
   // 1 and 2. The note row, so no receivable or item is ever left without its sale; its id is the
   // one the database gives it.
-  DmDb::Row nota = v.nota;
-  const auto coluna = [&nota](const std::string& nome) -> QVariant* {
-    for (auto& [c, val] : nota)
-      if (platform::equalsIgnoreCase(c, nome)) return &val;
-    return nullptr;
-  };
-  const auto definir = [&](const std::string& nome, const QVariant& valor) {
-    if (QVariant* val = coluna(nome))
-      *val = valor;
-    else
-      nota.emplace_back(nome, valor);
-  };
-  definir("NUMERO", static_cast<int>(r.numero));
-  definir("IND_PAG", v.tipoPagamento);
-  const auto valorDe = [&](const std::string& nome) {
-    const QVariant* val = coluna(nome);
-    return val ? *val : QVariant();
-  };
-  const QVariant cliente = valorDe("CADASTRO_ID");
-  const QVariant informacoes = valorDe("IA_INFCPL");
-  r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
+  frontend::CabecalhoNota nota = v.nota;
+  nota.numero = static_cast<int>(r.numero);
+  nota.ind_pag = v.tipoPagamento;
+  r.idnfe = frontend::inserirCabecalho(db, nota);
   // 3 to 5. Items and, when asked, their stock movements; the split held under the window's key
   // moved to the sale's real id, or the default payment when there was none; one receivable per
   // payment. The same writer records a sale from its authorised document.
   frontend::LancamentosVenda l;
   l.idnfe = r.idnfe;
   l.numero = r.numero;
-  l.cliente = cliente;
-  l.informacoes = informacoes;
+  l.cliente = nota.cadastro_id ? QVariant(*nota.cadastro_id) : QVariant();
+  l.informacoes = nota.ia_infcpl ? QVariant(QString::fromStdString(*nota.ia_infcpl)) : QVariant();
   l.usuarioId = v.usuarioId;
   l.total = v.total;
   l.dataVenda = v.dataVenda;
@@ -281,6 +271,6 @@ void DmNFE::gravarChaveVenda(long long idnfe, const std::string& chave) {
 
 void DmNFE::renumerarVenda(long long idnfe, long long numero) {
   dmDb_.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, idnfe});
-  dmDb_.executarSql("update financeiro set DESCRICAO = ? where ORIGEM = 'NFSE' and ORIGEM_ID = ?",
-                    {q("NFC-e " + std::to_string(numero)), idnfe});
+  dmDb_.executarSql("update financeiro set DESCRICAO = ? where ORIGEM = ? and ORIGEM_ID = ?",
+                    {q("NFC-e " + std::to_string(numero)), q(textoDaOrigem(OrigemLancamento::VendaNfce)), idnfe});
 }

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
+#include "app/origem_lancamento.h"
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/gravacao_item.h"
 #include "platform/text.h"
 
@@ -19,22 +20,15 @@ namespace {
 
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
-// The items' rows in document order, many rows a statement, and, when asked, one movement per item
-// of a product: the quantity leaves the stock at the unit price, the movement naming its item row.
-// The movements are made by the server from the rows just written (one statement, however many
-// items), so no id is read back; the stock triggers run for each movement as for any other.
+// The items' rows in document order, many rows a statement, and, when asked, their stock
+// movements through the movements' one writer (frontend/dados/gravacao_estoque.h): the sale takes
+// the goods out of the stock at their unit price, each movement naming its item row.
 void gravarItensEMovimentos(DmDb& db, const LancamentosVenda& v) {
   const std::vector<ItemNota>& itens = *v.itens;
   if (itens.empty()) return;
   gravarItens(db, v.idnfe, itens);
   if (!v.movimentarEstoque) return;
-  // An item of no product of the shop (a document's code nobody holds) moves no stock.
-  if (std::none_of(itens.begin(), itens.end(), [](const ItemNota& it) { return it.produto_id > 0; })) return;
-  db.executarSql(
-      "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-      "select NFE_PRODUTO_ID, ?, QUANT_COM * -1, ?, NFE_PRODUTO_NOTA_ID, VALOR_UNIT_COM, VALOR_UNIT_COM "
-      "from nfe_produto_nota where NFE_DADOS_ID = ? and NFE_PRODUTO_ID > 0 order by NFE_PRODUTO_NOTA_ID",
-      {qdata(v.dataEstoque), QString(regras_item::kOrigemEstoqueItemNota), v.idnfe});
+  gravarMovimentosDaNota(db, v.idnfe, SentidoEstoque::Saida, v.dataEstoque);
 }
 
 // The sale's payments: the split kept under the till's key moved to the sale, else the given ones.
@@ -73,7 +67,7 @@ void gravarRecebiveis(DmDb& db, const LancamentosVenda& v, const std::vector<std
                         {"DESCRICAO", QString::fromStdString("NFC-e " + std::to_string(v.numero))},
                         {"DE_ID", v.cliente},
                         {"DE", QString("CADASTRO")},
-                        {"ORIGEM", QString("NFSE")},
+                        {"ORIGEM", QString(textoDaOrigem(OrigemLancamento::VendaNfce))},
                         {"ORIGEM_ID", v.idnfe},
                         {"DATA_LANCAMENTO", dataVenda},
                         {"DATA_VENCIMENTO", dataVenda},

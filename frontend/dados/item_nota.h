@@ -25,7 +25,7 @@ struct ItemNota {
   // ordinals (CST 20 is 2, CSOSN 102 is "2"), the origin and the base mode as their ordinals.
   int icms_cst = 0, icms_origem = 0, icms_modbc = 0;
   double icms_valor_bc = 0, icms_aliquota = 0, icms_valor = 0, icms_predbc = 0;
-  std::string cprod, ncm, extipi, genero, utrib, ceantrib, infAdProd, icms_cst_1, icms_cson;
+  std::string cprod, ncm, utrib, ceantrib, infAdProd, icms_cson;
   // Rates in percent; only the windows turn them into text.
   double pis_ppis = 0;
   std::string pis_cst;
@@ -34,7 +34,7 @@ struct ItemNota {
   std::string cofinsnt_cst;
   double cofins_valor = 0, cofins_valor_bc = 0;
   // valor_desconto is the whole line's discount in money (never a unit's).
-  double quant_tribut_1 = 0, valor_und_tribut = 0, valor_frete = 0, valor_seguro = 0, valor_desconto = 0;
+  double valor_und_tribut = 0, valor_frete = 0, valor_seguro = 0, valor_desconto = 0;
   // The approximate taxes (federal and state) its document declares, in cents; 0 until it is built.
   double tot_trib = 0;
   // NITEMPED keeps the item's number in its document (nItem) and XPED the purchase order's number;

@@ -24,7 +24,7 @@ const char* const ListasNfe::kQryPesNfeDados =
 const char* const ListasNfe::kQryLookProdutoNota =
     "select pn.*, pn.prod_cfop as cfop, p.DESCRICAO, p.NCM, p.uCom, p.uTrib, p.cProd, p.cEAN, p.cEANTrib, "
     "p.infAdProd "
-    "from nfe_produto_nota pn join produto p on (p.produto_id = pn.NFE_PRODUTO_ID) "
+    "from nfe_produto_nota pn left join produto p on (p.produto_id = pn.NFE_PRODUTO_ID) "
     "where pn.NFE_DADOS_ID = ? order by pn.NFE_PRODUTO_NOTA_ID";
 const char* const ListasNfe::kQryLookdestinatarioCliente =
     "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, c.CEP, "

@@ -36,12 +36,9 @@ void MemProdutos::append(ItemNota item) {
   cortar(item.cean, 30);
   cortar(item.cprod, 5);
   cortar(item.ncm, 8);
-  cortar(item.extipi, 6);
-  cortar(item.genero, 6);
   cortar(item.utrib, 2);
   cortar(item.ceantrib, 30);
   cortar(item.infAdProd, 111);
-  cortar(item.icms_cst_1, 2);
   cortar(item.icms_cson, 10);
   // The rates are numbers the windows write (12,3456 has seven characters): never cut.
   cortar(item.pis_cst, 2);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontend/dados/rateio_despesas.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -28,33 +29,16 @@ TributosAproximados tributosAproximados(double valorItem, const AliquotasAproxim
   return {centavos(valorItem * a.federal / 100), centavos(valorItem * a.estadual / 100)};
 }
 
-std::vector<Currency> ratearPeloValor(Currency total, const std::vector<Currency>& pesos) {
-  std::vector<Currency> partes(pesos.size());
-  if (pesos.empty() || total.raw() == 0) return partes;
-  int64_t soma = 0;
-  for (Currency p : pesos) soma += p.raw();
-  int64_t usado = 0;
-  for (size_t i = 0; i + 1 < pesos.size(); ++i) {
-    const double parte =
-        soma == 0 ? 0.0 : total.toDouble() * pesos[i].toDouble() / (static_cast<double>(soma) / Currency::kScale);
-    partes[i] = Currency::fromDouble(centavos(parte));
-    usado += partes[i].raw();
-  }
-  partes.back() = Currency::fromRaw(total.raw() - usado);
-  return partes;
-}
-
 TributosAproximados tributosAproximadosDaNota(const std::vector<ValorItem>& itens, double frete, double seguro,
                                               double outro, const AliquotasAproximadas& aliquotas) {
   TributosAproximados soma;
   if (aliquotas.nenhuma() || itens.empty()) return soma;
   std::vector<Currency> valores;
   for (const ValorItem& v : itens) valores.push_back(Currency::fromDouble(v.vProd));
-  const auto fretes = ratearPeloValor(Currency::fromDouble(centavos(frete)), valores);
-  const auto seguros = ratearPeloValor(Currency::fromDouble(centavos(seguro)), valores);
-  const auto outros = ratearPeloValor(Currency::fromDouble(centavos(outro)), valores);
+  const auto despesas = ratearDespesas(DespesasDaNota::emCentavos(frete, seguro, outro), valores);
   for (size_t i = 0; i < itens.size(); ++i) {
-    const double valor = itens[i].liquido() + fretes[i].toDouble() + seguros[i].toDouble() + outros[i].toDouble();
+    const DespesasDoItem& d = despesas[i];
+    const double valor = itens[i].liquido() + d.frete.toDouble() + d.seguro.toDouble() + d.outro.toDouble();
     const TributosAproximados t = tributosAproximados(valor, aliquotas);
     soma.federal = centavos(soma.federal + t.federal);
     soma.estadual = centavos(soma.estadual + t.estadual);

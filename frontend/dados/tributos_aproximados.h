@@ -6,7 +6,7 @@
 // figures the consumer sees add up to what the document declares.
 //
 // The note's freight, insurance and other expenses are spread over the items the one way the
-// builder spreads them (ratearPeloValor), so an item's value here is the value the document gives it.
+// builder spreads them (ratearDespesas), so an item's value here is the value the document gives it.
 
 #include <vector>
 
@@ -34,10 +34,6 @@ struct TributosAproximados {
 // rate / 100, rounded to cents (halves away from zero). Throws std::runtime_error naming the
 // issuer's rate when one is outside 0 to 100 (a row written before the issuer editor checked it).
 TributosAproximados tributosAproximados(double valorItem, const AliquotasAproximadas& aliquotas);
-
-// Spreads `total` over the items by their share of `pesos` (their products' value): each part in
-// cents, the last one taking what the rounding of the others left, so the parts add up exactly.
-std::vector<platform::Currency> ratearPeloValor(platform::Currency total, const std::vector<platform::Currency>& pesos);
 
 // The sums over a note's items (each line's value and discount) with the note's freight, insurance
 // and other expenses spread over them as the builder spreads them.

@@ -13,6 +13,7 @@
 #include "fiscal/component/rules/icms_interestadual.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "frontend/dados/aliquota_interestadual.h"
+#include "frontend/dados/rateio_despesas.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
@@ -207,16 +208,14 @@ std::vector<PartilhaItem> partilhaDaNota(const OperacaoIcms& op, const std::vect
   std::vector<PartilhaItem> partes(itens.size());
   std::vector<platform::Currency> valores;
   for (const ItemDaPartilha& i : itens) valores.push_back(platform::Currency::fromDouble(i.linha.vProd));
-  const auto espalhar = [&](double total) {
-    return ratearPeloValor(platform::Currency::fromDouble(centavos(total)), valores);
-  };
-  const auto fretes = espalhar(frete), seguros = espalhar(seguro), outros = espalhar(outro);
+  const auto despesas = ratearDespesas(DespesasDaNota::emCentavos(frete, seguro, outro), valores);
   for (size_t k = 0; k < itens.size(); ++k) {
     const ItemDaPartilha& i = itens[k];
     if (!partilhaDevida(op, i.cst)) continue;
     // The operation's value as the builder adds it up in cents (the NF-e's items carry no IPI value).
     const platform::Currency valor = platform::Currency::fromDouble(i.linha.vProd) -
-                                     platform::Currency::fromDouble(i.linha.vDesc) + fretes[k] + seguros[k] + outros[k];
+                                     platform::Currency::fromDouble(i.linha.vDesc) + despesas[k].frete + despesas[k].seguro +
+                                     despesas[k].outro;
     partes[k] = calcularPartilha(valor.toDouble(), interna, fcp,
                                  aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, i.origem));
   }

@@ -134,7 +134,7 @@ PartilhaItem calcularPartilha(double valorOperacao, double aliquotaInterna, doub
 
 // The share of every item of a note in the making, as its document will declare it: the note's
 // freight, insurance and other expenses spread over the items the way the builder spreads them
-// (ratearPeloValor over the lines' values), each item due the share (partilhaDevida) its group by
+// (ratearDespesas over the lines' values), each item due the share (partilhaDevida) its group by
 // calcularPartilha at the destination state's rates `interna` and `fcp` and the item's interstate
 // rate; an item not due carries an empty group (every value 0). The NF-e window shows these before
 // the note is built.

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "app/dm_db.h"
+#include "app/origem_lancamento.h"
 #include "frontend/importacao/nota_importada.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
@@ -129,8 +130,8 @@ void DmImportNFe::gravarEscolhas(const std::vector<Linha>& itens) {
 bool DmImportNFe::notaNoFinanceiro(const std::string& chave) {
   // A payable of an imported note names the note's key in its details.
   QSqlQuery q = dmDb.session().execBound(
-      "select FINANCEIRO_ID from financeiro where ORIGEM = 'NNF' and locate(?, DETALHES) > 0 limit 1",
-      {QVariant(QByteArray::fromStdString(chave))});
+      "select FINANCEIRO_ID from financeiro where ORIGEM = ? and locate(?, DETALHES) > 0 limit 1",
+      {QString(textoDaOrigem(OrigemLancamento::NotaFornecedor)), QVariant(QByteArray::fromStdString(chave))});
   return q.next();
 }
 

@@ -124,7 +124,7 @@ std::string motivoCertificado(const std::string& xml, const std::string& cnpj, c
 
 std::string assinaturaDaNota(const Emitentes& e, const std::string& xml) {
   if (declaraDtd(xml)) return kMsgDtd;
-  const bool autorizada = xml.find("<protNFe") != std::string::npos;
+  const bool autorizada = fiscal::LeitorXml(xml).primeiro("protNFe") != nullptr;
   const ws::VerificacaoNota v = autorizada ? ws::VerificarNotaAutorizada(xml)
                                            : ws::VerificarNotaAutorizada(xml, arquivo::digestDoDocumento(xml));
   if (!v.confere) return ws::kMsgAssinaturaNaoConfere;

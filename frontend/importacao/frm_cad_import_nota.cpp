@@ -10,6 +10,7 @@
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
+#include "app/origem_lancamento.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/web_services.h"
@@ -28,7 +29,7 @@ using platform::db::toQ;
 
 namespace {
 
-const char* const kOrigemEstoque = "IMPORT_NFE";
+const char* const kOrigemEstoque = textoDaOrigem(OrigemLancamento::ImportacaoNfe);
 // Payment type of the payables: "Duplicata Mercantil" (the ids are the layout's payment means).
 constexpr int kTipoPagDuplicata = 14;
 
@@ -319,7 +320,7 @@ void FrmCadImportNota::gravarFinanceiro() {
                               {"DE_ID", pessoa},
                               {"DE", toQ("CADASTRO")},
                               {"CADASTRO_ID", pessoa},
-                              {"ORIGEM", toQ("NNF")},
+                              {"ORIGEM", toQ(textoDaOrigem(OrigemLancamento::NotaFornecedor))},
                               {"ORIGEM_ID", nNF ? QVariant(static_cast<qlonglong>(*nNF)) : QVariant()},
                               {"DATA_LANCAMENTO", dataIso(nota["dhEmi"])},
                               {"DATA_VENCIMENTO", venc},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dm_db.h"
+#include "app/origem_lancamento.h"
 #include "app/ui.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -124,28 +125,28 @@ void FrmRedirecionarNfe::carregarXML() {
     opcoes.presenca = frontend::PresencaNota::Ignorar;
     opcoes.cadastroId = static_cast<int>(pessoa);
     opcoes.tipoNF = 0;  // an entry, whatever the file says
-    opcoes.item = [&](const fiscal::nfe::DetCollectionItem& det, frontend::LinhaItemNota& linha) {
+    opcoes.item = [&](const fiscal::nfe::DetCollectionItem& det, ItemNota& linha) {
       // The item's whole discount comes off its unit price once.
       const double custo = det.Prod.vUnCom - det.Prod.vDesc.toDouble();
       const double preco = custo * fator;
       // The product's sale price is money: whole cents, as every price the system stores.
       const double precoVenda = frontend::centavos(preco);
-      linha.produtoId = gravarProduto(db, det, custo, precoVenda);
-      produtos.push_back(linha.produtoId);
-      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", linha.produtoId},
+      linha.produto_id = gravarProduto(db, det, custo, precoVenda);
+      produtos.push_back(linha.produto_id);
+      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", linha.produto_id},
                                                {"DATA", QDate(hoje.year, hoje.month, hoje.day)},
                                                {"QUANTIDADE", 0.0},
-                                               {"ORIGEM", texto("IMPORT_NFE")},
+                                               {"ORIGEM", texto(textoDaOrigem(OrigemLancamento::ImportacaoNfe))},
                                                {"ORIGEM_ID", texto(chave)},
                                                {"VALORCUSTO", custo},
                                                {"VALORVENDA", precoVenda}});
       // The unit price keeps the layout's ten decimals; the item's value is its quantity × that
       // price in whole cents, as the note built from these rows declares it.
-      linha.valorUnitCom = platform::roundHalfAway(preco, 10);
-      linha.valorUndTribut = linha.valorUnitCom;
-      linha.valorTotalCom = frontend::valorDoItem(linha.quantCom, linha.valorUnitCom, 0).vProd;
+      linha.valor_unit_com = platform::roundHalfAway(preco, 10);
+      linha.valor_und_tribut = linha.valor_unit_com;
+      linha.valor_total_com = frontend::valorDoItem(linha.quant_com, linha.valor_unit_com, 0).vProd;
       // The discount is in the price already.
-      linha.valorDesconto = 0;
+      linha.valor_desconto = 0;
     };
     id = frontend::RegistroNotaEmitida(db).gravar(nota, opcoes);
     // Each new product's code is its own id.

@@ -9,6 +9,7 @@
 #include "app/dm_db.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/numeracao_nfe.h"
 #include "frontend/dados/valor_item.h"
@@ -23,22 +24,6 @@ namespace frontend {
 namespace {
 
 QVariant texto(const std::string& s) { return QString::fromStdString(s); }
-
-QVariant data(const platform::DateTime& d) {
-  if (d.date.isNull()) return QVariant(QMetaType(QMetaType::QDate));
-  return QDate(d.date.year, d.date.month, d.date.day);
-}
-
-// A layout code ("60", "1", "102") as the number an integer column holds; NULL for the empty code
-// of a member without one.
-QVariant codigo(const std::string& c) {
-  if (c.empty()) return QVariant(QMetaType(QMetaType::Int));
-  const auto n = platform::parseInt(c);
-  if (!n) throw std::runtime_error("Código '" + c + "' da nota não é numérico.");
-  return static_cast<int>(*n);
-}
-
-double dinheiro(const platform::Currency& c) { return c.toDouble(); }
 
 }  // namespace
 
@@ -173,72 +158,24 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
 
 int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave,
                                          const Opcoes& opcoes, const std::vector<std::pair<int, double>>& pagamentos) {
-  const auto& ide = nota.Ide;
-  const auto& tot = nota.Total.ICMSTot;
-  DmDb::Row row = {
-      {"CHAVENFE", texto(chave)},
-      {"UF", ide.cUF},
-      {"CADASTRO_ID", opcoes.cadastroId},
-      {"NFE_EMITENTE_ID", opcoes.emitenteId},
-      {"NATOP", texto(ide.natOp)},
-      {"MODELO", ide.modelo},
-      {"SERIE", ide.serie},
-      {"NUMERO", ide.nNF},
-      {"DATA_EMI", data(ide.dEmi)},
-      {"DATA_SAIDA", data(ide.dSaiEnt)},
-      {"TIPONF", opcoes.tipoNF ? QVariant(*opcoes.tipoNF) : codigo(fiscal::tpNFToStr(ide.tpNF))},
-      {"CODIBGE", ide.cMunFG},
-      {"TIPOIMPRESSAO", codigo(fiscal::TpImpToStr(ide.tpImp))},
-      // Environment, emission type and purpose as the issuing windows keep them: their ordinals.
-      {"TIPOEMISSAO", static_cast<int>(ide.tpEmis)},
-      {"TIPOAMB", static_cast<int>(ide.tpAmb)},
-      {"FINNFE", static_cast<int>(ide.finNFe)},
-      {"ICMS_BC", dinheiro(tot.vBC)},
-      {"VALOR_ICMS", dinheiro(tot.vICMS)},
-      {"VALOR_DESCONTO", dinheiro(tot.vDesc)},
-      {"ICMS_BCST", dinheiro(tot.vBCST)},
-      // The ICMS-ST total and the insurance each in their own column.
-      {"VALOR_ICMSST", dinheiro(tot.vST)},
-      {"VALOR_SEGURO", dinheiro(tot.vSeg)},
-      {"VALOR_PRODUTOS", dinheiro(tot.vProd)},
-      {"VALOR_FRETE", dinheiro(tot.vFrete)},
-      {"VALOR_II", dinheiro(tot.vII)},
-      {"VALOR_IPI", dinheiro(tot.vIPI)},
-      {"VALOR_PIS", dinheiro(tot.vPIS)},
-      {"VALOR_COFINS", dinheiro(tot.vCOFINS)},
-      {"VALOR_OUTRO", dinheiro(tot.vOutro)},
-      {"VALOR_NF", dinheiro(tot.vNF)},
-      {"MOD_FRETE", codigo(fiscal::modFreteToStr(nota.Transp.modFrete))},
-      {"IA_INFCPL", texto(nota.InfAdic.infCpl)},
-      {"EMITIDA", texto(opcoes.emitida)},
-  };
-  if (opcoes.nfeDadosId > 0) row.emplace_back("NFE_DADOS_ID", opcoes.nfeDadosId);
-  if (!opcoes.protocolo.empty()) row.emplace_back("PROTOCOLO", texto(opcoes.protocolo));
+  // The header as the document gives it, through the note rows' one writer.
+  CabecalhoNota c = cabecalhoDoDocumento(nota);
+  c.chavenfe = chave;
+  c.cadastro_id = opcoes.cadastroId;
+  c.nfe_emitente_id = opcoes.emitenteId;
+  if (opcoes.tipoNF) c.tiponf = *opcoes.tipoNF;
+  c.emitida = opcoes.emitida;
+  if (opcoes.nfeDadosId > 0) c.nfe_dados_id = opcoes.nfeDadosId;
+  if (!opcoes.protocolo.empty()) c.protocolo = opcoes.protocolo;
   // A sale's payment type, as F9 keeps the one chosen on the till.
-  if (!pagamentos.empty()) row.emplace_back("IND_PAG", pagamentos.front().first);
-  return static_cast<int>(db_.inserirRegistro("nfe_dados", std::move(row), "NFE_DADOS_ID"));
+  if (!pagamentos.empty()) c.ind_pag = pagamentos.front().first;
+  return static_cast<int>(inserirCabecalho(db_, c));
 }
 
 ItemNota RegistroNotaEmitida::itemDaNota(const fiscal::nfe::DetCollectionItem& det, int produto,
                                          const Opcoes& opcoes) {
   ItemNota item = itemDoDocumento(det, produto);
-  if (!opcoes.item) return item;
-  LinhaItemNota linha;
-  linha.produtoId = item.produto_id;
-  linha.quantCom = item.quant_com;
-  linha.valorUnitCom = item.valor_unit_com;
-  linha.valorTotalCom = item.valor_total_com;
-  linha.valorDesconto = item.valor_desconto;
-  linha.quantTribut = item.quant_tribut;
-  linha.valorUndTribut = item.valor_und_tribut;
-  opcoes.item(det, linha);
-  item.produto_id = linha.produtoId;
-  item.quant_com = linha.quantCom;
-  item.valor_unit_com = linha.valorUnitCom;
-  item.valor_total_com = linha.valorTotalCom;
-  item.valor_desconto = linha.valorDesconto;
-  item.quant_tribut = linha.quantTribut;
-  item.valor_und_tribut = linha.valorUndTribut;
+  if (opcoes.item) opcoes.item(det, item);
   return item;
 }
 

@@ -38,14 +38,6 @@ enum class PresencaNota {
   Autorizada,      // only a row with status 'S'
 };
 
-// The values of one item row that a caller may change before it is written.
-struct LinhaItemNota {
-  int produtoId = 0;  // NFE_PRODUTO_ID
-  double quantCom = 0, valorUnitCom = 0, valorTotalCom = 0;
-  double valorDesconto = 0;  // the line's discount
-  double quantTribut = 0, valorUndTribut = 0;
-};
-
 // A note whose key the archive already holds under another authorised document: "A NFC-e de chave
 // <chave> já tem outro XML autorizado guardado no banco de dados; este arquivo não foi registrado."
 class DocumentoAutorizadoDiferente : public std::runtime_error {
@@ -86,10 +78,10 @@ class RegistroNotaEmitida {
     // from its invoice, in the NF-e window).
     bool lancarVenda = false;
     int usuarioId = 0;  // the receivables' USUARIO_ID: the user recording the note
-    // Called for each item, in document order, before its row is written, with the row as the
+    // Called for each item, in document order, before its row is written, with the item as the
     // note gives it (the product found by its code); may write rows of its own and change the
-    // row's values.
-    std::function<void(const fiscal::nfe::DetCollectionItem&, LinhaItemNota&)> item;
+    // item's values.
+    std::function<void(const fiscal::nfe::DetCollectionItem&, ItemNota&)> item;
   };
 
   explicit RegistroNotaEmitida(DmDb& db) : db_(db) {}

@@ -19,8 +19,8 @@ void FrmVisAliquotaUF::FormCreate() {
   abrirLista();
 }
 
-void FrmVisAliquotaUF::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisAliquotaUF::abrir() {
+  FrmVisMod::abrir();
   WindowArgs args;
   args.set("uf", campo("UF").toString().toStdString());
   const int linha = linhaAtual;

@@ -19,6 +19,6 @@ class FrmVisAliquotaUF : public FrmVisMod {
   void FormCreate() override;
   // The editor on the current row's state; after "Salvar" the list shows the new rates and stays
   // on the row.
-  void BtnAlterarClick() override;
+  void abrir() override;
   void FormClose(ModalResult& result) override;
 };

@@ -37,8 +37,8 @@ void FrmVisNfeInfo::FormCreate() {
   abrirLista();
 }
 
-void FrmVisNfeInfo::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisNfeInfo::abrir() {
+  FrmVisMod::abrir();
   WindowArgs args;
   args.set("idnfeinfo", campo("NFE_INFO_ID").toString().toStdString());
   ui.openWindow(janela::FrmCadNfeInfo, args);

@@ -17,7 +17,7 @@ class FrmVisNfeInfo : public FrmVisMod {
   // Lists every row: an issuing window may have narrowed the shared query to one issuer and
   // kind, so the full text is put back each time the list opens.
   void FormCreate() override;
-  void BtnAlterarClick() override;
+  void abrir() override;
   // "Alíquotas por UF" (btnAliquotasUF on the speed bar).
   void btnAliquotasUFClick();
   void FormClose(ModalResult& result) override;

@@ -19,6 +19,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/operacao_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -61,9 +62,9 @@ void FrmCadNfeDados::FormActivate() {
   if (novo == 0)
     novaNFE();
   else if (novo > 0)
-    AlteraNfe();
+    abrirNotaGravada();
   else
-    RedirectNfe();
+    novaNotaRedirecionada();
 }
 
 void FrmCadNfeDados::checkCertificado() {
@@ -104,7 +105,7 @@ void FrmCadNfeDados::novaNFE() {
   nota().setField("NUMERO", numnfe);
   copiarPadroes(true);
   nota().setField("EMITIDA", q("G"));
-  SetCFOP();
+  proporCfop();
   chaveAliquotas_ = chaveAliquotas();
   destinoCfop_ = destinoCfop();
 }
@@ -139,7 +140,7 @@ void FrmCadNfeDados::aoMudarEmitente() {
   if (!setNfeInfo()) return;
   setCampo(nota(), "NUMERO", dm_.numeracao().GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
   copiarPadroes(false);
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -153,7 +154,7 @@ bool FrmCadNfeDados::mesmoEstado() const {
   return e && ufDestinatario() == texto(e->value("UF"));
 }
 
-void FrmCadNfeDados::SetCFOP() {
+void FrmCadNfeDados::proporCfop() {
   // The note's own direction, which starts as the issuer's default: an entry note chosen in the
   // window proposes an entry CFOP. The box shows what an item of a good without substitution takes.
   edfCfop = NotaEmEdicao::cfopDoItem(destinoCfop(), false);
@@ -167,7 +168,7 @@ void FrmCadNfeDados::digitarCfop(const std::string& textoDigitado) {
 }
 
 NotaEmEdicao::DestinoCfop FrmCadNfeDados::destinoCfop() const {
-  const frontend::OperacaoIcms op = operacao();
+  const frontend::OperacaoIcms op = operacaoDaJanela().icms;
   NotaEmEdicao::DestinoCfop d;
   d.finalidade = conjuntos_->nota.fieldByName("FINNFE").toInt();
   d.direcao = conjuntos_->nota.fieldByName("TIPONF").toInt();
@@ -183,73 +184,27 @@ bool FrmCadNfeDados::substituicao(const ItemNota& i) const {
   return csosn && *csosn == fiscal::csosn500;
 }
 
-frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
+frontend::CamposDaOperacao FrmCadNfeDados::camposDaOperacao() const {
   const EditDataset& n = conjuntos_->nota;
-  frontend::OperacaoIcms op;
-  if (const auto e = emitente()) {
-    op.crt = e->value("CRT").toInt();
-    op.ufEmitente = texto(e->value("UF"));
-  }
-  op.tpNF = n.fieldByName("TIPONF").toInt() == 0 ? fiscal::tnEntrada : fiscal::tnSaida;
-  // As the document declares it, a return as a sale.
-  op.indFinal = consumidorFinal() ? fiscal::cfConsumidorFinal : fiscal::cfNao;
-  const auto r = dm_.destinatarioDaNota(n.fieldByName("CADASTRO_ID"));
-  if (!r) return op;
-  const int tipo = r->value("TIPO_PESSOA").toInt();
-  op.ufDestinatario = texto(r->value("UF_SIGLA"));
-  if (tipo == 2)
-    op.idDest = fiscal::doExterior;
-  else if (!op.ufDestinatario.empty() && op.ufDestinatario != op.ufEmitente)
-    op.idDest = fiscal::doInterestadual;
-  try {
-    op.indIEDest = frontend::inscricaoDestinatario(tipo, texto(r->value("INSCEST")), texto(r->value("RG")),
-                                                   op.ufDestinatario, texto(r->value("NOME")))
-                       .indIEDest;
-  } catch (const std::runtime_error&) {
-    // A registration not valid for its state: the save refuses it, naming the person.
-    op.indIEDest = fiscal::inContribuinte;
-  }
-  return op;
+  frontend::CamposDaOperacao c;
+  if (const auto e = emitente()) c.emitente = {e->value("CRT").toInt(), texto(e->value("UF"))};
+  c.tipoNF = n.fieldByName("TIPONF").toInt();
+  c.finalidade = n.fieldByName("FINNFE").toInt();
+  c.consumidorFinal = consumidorFinal();
+  if (const auto r = dm_.destinatarioDaNota(n.fieldByName("CADASTRO_ID")))
+    c.destinatario = {r->value("TIPO_PESSOA").toInt(), texto(r->value("UF_SIGLA")), texto(r->value("INSCEST")),
+                      texto(r->value("RG")), texto(r->value("NOME"))};
+  return c;
+}
+
+frontend::OperacaoDaNota FrmCadNfeDados::operacaoDaJanela() const {
+  return frontend::operacaoDaNota(camposDaOperacao());
 }
 
 std::string FrmCadNfeDados::chaveAliquotas() const {
   const EditDataset& n = conjuntos_->nota;
   return texto(n.fieldByName("CADASTRO_ID")) + "|" + texto(n.fieldByName("NFE_EMITENTE_ID")) + "|" +
          texto(n.fieldByName("TIPONF")) + "|" + texto(n.fieldByName("FINNFE"));
-}
-
-namespace {
-
-// An entry note of an issuer of the normal ICMS rules (CRT 2 or 3) whose recipient is in another
-// state: the goods come across the border, and their own ICMS is charged at the interstate rate of
-// that direction.
-bool entradaInterestadual(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
-  return fiscal::icmsPelasRegrasNormais(fiscal::crtDoCodigo(op.crt)) && op.tpNF == fiscal::tnEntrada &&
-         op.idDest == fiscal::doInterestadual && frontend::icmsProprio(cst);
-}
-
-}  // namespace
-
-bool FrmCadNfeDados::interestadualDevida(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) const {
-  return frontend::aliquotaInterestadualDevida(op, cst) || entradaInterestadual(op, cst);
-}
-
-double FrmCadNfeDados::aliquotaDaOperacao(const frontend::TributosProduto& t, const frontend::OperacaoIcms& op) const {
-  if (!entradaInterestadual(op, t.CST)) return frontend::aliquotaIcmsDoItem(t, op);
-  const bool devolucao = conjuntos_->nota.fieldByName("FINNFE").toInt() == 3;
-  return frontend::aliquotaInterestadualDeEntrada(op.ufEmitente, op.ufDestinatario, t.origem,
-                                                  devolucao && op.indIEDest == fiscal::inNaoContribuinte);
-}
-
-std::optional<double> FrmCadNfeDados::aliquotaMaximaDigitada(const ItemNota& i) const {
-  // A sale to another state (not a return, a complement or an adjustment, which follow the note
-  // they refer to) charges the item's own ICMS at most at the interstate rate of the law.
-  const frontend::OperacaoIcms op = operacao();
-  if (frontend::declaraPorCSOSN(op.crt) || op.tpNF != fiscal::tnSaida || op.idDest != fiscal::doInterestadual ||
-      conjuntos_->nota.fieldByName("FINNFE").toInt() != 0 ||
-      !frontend::icmsProprio(static_cast<fiscal::TpcnCSTIcms>(i.icms_cst)))
-    return std::nullopt;
-  return frontend::aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, i.icms_origem);
 }
 
 std::string FrmCadNfeDados::msgAliquotaAcimaInterestadual(double maxima) {
@@ -265,8 +220,8 @@ void FrmCadNfeDados::recalcularAliquotas() {
   const NotaEmEdicao::DestinoCfop antes = destinoCfop_;
   destinoCfop_ = destinoCfop();
   if (modelo_.vazia()) return;
-  const frontend::OperacaoIcms op = operacao();
-  const bool simples = frontend::declaraPorCSOSN(op.crt);
+  const frontend::OperacaoDaNota op = operacaoDaJanela();
+  const bool simples = frontend::declaraPorCSOSN(op.icms.crt);
   for (ItemNota& i : itens()) {
     // A CFOP the window gave the item follows the new destination; one the operator typed stays.
     const bool st = substituicao(i);
@@ -276,7 +231,7 @@ void FrmCadNfeDados::recalcularAliquotas() {
     t.CST = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
     t.origem = i.icms_origem;
     t.pICMS = i.icms_aliquota;
-    if (!simples && !interestadualDevida(op, t.CST)) {
+    if (!simples && !frontend::interestadualNaOperacao(op.icms, t.CST)) {
       // Back to the product's own rate, read as "Inserir" reads it.
       if (const auto p = dm_.produtoDaNota(i.produto_id)) {
         try {
@@ -287,15 +242,15 @@ void FrmCadNfeDados::recalcularAliquotas() {
         }
       }
     }
-    i.icms_aliquota = aliquotaDaOperacao(t, op);
+    i.icms_aliquota = frontend::aliquotaDaOperacao(t, op);
     NotaEmEdicao::recalcularItem(i, simples);
   }
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarDestinatario() {
   if (recusarEmitida()) return;
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -307,7 +262,7 @@ bool FrmCadNfeDados::consumidorFinal() const {
 void FrmCadNfeDados::aoMudarConsumidorFinal(bool sim) {
   if (recusarEmitida()) return;
   setCampo(nota(), "IND_FINAL", sim ? 1 : 0);
-  SetCFOP();
+  proporCfop();
 }
 
 void FrmCadNfeDados::aoSairDirecao() {
@@ -320,7 +275,7 @@ void FrmCadNfeDados::aoSairDirecao() {
     Label14 = "Fornecedor";
   }
   edtClienteVisivel = true;
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -334,7 +289,7 @@ void FrmCadNfeDados::aoSairFinalidade() {
   setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
   // Goods going back are paid by nothing: the authority wants "Sem Pagamento" on a return (871).
   setCampo(nota(), "IND_PAG", kIndPagSemPagamento);
-  SetCFOP();
+  proporCfop();
   recalcularAliquotas();
 }
 
@@ -392,7 +347,7 @@ void FrmCadNfeDados::inserirItem() {
   }
 
   // Within the state the product's own rate; across a border the interstate rate.
-  t.pICMS = aliquotaDaOperacao(t, operacao());
+  t.pICMS = frontend::aliquotaDaOperacao(t, operacaoDaJanela());
   NotaEmEdicao::Produto produto{produtoSelecionado, descricao, campo("NCM"), campo("uCom"), campo("uTrib"),
                                 campo("cProd"),     campo("cEAN"), campo("cEANTrib"), campo("infAdProd")};
   const bool st = simples ? t.CSOSN == fiscal::csosn500 : t.CST == fiscal::cst60;
@@ -400,7 +355,7 @@ void FrmCadNfeDados::inserirItem() {
   ItemNota item = NotaEmEdicao::itemDoProduto(produto, t, simples, qtd, u, d, cfop);
   item.nfe_dados_id = idnfe;
   modelo_.adicionar(std::move(item));
-  totalizaNota();
+  totalizarNota();
   edtQuant = 0;
   edtValorUnit = 0;
 }
@@ -545,14 +500,14 @@ void FrmCadNfeDados::aoTeclarNosItens(char key) {
   i.quant_tribut = i.quant_com;
   i.valor_und_tribut = i.valor_unit_com;
   NotaEmEdicao::recalcularItem(i, porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::excluirItem() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   modelo_.removerCorrente();
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarPagina(int novaPagina) {
@@ -570,21 +525,21 @@ void FrmCadNfeDados::aoSairAliquotaIcms() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   NotaEmEdicao::recalcularIcmsPelaAliquota(modelo_.corrente());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoSairAliquotaPis() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   NotaEmEdicao::recalcularContribuicoes(modelo_.corrente(), porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoSairAliquotaCofins() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   NotaEmEdicao::recalcularContribuicoes(modelo_.corrente(), porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 bool FrmCadNfeDados::aliquotaDoItem(const std::string& legenda) {
@@ -599,7 +554,8 @@ void FrmCadNfeDados::lerAliquota(const std::string& legenda, const std::string& 
   ItemNota& i = modelo_.corrente();
   if (legenda == kLegendaAliquotaIcms) {
     // Above the law's rate the note would be refused (693); the share stays computed from the law's.
-    if (const auto maxima = aliquotaMaximaDigitada(i); maxima && v > *maxima)
+    if (const auto maxima = frontend::aliquotaMaximaDigitada(operacaoDaJanela(), i.icms_cst, i.icms_origem);
+        maxima && v > *maxima)
       throw platform::FieldError(kLegendaAliquotaIcms, msgAliquotaAcimaInterestadual(*maxima));
     i.icms_aliquota = v;
   } else if (legenda == kLegendaAliquotaPis) {
@@ -664,7 +620,7 @@ void FrmCadNfeDados::aoMudarSituacaoPis(const std::string& situacao) {
   i.pis_cst = situacao;
   // The situation's group: 01 and 99 over the net value, the others without values.
   NotaEmEdicao::recalcularContribuicoes(i, porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarSituacaoCofins(const std::string& situacao) {
@@ -681,7 +637,7 @@ void FrmCadNfeDados::aoMudarSituacaoCofins(const std::string& situacao) {
   }
   i.cofinsnt_cst = situacao;
   NotaEmEdicao::recalcularContribuicoes(i, porCSOSN());
-  totalizaNota();
+  totalizarNota();
 }
 
 frontend::impostos::Mostrado FrmCadNfeDados::mostradoNaLista(frontend::impostos::Lista l) const {
@@ -718,7 +674,7 @@ void FrmCadNfeDados::escolherNaLista(frontend::impostos::Lista l, int indice) {
       // The CFOP follows the code as it does at "Inserir", unless the operator typed one.
       if (!cfopDigitado()) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop(), substituicao(i));
       NotaEmEdicao::recalcularItem(i, porCSOSN());
-      totalizaNota();
+      totalizarNota();
       return;
     case Lista::Origem:
       i.icms_origem = c.ordinal;
@@ -748,12 +704,12 @@ void FrmCadNfeDados::aoSairAliquotaFrete() {
   if (edtBaseFrete > 0 && edtAliquotafrete > 0)
     setCampo(frete(), "VICMSRET",
              frete().fieldByName("PICMSRET").toDouble() * frete().fieldByName("VBCRET").toDouble() / 100);
-  totalizaNota();
+  totalizarNota();
 }
 
 // --- Totals and instalments ------------------------------------------------------------------
 
-void FrmCadNfeDados::totalizaNota() {
+void FrmCadNfeDados::totalizarNota() {
   if (recusarEmitida()) return;
   ui_.setBusy(true);
   const NotaEmEdicao::Totais t = modelo_.totais();
@@ -791,7 +747,7 @@ FrmCadNfeDados::PartilhaDaNota FrmCadNfeDados::partilha() {
       r.itens[k].vFCPUFDest = d->second.second;
     }
   } else if (!itens.empty()) {
-    const frontend::OperacaoIcms op = operacao();
+    const frontend::OperacaoIcms op = operacaoDaJanela().icms;
     std::vector<frontend::ItemDaPartilha> linhas;
     bool devida = false;
     for (const ItemNota& i : itens) {
@@ -911,7 +867,7 @@ bool FrmCadNfeDados::conferirChaveReferenciada() {
   return true;
 }
 
-bool FrmCadNfeDados::Gravar() {
+bool FrmCadNfeDados::gravarNota() {
   gravou = false;
   if (recusarEmitida()) return false;
   // A note without items would only take a number that must then be voided.
@@ -973,7 +929,7 @@ bool FrmCadNfeDados::Gravar() {
   } catch (const ChaveAConsultar&) {
     // Nothing of the save stays while the authority is asked (no lock held across the network).
     desfazer();
-    return liberarChave(chave) && Gravar();
+    return liberarChave(chave) && gravarNota();
   } catch (...) {
     desfazer();
     throw;
@@ -1005,7 +961,7 @@ std::string FrmCadNfeDados::chaveGuardada() const {
 
 // --- A saved note ----------------------------------------------------------------------------
 
-void FrmCadNfeDados::AlteraNfe() {
+void FrmCadNfeDados::abrirNotaGravada() {
   idnfe = novo;
   std::vector<ItemNota> lidos;
   const DmNFE::CargaNota carga = dm_.carregarNota(idnfe, *conjuntos_, lidos);
@@ -1035,7 +991,7 @@ void FrmCadNfeDados::AlteraNfe() {
 
 // --- A note redirected from a received NF-e -------------------------------------------------
 
-void FrmCadNfeDados::RedirectNfe() {
+void FrmCadNfeDados::novaNotaRedirecionada() {
   novaNFE();
   // The new note's id comes from the database when it is saved, after the origin note the
   // redirect window records. Its status letter stays unset until it is saved or sent.
@@ -1043,7 +999,7 @@ void FrmCadNfeDados::RedirectNfe() {
 
   const WindowResult r = ui_.openWindow(janela::FrmRedirecionarNfe);
   if (r.accepted) carregarRedirecionada(static_cast<int>(r.fields.integer("idnfeimport", 0)));
-  totalizaNota();
+  totalizarNota();
 }
 
 void FrmCadNfeDados::carregarRedirecionada(int origem) {
@@ -1063,7 +1019,7 @@ frontend::TributosAproximados FrmCadNfeDados::tributosAproximadosDaNota(const QS
       {emitente.value("TRIB_FED").toDouble(), emitente.value("TRIB_EST").toDouble()});
 }
 
-std::string FrmCadNfeDados::GetinfoComplementar() {
+std::string FrmCadNfeDados::textoInfoComplementar() {
   const auto e = emitente();
   if (!e) return {};
   const auto d = dm_.informacoesDaPessoa(nota().fieldByName("CADASTRO_ID"));
@@ -1080,7 +1036,7 @@ std::string FrmCadNfeDados::GetinfoComplementar() {
   return r;
 }
 
-void FrmCadNfeDados::mostrarInfoComplementar() { ui_.message(GetinfoComplementar()); }
+void FrmCadNfeDados::mostrarInfoComplementar() { ui_.message(textoInfoComplementar()); }
 
 void FrmCadNfeDados::FormDestroy() {
   // Pending rows are dropped: a note never saved leaves nothing behind.

@@ -19,6 +19,7 @@
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
 #include "frontend/dados/mem_produtos.h"
+#include "frontend/dados/operacao_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/config/envio_nota.h"
@@ -63,7 +64,7 @@ class FrmCadNfeDados : public FormController {
       "Consumidor final: um destinatário não contribuinte (sem inscrição estadual) é sempre consumidor final.";
 
   // The opener's request: 0 a new note, > 0 the saved note to change, < 0 a note redirected
-  // from a received NF-e (RedirectNfe).
+  // from a received NF-e (novaNotaRedirecionada).
   int novo = 0;
   int idnfe = 0;
   int numnfe = 0;
@@ -205,22 +206,22 @@ class FrmCadNfeDados : public FormController {
   // Double click on "Informação Complementar" (Label54): shows the complementary text.
   void mostrarInfoComplementar();
   // "Gravar": saves the note (the document and its key are the sending side's).
-  bool Gravar();
+  bool gravarNota();
   void FormDestroy();
 
   // --- Rules the handlers share ---------------------------------------------------------------
   void novaNFE();
-  void AlteraNfe();
+  void abrirNotaGravada();
   // A new note whose goods come from a received NF-e: prepared as a new note with the id after
   // the one the origin note takes, then filled from the origin the redirect window records.
-  void RedirectNfe();
+  void novaNotaRedirecionada();
   int idnfeimport = 0;  // the recorded origin note (0: none)
   // The items of the recorded origin note `origem` as the new note's, at their recorded values,
   // with the window's CFOP and no taxes.
   void carregarRedirecionada(int origem);
   bool setNfeInfo();
-  void SetCFOP();
-  void totalizaNota();
+  void proporCfop();
+  void totalizarNota();
   // The destination state's share of each item (in the grid's order) and its sums, as the document
   // will declare them: "Impostos" shows the current item's, the totals the sums. 0,00 where the
   // sale carries none, and while the destination state has no internal rate in the table (the
@@ -230,7 +231,7 @@ class FrmCadNfeDados : public FormController {
     double icms = 0, fcp = 0;
   };
   PartilhaDaNota partilha();
-  std::string GetinfoComplementar();
+  std::string textoInfoComplementar();
   // Warns when the certificate expires within the days `parametros` names.
   void checkCertificado();
   // The due date of instalment i (from 1); an empty date for an unknown unit.
@@ -276,10 +277,10 @@ class FrmCadNfeDados : public FormController {
   double valorDaNota(const std::string& legenda);
   std::string ufDestinatario() const;
   bool mesmoEstado() const;
-  // Where the items go (regime, direction, destination, final consumer, the recipient's
-  // registration, both states), as the document will declare it. A note without a recipient yet
-  // counts as within the state.
-  frontend::OperacaoIcms operacao() const;
+  // What the note's fields hold of its operation (issuer, recipient, direction, purpose, final
+  // consumer); where the items go is frontend::operacaoDaNota's to decide (operacaoDaJanela).
+  frontend::CamposDaOperacao camposDaOperacao() const;
+  frontend::OperacaoDaNota operacaoDaJanela() const;
   // Each item's ICMS rate for the note's destination as it now stands: the interstate rate of an
   // exit to another state by a normal-regime issuer, else its product's own; the values follow.
   // Runs when the recipient, the issuer or the direction changes after items were added; leaving
@@ -288,19 +289,12 @@ class FrmCadNfeDados : public FormController {
   // The recipient, issuer and direction the items' rates stand for.
   std::string chaveAliquotas() const;
   std::string chaveAliquotas_;
-  // An item's ICMS rate on `op`: aliquotaIcmsDoItem for exits and notes within the state; on an
-  // entry from another state the interstate rate of the goods' direction.
-  double aliquotaDaOperacao(const frontend::TributosProduto& t, const frontend::OperacaoIcms& op) const;
-  // The note's items take the interstate rate rather than their products' own.
-  bool interestadualDevida(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) const;
-  // The highest ICMS rate the current item may be typed with; none when any is accepted.
-  std::optional<double> aliquotaMaximaDigitada(const ItemNota& i) const;
   // The recipient and direction the CFOP of each item follows; the one the items' CFOPs stand for.
   NotaEmEdicao::DestinoCfop destinoCfop() const;
   NotaEmEdicao::DestinoCfop destinoCfop_;
   // The item's good was received under substitution (CST 60, CSOSN 500).
   bool substituicao(const ItemNota& i) const;
-  std::string cfopProposto_;  // what SetCFOP last put in edfCfop
+  std::string cfopProposto_;  // what proporCfop last put in edfCfop
   bool cfopDigitado_ = false;
   void copiarPadroes(bool comImpressao);
   // Takes the boxes typed since the last save into the rows; false (the box's message shown, its

@@ -142,13 +142,13 @@ void FrmCadNfeDados::gravarEEnviar() {
       return;
     }
   }
-  if (!cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (!cronometrar(msGravar, [&] { return gravarNota(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }
 
 void FrmCadNfeDados::BtnGravarClick() {
   msGravar = msEnviar = 0;
-  if (recusarEmitida() || !destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (recusarEmitida() || !destinatarioInformado() || !cronometrar(msGravar, [&] { return gravarNota(); })) return;
   if (!cronometrar(msEnviar, [&] { return gerar(); })) return;
   fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
   fctx_.app.dmDb.executarSql("update nfe_dados set emitida = 'N', chavenfe = ?, PROTOCOLO = ? where nfe_dados_id = ?",
@@ -171,7 +171,7 @@ void FrmCadNfeDados::visualizarNota() {
     });
     return;
   }
-  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return gravarNota(); })) return;
   cronometrar(msEnviar, [&] { CriarVisualizarNFe(); });
 }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/gravacao_nota.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "platform/text.h"
 
@@ -96,26 +97,20 @@ std::optional<long long> destinatario(DmDb& db, long long id, const std::string&
   return std::nullopt;
 }
 
-void gravarItens(DmDb& db, long long idNota, const fiscal::nfe::NFe& doc, const std::vector<int>& produtos,
+void regravarItens(DmDb& db, long long idNota, const fiscal::nfe::NFe& doc, const std::vector<int>& produtos,
                  const std::vector<ItemGuardado>& guardados, const platform::Date& hoje) {
-  // What the old items moved goes with them; the document's items move the stock anew.
-  for (const ItemGuardado& g : guardados)
-    db.executarSql("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
-                   {q(regras_item::kOrigemEstoqueItemNota), q(std::to_string(g.id))});
+  // What the old items moved goes with them; the document's items move the stock anew, one
+  // movement per item row.
+  std::vector<long long> antigos;
+  for (const ItemGuardado& g : guardados) antigos.push_back(g.id);
+  apagarMovimentos(db, antigos);
   db.executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {QVariant(idNota)});
-  const int sinal = doc.Ide.tpNF == fiscal::tnEntrada ? 1 : -1;
-  for (size_t i = 0; i < static_cast<size_t>(doc.Det.Count()); ++i) {
-    const ItemNota item = itemDoDocumento(doc.Det[static_cast<int>(i)], produtos[i]);
-    const long long id = gravarItem(db, idNota, item);
-    if (item.quant_com == 0 || item.produto_id == 0) continue;
-    db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", item.produto_id},
-                                             {"DATA", data(hoje)},
-                                             {"QUANTIDADE", sinal * item.quant_com},
-                                             {"ORIGEM", q(regras_item::kOrigemEstoqueItemNota)},
-                                             {"ORIGEM_ID", q(std::to_string(id))},
-                                             {"VALORCUSTO", item.valor_unit_com},
-                                             {"VALORVENDA", item.valor_unit_com}});
-  }
+  std::vector<ItemNota> itens;
+  for (size_t i = 0; i < static_cast<size_t>(doc.Det.Count()); ++i)
+    itens.push_back(itemDoDocumento(doc.Det[static_cast<int>(i)], produtos[i]));
+  gravarItens(db, idNota, itens);
+  gravarMovimentosDaNota(db, idNota, doc.Ide.tpNF == fiscal::tnEntrada ? SentidoEstoque::Entrada : SentidoEstoque::Saida,
+                         hoje);
 }
 
 }  // namespace
@@ -129,22 +124,35 @@ void gravarNFeDoAutorizado(DmDb& db, long long id, const fiscal::nfe::NFe& doc, 
     const QString emitida = situacao.value(0).toString();
     if (emitida == "S" || emitida == "C") return;
   }
-  const fiscal::nfe::ICMSTot& t = doc.Total.ICMSTot;
-  const platform::Date emissao = doc.Ide.dEmi.date;
-  db.executarSql(
-      "update nfe_dados set VALOR_NF = ?, VALOR_PRODUTOS = ?, VALOR_ICMS = ?, ICMS_BC = ?, ICMS_BCST = ?, "
-      "VALOR_ICMSST = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_DESCONTO = ?, VALOR_FRETE = ?, VALOR_SEGURO = ?, "
-      "VALOR_OUTRO = ?, VALOR_II = ?, VALOR_IPI = ?, TIPONF = ?, FINNFE = ?, IND_FINAL = ?, NATOP = ?, "
-      "DATA_EMI = coalesce(?, DATA_EMI) where NFE_DADOS_ID = ?",
-      {v(t.vNF), v(t.vProd), v(t.vICMS), v(t.vBC), v(t.vBCST), v(t.vST), v(t.vPIS), v(t.vCOFINS), v(t.vDesc),
-       v(t.vFrete), v(t.vSeg), v(t.vOutro), v(t.vII), v(t.vIPI), static_cast<int>(doc.Ide.tpNF),
-       static_cast<int>(doc.Ide.finNFe), doc.Ide.indFinal == fiscal::cfConsumidorFinal ? 1 : 0, q(doc.Ide.natOp),
-       emissao.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : data(emissao), QVariant(id)});
+  // The header takes what the document settles: its totals, direction, purpose, final consumer,
+  // operation and issue date (a document without one keeps the row's), and the person it names.
+  const CabecalhoNota d = cabecalhoDoDocumento(doc);
+  CabecalhoNota c;
+  c.valor_nf = d.valor_nf;
+  c.valor_produtos = d.valor_produtos;
+  c.valor_icms = d.valor_icms;
+  c.icms_bc = d.icms_bc;
+  c.icms_bcst = d.icms_bcst;
+  c.valor_icmsst = d.valor_icmsst;
+  c.valor_pis = d.valor_pis;
+  c.valor_cofins = d.valor_cofins;
+  c.valor_desconto = d.valor_desconto;
+  c.valor_frete = d.valor_frete;
+  c.valor_seguro = d.valor_seguro;
+  c.valor_outro = d.valor_outro;
+  c.valor_ii = d.valor_ii;
+  c.valor_ipi = d.valor_ipi;
+  c.tiponf = d.tiponf;
+  c.finnfe = d.finnfe;
+  c.ind_final = d.ind_final;
+  c.natop = d.natop;
+  c.data_emi = d.data_emi;
   if (const auto pessoa = destinatario(db, id, platform::onlyDigits(doc.Dest.CNPJCPF)))
-    db.executarSql("update nfe_dados set CADASTRO_ID = ? where NFE_DADOS_ID = ?", {QVariant(*pessoa), QVariant(id)});
+    c.cadastro_id = static_cast<int>(*pessoa);
+  atualizarCabecalho(db, id, c);
   const std::vector<ItemGuardado> guardados = itensGuardados(db, id);
   const std::vector<int> produtos = produtosDoDocumento(db, doc, guardados);
-  if (!mesmosItens(doc, produtos, guardados)) gravarItens(db, id, doc, produtos, guardados, hoje);
+  if (!mesmosItens(doc, produtos, guardados)) regravarItens(db, id, doc, produtos, guardados, hoje);
 }
 
 OpcoesEnvio opcoesNFeAutorizada(DmDb& db, long long id, std::function<platform::Date()> hoje) {

@@ -12,12 +12,12 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
-#include "fiscal/vocabulary/fyxo_validador.h"
 #include "fiscal/vocabulary/remover_acentos.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/gravacao_venda.h"
+#include "frontend/dados/rateio_despesas.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -36,23 +36,6 @@ using platform::Currency;
 
 DataHoraFuso momentoDoEmitente(const platform::DateTime& agora, const std::string& uf) {
   return nfe::DataHoraNaUF(agora, uf);
-}
-
-InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
-                                            const std::string& uf, const std::string& nome) {
-  // A natural person and a foreign recipient are not taxpayers here.
-  if (tipoPessoa == 0 || tipoPessoa == 2) return {inNaoContribuinte, {}};
-  std::string ie = platform::trim(inscest);
-  if (ie.empty()) {
-    // RG is the municipal registration of a company in the person editor; it stands in only when it
-    // holds a registration of the recipient's state (or "ISENTO").
-    const std::string outro = platform::trim(rg);
-    if (!outro.empty() && FyxoValidador::ValidarIE(outro, uf).empty()) ie = outro;
-  } else if (const std::string erro = FyxoValidador::ValidarIE(ie, uf); !erro.empty()) {
-    throw std::runtime_error("Inscrição estadual de " + nome + ": " + erro);
-  }
-  if (ie.empty() || platform::upper(ie) == "ISENTO") return {inIsento, {}};
-  return {inContribuinte, platform::onlyDigits(ie)};
 }
 
 namespace {
@@ -290,11 +273,6 @@ std::string cfop(const QSqlRecord& r, bool nfce) {
   return c;
 }
 
-// The note's expenses spread as the approximate taxes count them too.
-std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos) {
-  return ratearPeloValor(total, pesos);
-}
-
 // The product's CEST (I05c), which the authority requires on every item under substitution; a
 // product without one declares none. Stored dots are no part of the code; any other text than its
 // 7 digits could only make an item the authority refuses, so the note stops here naming the product.
@@ -375,9 +353,11 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce, bool emi
     valores.push_back(emCentavos(v.vProd, doItem(i) + "Valor Total"));
     descontos.push_back(emCentavos(v.vDesc, doItem(i) + "Desconto"));
   }
-  const auto fretes = ratear(emCentavos(primeira, "tot_vfrete", "Valor do Frete"), valores);
-  const auto seguros = ratear(emCentavos(primeira, "tot_vseg", "Seguro"), valores);
-  const auto outros = ratear(emCentavos(primeira, "tot_voutro", "Outros"), valores);
+  // The note's expenses spread as the window's share and the approximate taxes count them too.
+  const auto despesas = ratearDespesas({emCentavos(primeira, "tot_vfrete", "Valor do Frete"),
+                                        emCentavos(primeira, "tot_vseg", "Seguro"),
+                                        emCentavos(primeira, "tot_voutro", "Outros")},
+                                       valores);
 
   int nItem = 0;
   for (size_t i = 0; i < linhas.size(); ++i) {
@@ -400,9 +380,9 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce, bool emi
     p.uTrib = texto(r, "prod_utrib");
     p.qTrib = dinheiro(quantidade(r, "prod_qtrib"), doItem(i) + "Quant. Tributável");
     p.vUnTrib = numero(r, "prod_vuntrib");
-    p.vFrete = fretes[i];
-    p.vSeg = seguros[i];
-    p.vOutro = outros[i];
+    p.vFrete = despesas[i].frete;
+    p.vSeg = despesas[i].seguro;
+    p.vOutro = despesas[i].outro;
     p.vDesc = descontos[i];
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");

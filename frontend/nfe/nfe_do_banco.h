@@ -16,8 +16,8 @@
 // was taken (1 when it holds none).
 //
 // What the authority re-adds must add up: the note's freight, insurance and other expenses are
-// spread over the items in proportion to their product value (the last item taking the cents
-// left), the totals are the sums of what the items carry, and vNF follows the layout's formula.
+// spread over the items in proportion to their product value (ratearDespesas, the one spreading
+// the window's figures use too), the totals are the sums of what the items carry, and vNF follows the layout's formula.
 
 #include <QSqlRecord>
 
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "fiscal/nfe/nfe.h"
+#include "frontend/dados/operacao_da_nota.h"
 #include "platform/datetime.h"
 
 namespace frontend {
@@ -100,17 +101,8 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
 // now on the rows, with the key's own numeric code).
 bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::string& chave, const OpcoesMontagem& opcoes);
 
-// The recipient's state registration (indIEDest and IE): the person's INSCEST; RG only when INSCEST
-// is empty and RG holds a registration valid for `uf` or "ISENTO". A company with a registration is
-// a taxpayer with its digits; without one, or "ISENTO", exempt; a natural person or a foreign
-// recipient is no taxpayer. Throws std::runtime_error "Inscrição estadual de NOME: …" (the
-// validator's message) for an INSCEST that is not valid for `uf`.
-struct InscricaoDestinatario {
-  fiscal::TpcnindIEDest indIEDest = fiscal::inNaoContribuinte;
-  std::string IE;
-};
-InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
-                                            const std::string& uf, const std::string& nome);
+// The recipient's state registration (inscricaoDestinatario) is the operation's rule, in
+// frontend/dados/operacao_da_nota.h.
 
 // "Edição da NF-e não foi iniciada Corretamente. " + line break + "Tente sair do aplicativo e
 // repetir a operação."

@@ -4,6 +4,7 @@
 
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "fiscal/vocabulary/leitor_xml.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/vis/arquivo_eventos.h"
 #include "frontend/config/pastas_fiscais.h"
@@ -39,9 +40,10 @@ namespace {
 
 // The date a processed voiding was received by the authority (its retInutNFe's dhRecbto).
 std::optional<platform::Date> dataDaInutilizacao(const std::string& xml) {
-  const size_t i = xml.find("<dhRecbto>");
-  if (i == std::string::npos || xml.size() < i + 10 + 10) return std::nullopt;
-  const std::string d = xml.substr(i + 10, 10);  // yyyy-mm-dd
+  const fiscal::LeitorXml doc(xml);
+  const std::string recebido = platform::trim(doc.texto("dhRecbto"));
+  if (recebido.size() < 10) return std::nullopt;
+  const std::string d = recebido.substr(0, 10);  // yyyy-mm-dd
   const auto ano = platform::parseInt(d.substr(0, 4)), mes = platform::parseInt(d.substr(5, 2)),
              dia = platform::parseInt(d.substr(8, 2));
   if (!ano || !mes || !dia || d[4] != '-' || d[7] != '-' || *mes < 1 || *mes > 12 || *dia < 1 || *dia > 31)

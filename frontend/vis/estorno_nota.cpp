@@ -6,11 +6,13 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
+#include "app/origem_lancamento.h"
 
 namespace frontend::vis {
 
 namespace {
+
+QVariant origem(OrigemLancamento o) { return QString(textoDaOrigem(o)); }
 
 // Reverses one note's stock movements and receivables, unless an earlier cancellation or voiding
 // already did. The note's row is locked first, so two stations reversing it wait for each other.
@@ -21,12 +23,13 @@ void estornar(DmDb& db, long long id, const QDate& hoje, long long usuarioId) {
   // The items' movements are named by the item's id, as the note's recording wrote them.
   db.executarSql(
       "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-      "select me.PRODUTO_ID, ?, -me.QUANTIDADE, 'CANC_NFE', me.ORIGEM_ID, me.VALORCUSTO, me.VALORVENDA "
+      "select me.PRODUTO_ID, ?, -me.QUANTIDADE, ?, me.ORIGEM_ID, me.VALORCUSTO, me.VALORVENDA "
       "from movimento_estoque me join nfe_produto_nota i on (me.ORIGEM_ID = concat(i.NFE_PRODUTO_NOTA_ID, '')) "
       "where me.ORIGEM = ? and i.NFE_DADOS_ID = ? and not exists (select 1 from movimento_estoque c "
-      "join nfe_produto_nota j on (c.ORIGEM_ID = concat(j.NFE_PRODUTO_NOTA_ID, '')) where c.ORIGEM = 'CANC_NFE' "
+      "join nfe_produto_nota j on (c.ORIGEM_ID = concat(j.NFE_PRODUTO_NOTA_ID, '')) where c.ORIGEM = ? "
       "and j.NFE_DADOS_ID = ?) order by me.MOVIMENTO_ESTOQUE_ID",
-      {hoje, QString(regras_item::kOrigemEstoqueItemNota), id, id});
+      {hoje, origem(OrigemLancamento::CancelamentoNfe), origem(OrigemLancamento::ItemNota), id,
+       origem(OrigemLancamento::CancelamentoNfe), id});
   // An NFC-e's receivables were received on the sale's day: the refund is paid today, under the
   // same payment type, so the cash box of today gives the cash back.
   db.executarSql(
@@ -34,11 +37,12 @@ void estornar(DmDb& db, long long id, const QDate& hoje, long long usuarioId) {
       "DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, DATA_PAGAMENTO, VALOR, VALORDADO, VALORJUROS, "
       "VALORMULTA, VALORACRESCIMO, VALORDESCONTO, VALORTOTAL, VALORPAGO, DETALHES, JUROS_ID, TIPOPAG_ID, CONTA_ID, "
       "CADASTRO_ID) "
-      "select f.NOTA_ID, f.CIAEMPRESA_ID, ?, -1, ?, f.DE_ID, f.DE, 'NFSE_CANC', ?, ?, ?, ?, ?, f.VALOR, f.VALOR, 0, 0, "
+      "select f.NOTA_ID, f.CIAEMPRESA_ID, ?, -1, ?, f.DE_ID, f.DE, ?, ?, ?, ?, ?, ?, f.VALOR, f.VALOR, 0, 0, "
       "0, 0, f.VALOR, f.VALOR, f.DETALHES, f.JUROS_ID, f.TIPOPAG_ID, f.CONTA_ID, f.CADASTRO_ID from financeiro f "
-      "where f.ORIGEM = 'NFSE' and f.ORIGEM_ID = ? and not exists (select 1 from financeiro c where c.ORIGEM = "
-      "'NFSE_CANC' and c.ORIGEM_ID = ?) order by f.FINANCEIRO_ID",
-      {usuarioId, QString("Cancelamento NFC-e ") + numero, id, hoje, hoje, hoje, hoje, id, id});
+      "where f.ORIGEM = ? and f.ORIGEM_ID = ? and not exists (select 1 from financeiro c where c.ORIGEM = ? "
+      "and c.ORIGEM_ID = ?) order by f.FINANCEIRO_ID",
+      {usuarioId, QString("Cancelamento NFC-e ") + numero, origem(OrigemLancamento::CancelamentoVenda), id, hoje, hoje,
+       hoje, hoje, origem(OrigemLancamento::VendaNfce), id, origem(OrigemLancamento::CancelamentoVenda), id});
 }
 
 }  // namespace

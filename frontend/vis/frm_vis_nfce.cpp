@@ -63,25 +63,25 @@ void FrmVisNFCe::notasARecuperar() {
   FormActivate();
 }
 
-void FrmVisNFCe::BtnNovoClick() {
+void FrmVisNFCe::novo() {
   // The point of sale records and sends its notes: the list is read again when it closes.
   listaDesatualizada_ = true;
-  ui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "1"}, {"emit_nfce_id", "1"}});
+  ui.openWindow(janela::FrmCadNFCeDados, {{"modoNovo", "1"}, {"emit_nfce_id", "1"}});
   FormActivate();
 }
 
-void FrmVisNFCe::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisNFCe::abrir() {
+  FrmVisMod::abrir();
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   listaDesatualizada_ = true;
-  ui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "0"}, {"emit_nfce_id", "1"}, {"idnfe", std::to_string(id)}});
+  ui.openWindow(janela::FrmCadNFCeDados, {{"modoNovo", "0"}, {"emit_nfce_id", "1"}, {"idnfe", std::to_string(id)}});
   FormActivate();
 }
 
-void FrmVisNFCe::BtnExcluirClick() { FrmVisMod::BtnExcluirClick(); }
+void FrmVisNFCe::excluir() { FrmVisMod::excluir(); }
 
-void FrmVisNFCe::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisNFCe::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto periodo = frontend::pedirPeriodo(ui, dataini, datafim);
   if (!periodo) return;
   dataini = periodo->first;

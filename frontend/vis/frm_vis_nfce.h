@@ -82,10 +82,10 @@ class FrmVisNFCe : public FrmVisMod {
   void avisarNotasARecuperar();
   // "Notas a recuperar" (level 1, checked as the window opens).
   void notasARecuperar();
-  void BtnNovoClick() override;
-  void BtnAlterarClick() override;
-  void BtnExcluirClick() override;  // the base check only: this window deletes nothing
-  void BtnPesquisarClick() override;
+  void novo() override;
+  void abrir() override;
+  void excluir() override;  // the base check only: this window deletes nothing
+  void pesquisar() override;
   void abrirAjustes();          // "Ajustes" (btnConfig): the fiscal settings window
   void imprimirLista();         // "Imprimir" (btnImprimir): the list's report
   void abrirArquivoZip();       // "zip" (btnZipadd): the XML archive window

@@ -2,6 +2,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/vis/estorno_nota.h"
 
+#include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/dm_nfe.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
-#include "app/regras_item.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
@@ -82,8 +82,8 @@ void FrmVisNFe::abrirJanela(const char* nome, const WindowArgs& args) {
   FormActivate();
 }
 
-void FrmVisNFe::BtnNovoClick() {
-  FrmVisMod::BtnNovoClick();
+void FrmVisNFe::novo() {
+  FrmVisMod::novo();
   abrirJanela(janela::FrmCadNfeDados, {{"novo", "0"}});
 }
 
@@ -105,8 +105,8 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, 
   return r;
 }
 
-void FrmVisNFe::BtnAlterarClick() {
-  FrmVisMod::BtnAlterarClick();
+void FrmVisNFe::abrir() {
+  FrmVisMod::abrir();
   // A note the authority issued (authorised, cancelled, voided) opens only to be seen: the window
   // refuses every change itself.
   const std::string emitida = campo("EMITIDA").toString().toStdString();
@@ -135,8 +135,8 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarAntesDeAbrir(long lo
   return r;
 }
 
-void FrmVisNFe::BtnPesquisarClick() {
-  FrmVisMod::BtnPesquisarClick();
+void FrmVisNFe::pesquisar() {
+  FrmVisMod::pesquisar();
   const auto periodo = frontend::pedirPeriodo(ui, dataini, datafim);
   if (!periodo) return;
   dataini = periodo->first;
@@ -147,8 +147,8 @@ void FrmVisNFe::BtnPesquisarClick() {
   listaDesatualizada_ = false;
 }
 
-void FrmVisNFe::BtnExcluirClick() {
-  FrmVisMod::BtnExcluirClick();
+void FrmVisNFe::excluir() {
+  FrmVisMod::excluir();
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   auto& sessao = ctx.dmDb.session();
   // The row as it stands now: another window may have sent it since the list was read.
@@ -196,11 +196,9 @@ void FrmVisNFe::BtnExcluirClick() {
       }
     }
     QSqlQuery itens = sessao.execBound("select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ?", {id});
-    std::vector<std::string> idsItens;
-    while (itens.next()) idsItens.push_back(itens.value(0).toString().toStdString());
-    for (const std::string& item : idsItens)
-      ctx.dmDb.executarSql("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
-                           {q(regras_item::kOrigemEstoqueItemNota), q(item)});
+    std::vector<long long> idsItens;
+    while (itens.next()) idsItens.push_back(itens.value(0).toLongLong());
+    frontend::apagarMovimentos(ctx.dmDb, idsItens);
     ctx.dmDb.executarSql(
         "delete from nfe_duplicata where NFE_FATURA_ID in (select NFE_FATURA_ID from nfe_fatura where nfe_dados_id = ?)",
         {id});
@@ -224,7 +222,7 @@ void FrmVisNFe::BtnExcluirClick() {
 void FrmVisNFe::imprimirLista() { vis::imprimirLista(*this); }
 
 FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
-  FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
+  FrmVisMod::abrir();  // the base check: "Não foi encontrado nenhum registro ..."
   LinhaNota l;
   l.id = campo("NFE_DADOS_ID").toLongLong();
   l.destinatario = campo("nomecadastro").toString().toStdString();
@@ -442,7 +440,7 @@ void FrmVisNFe::inutilizarNumeracao() {
   recusaInutilizacao.clear();
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFe)) return;
   if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
-  FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
+  FrmVisMod::abrir();  // the base check: "Não foi encontrado nenhum registro ..."
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   vis::PedidoInutilizacao pedido;
   pedido.modelo = vis::kModeloNFe;

@@ -72,15 +72,15 @@ class FrmVisNFe : public FrmVisMod {
   // Reloads the list, the grid staying on its row.
   void abriqry();
 
-  void BtnNovoClick() override;
-  void BtnAlterarClick() override;  // "&Consultar"
+  void novo() override;
+  void abrir() override;  // "&Consultar"
   // "&Consultar"'s question before the note of row `id` opens for change: a key (`chave`, the
   // row's, which is not 'S') is asked about. The outcome, told, when that settled the row
   // (authorised and recorded, in another state, unknown); nothing when the note may open (no key,
   // or the authority does not know it).
   std::optional<frontend::ResultadoEnvio> consultarAntesDeAbrir(long long id, const std::string& chave);
-  void BtnExcluirClick() override;
-  void BtnPesquisarClick() override;
+  void excluir() override;
+  void pesquisar() override;
   void imprimirLista();  // "Imprimir" (btnImprimir): the list's report
   void abrirSintegra();  // "Sintegra" (btnSintegra)
   // "Direcionar" (btnDirect): the issuing window for a note redirected from another.

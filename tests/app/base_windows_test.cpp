@@ -28,8 +28,8 @@ class ListaUsuarios : public FrmVisMod {
     comandoorder = "order by NOME_USER";
     locate = "USUARIO_ID";
   }
-  void BtnAlterarClick() override {
-    FrmVisMod::BtnAlterarClick();
+  void abrir() override {
+    FrmVisMod::abrir();
     ++alterar;
   }
 };
@@ -44,7 +44,7 @@ class PesquisaUsuarios : public FrmPesMod {
                {"Acessos", "ACESSO"},  {"Ativo", "ATIVO"},      {"Senha", "SENHA_USER"}};
     quantPes = 4;
   }
-  void SpeedButton1Click() override {
+  void pesquisar() override {
     abrir("select * from usuario where ATIVO = 'S'" + condicaoPesquisa(" and Upper(") + " order by NOME_USER",
           {valorPesquisa()});
   }
@@ -133,23 +133,23 @@ TEST_F(BaseWindowsTest, AlterarAndExcluirOnAnEmptyListRaiseTheirMessages) {
   l.abrirLista();
   ASSERT_FALSE(l.temRegistro());
   try {
-    l.BtnAlterarClick();
+    l.abrir();
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");
   }
   try {
-    l.BtnExcluirClick();
+    l.excluir();
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser excluído");
   }
-  EXPECT_THROW(l.alterarLinhaAtual(), std::runtime_error);
+  EXPECT_THROW(l.abrir(), std::runtime_error);
   EXPECT_EQ(l.alterar, 0);
 
   l.comandowhere = "where ATIVO = 'S'";
   l.abrirLista();
-  l.alterarLinhaAtual();  // a double-click runs the derived list's Alterar
+  l.abrir();  // a double-click runs the derived list's Alterar
   EXPECT_EQ(l.alterar, 1);
 }
 
@@ -215,7 +215,7 @@ TEST_F(BaseWindowsTest, TheSearchFindsAndHandsBackThePickedRow) {
     p.CmbTPesq = c.tipo;
     p.comboPesIndex = c.campo;
     p.EdtTexto = c.texto;
-    p.SpeedButton1Click();
+    p.pesquisar();
     std::vector<std::string> nomes;
     for (int i = 0; i < p.qryModelo.rowCount(); ++i)
       nomes.push_back(consulta_grade::valor(p.qryModelo, i, "NOME_USER").toString().toStdString());
@@ -226,8 +226,8 @@ TEST_F(BaseWindowsTest, TheSearchFindsAndHandsBackThePickedRow) {
   p.FormCreate();
   p.FormShow();
   p.EdtTexto = "bru";
-  p.SpeedButton1Click();
-  p.DBGrid1Enter();
+  p.pesquisar();
+  p.escolherLinha();
   EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
   WindowArgs escolhido = p.linhaEscolhida();
   EXPECT_EQ(escolhido.text("USUARIO_ID"), "3");

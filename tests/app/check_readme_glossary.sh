@@ -12,7 +12,9 @@
 #   handler is a function in that row's controller files while the old name is none there;
 # - no header among the controller files of a class of that table declares a handler still named
 #   after an old widget: a name ending in digits and an event (`Button1Click`, `RxDBGrid1DblClick`,
-#   `Edit3Exit`, ...).
+#   `Edit3Exit`, ...);
+# - nor does any other header of the program: every `.h` under SOURCE, the tests and build folders
+#   left out.
 # One line per fault on standard output; exit status 0 when there is none, 1 otherwise, 2 for a
 # wrong command line.
 set -uo pipefail
@@ -127,5 +129,14 @@ while IFS=$'\t' read -r classe antigo _ novo; do
   done
 done < <(linhas_da_tabela "### Handlers renamed by what they do")
 
+# Every other header of the program: a window left out of the tables, a base class, a helper.
+while IFS= read -r -d '' arquivo; do
+  [[ -z ${cabecalhosVistos[$arquivo]:-} ]] || continue
+  while IFS= read -r antigoNoCabecalho; do
+    falta "header ${arquivo#"$SOURCE"/} declares a handler named after an old widget: $antigoNoCabecalho"
+  done < <(grep -oE "\b[A-Za-z][A-Za-z_]*[0-9]+($eventosAntigos)[[:space:]]*\(" "$arquivo" | sed -E 's/[[:space:]]*\($//' | sort -u)
+done < <(find "$SOURCE" \( -path "$SOURCE/tests" -o -path "$SOURCE/build*" -o -path "$SOURCE/.git" \) -prune -o \
+           -type f -name '*.h' -print0 | sort -z)
+
 [[ $faltas -eq 0 ]] || exit 1
-echo "glossary: every file named exists, every class is declared in its row's files, every window has a row, no renamed window declares a handler named after an old widget"
+echo "glossary: every file named exists, every class is declared in its row's files, every window has a row, no header declares a handler named after an old widget"

@@ -40,7 +40,7 @@ inline const std::vector<AberturaEsperada>& aberturasDaJanelaPrincipal() {
       {"btnXmlImport", "XML import", "FrmCadImportNota", {}},
       // Window surface.
       {"btnCadCadastro", nullptr, "FrmCadCadastro", {{"idcadastro", "0"}, {"tipoCadastro", "0"}}},
-      {"btnCadNfce", "Emitir Cupom Fiscal", "FrmCadNFSeDados", {{"modoNovo", "True"}, {"emit_nfce_id", "1"}}},
+      {"btnCadNfce", "Emitir Cupom Fiscal", "FrmCadNFCeDados", {{"modoNovo", "True"}, {"emit_nfce_id", "1"}}},
       {"btnCadProduto", "Cadastrar Produto", "FrmCadProduto", {{"idproduto", "0"}}},
       {"btnCadnotaSaida", "Emitir Nota de Saida", "FrmCadNotaSaida", {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}}},
       {"btnCadNfe", nullptr, "FrmCadNfeDados", {{"novo", "0"}}},

@@ -113,7 +113,7 @@ TEST_F(GridPopupsWindowTest, ARightClickOnARowOpensEveryListsPopupWithItsItems) 
          FrmPesCadastro c(*ctx, qtui);
          return clicarNaLinha<FrmPesCadastro, FrmPesCadastroView>(c, qtui, "DBGrid1", {}, [](FrmPesCadastro& c) {
            c.estado = FrmPesCadastro::kDesativados;
-           c.SpeedButton1Click();
+           c.pesquisar();
          });
        },
        {"Ativar"},

@@ -88,7 +88,7 @@ class Pesquisa : public FrmPesMod {
     colunas = {{"Nome", "NOME_USER"}, {"Login", "LOGIN_USER"}};
     quantPes = 1;
   }
-  void SpeedButton1Click() override { ++buscas; }
+  void pesquisar() override { ++buscas; }
 };
 
 class PesquisaView : public FrmPesModView {
@@ -108,8 +108,8 @@ class Lista : public FrmVisMod {
     colunas = {{"Nome", "NOME_USER"}, {"Ativo", "ATIVO", true}};
     abrirLista();
   }
-  void BtnAlterarClick() override {
-    FrmVisMod::BtnAlterarClick();
+  void abrir() override {
+    FrmVisMod::abrir();
     ++alterar;
   }
 };

@@ -377,6 +377,67 @@ TEST(DbserverStart, RunsAGoodMigrationsFolderAndRefusesAMisnamedFileOrAGapBefore
   }
 }
 
+// A migration's shell step is named by the file NNN_name.step beside it. A step file that names
+// anything but one of the script's step functions (a typo, or another function of the script), or
+// that belongs to no migration of the folder, stops the start before anything runs, naming the
+// file: the pending migration is not applied and the database keeps its version.
+TEST(DbserverStart, RefusesAStepFileNamingAnUnknownFunctionBeforeApplyingAnything) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const int hoje = DmDb::kVersaoDoEsquema;
+  char numero[16];
+  std::snprintf(numero, sizeof numero, "%03d", hoje + 1);
+  const std::string nova = std::string(numero) + "_coluna.sql";
+  const std::string passoNovo = std::string(numero) + "_coluna.step";
+  const std::string coluna = "ALTER TABLE produto ADD COLUMN IF NOT EXISTS teste_passo INT;\n";
+  const std::string conhecidas = " (são: hash_passwords); nada foi aplicado\n";
+  struct Caso {
+    const char* nome;
+    std::string passo;  // the step file written, beside the new migration or over 010's
+    std::string texto;
+    std::string recusa;  // {pasta}: the copy's db/migrations
+  };
+  const Caso casos[] = {
+      {"a function the script does not have", passoNovo, "hash_senhas\n",
+       "dbserver.sh: o passo {pasta}/" + passoNovo + " nomeia \"hash_senhas\", que não é uma função de passo deste "
+       "script" + conhecidas},
+      {"a function of the script that is no step", passoNovo, "# not a step\nremove_dir\n",
+       "dbserver.sh: o passo {pasta}/" + passoNovo + " nomeia \"remove_dir\", que não é uma função de passo deste "
+       "script" + conhecidas},
+      {"two names", passoNovo, "hash_passwords remove_dir\n",
+       "dbserver.sh: o passo {pasta}/" + passoNovo + " nomeia \"hash_passwords remove_dir\", que não é uma função "
+       "de passo deste script" + conhecidas},
+      {"an empty file", passoNovo, "\n",
+       "dbserver.sh: o passo {pasta}/" + passoNovo + " nomeia \"\", que não é uma função de passo deste script" +
+           conhecidas},
+      {"the step of an applied migration mistyped", "010_senhas_hash.step", "hash_password\n",
+       "dbserver.sh: o passo {pasta}/010_senhas_hash.step nomeia \"hash_password\", que não é uma função de passo "
+       "deste script" + conhecidas},
+      {"a step file of no migration", std::string(numero) + "_outra.step", "hash_passwords\n",
+       "dbserver.sh: o passo {pasta}/" + std::string(numero) +
+           "_outra.step não é de nenhuma migração (o passo de NNN_nome.sql se chama NNN_nome.step); nada foi "
+           "aplicado\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_EQ(servidor.start("passos").status, 0);
+    CopiaDoProjeto copia;
+    writeFile(copia.migracao(nova), coluna);
+    writeFile(copia.migracao(c.passo), c.texto);
+    const Saida r = servidor.start("passos", {}, copia.script());
+    std::string esperado = c.recusa;
+    esperado.replace(esperado.find("{pasta}"), 7, (copia.pasta / "db" / "migrations").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.texto, esperado);
+    const auto s = servidor.banco("passos");
+    EXPECT_EQ(valor(s, "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'passos' AND "
+                       "column_name = 'teste_passo'"),
+              "0");
+    EXPECT_EQ(valor(s, "SELECT MAX(VERSAO) FROM schema_versao"), std::to_string(hoje));
+    apagar(servidor.banco(""), "passos");
+    fs::remove(servidor.pasta() / ".loaded-passos");
+  }
+}
+
 // A start never drops a database that holds tables: one without this folder's marker is adopted
 // when it is the program's (and brought up), refused and kept when it is anybody else's; a name in
 // another case is the same database; an absent or empty one is still made and loaded.

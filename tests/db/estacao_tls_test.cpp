@@ -242,7 +242,7 @@ TEST_F(EstacaoTlsTest, TheCopiedFilesNameTheServerAndThePersonsLoginOpensItOverC
   consulta.Memo1 =
       "select substring_index(current_user(), '@', 1), current_role(), variable_value from "
       "information_schema.session_status where variable_name = 'Ssl_cipher'";
-  consulta.Memo1Enter();
+  consulta.executarConsulta();
   EXPECT_TRUE(consultaUi.messages().empty()) << consultaUi.messages()[0];
   ASSERT_EQ(consulta.minhaqry.rowCount(), 1);
   EXPECT_EQ(consulta.minhaqry.data(consulta.minhaqry.index(0, 0)).toString().toStdString(), "corvanexdb.admin");

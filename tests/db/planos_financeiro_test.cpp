@@ -69,7 +69,7 @@ TEST_F(PlanosFinanceiro, APersonsAccountsOpenAndSearchByTheirIndexes) {
       j.cbSituacao = b.situacao;
       j.cbContas = b.contas;
       j.edtDescricao = b.descricao;
-      j.BtnPesquisarClick();
+      j.pesquisar();
     }
   });
   EXPECT_TRUE(planos::semVarredura(enviados));

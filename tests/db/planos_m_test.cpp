@@ -30,7 +30,7 @@ TEST_F(PlanosM, TheGoodsOfTheAnonymousConsumerReadAPageOfTheOpeningAndOfAMonth) 
     mercadorias.idcadastro = 1;
     mercadorias.FormShow();
     mercadorias.carregarMais();
-    mercadorias.BtnPesquisarClick();
+    mercadorias.pesquisar();
   });
   EXPECT_EQ(mercadorias.dataini, inicio);
   EXPECT_GT(mercadorias.DtsModelo.rowCount(), 0);
@@ -68,7 +68,7 @@ TEST_F(PlanosM, ThePersonSearchReadsThePeopleOnceAndNeverAlongTheNameIndex) {
     pesquisa.FormShow();
     pesquisa.CmbTPesq = FrmPesMod::kParecido;
     pesquisa.EdtTexto = "SILVA";
-    pesquisa.SpeedButton1Click();
+    pesquisa.pesquisar();
   });
   EXPECT_GT(pesquisa.qryModelo.rowCount(), 0);
   EXPECT_TRUE(planos::semVarredura(enviados));

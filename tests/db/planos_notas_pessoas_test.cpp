@@ -76,7 +76,7 @@ TEST_F(PlanosNotasPessoas, ThePersonSearchOpensAndSearchesWithoutTheNotes) {
     pesquisa.FormCreate();
     pesquisa.FormShow();
     pesquisa.EdtTexto = "SILVA";
-    pesquisa.SpeedButton1Click();
+    pesquisa.pesquisar();
   });
   EXPECT_GT(pesquisa.qryModelo.rowCount(), 0);
   EXPECT_TRUE(planos::semVarredura(enviados));

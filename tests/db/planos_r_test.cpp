@@ -67,7 +67,7 @@ TEST_F(PlanosDoRelatorioDeNotas, ImprimirOfTheNfceBrowserReadsTheMonthAndAYearBy
   j.FormActivate();
   EXPECT_TRUE(planos::semVarredura(capturar([&] { j.imprimirLista(); })));
   umAno();
-  j.BtnPesquisarClick();
+  j.pesquisar();
   EXPECT_TRUE(planos::semVarredura(capturar([&] { j.imprimirLista(); })));
   ASSERT_EQ(preview.shown.size(), 2u);
 }
@@ -78,7 +78,7 @@ TEST_F(PlanosDoRelatorioDeNotas, ImprimirOfTheNfeBrowserReadsTheMonthAndAYearByT
   j.FormActivate();
   EXPECT_TRUE(planos::semVarredura(capturar([&] { j.imprimirLista(); })));
   umAno();
-  j.BtnPesquisarClick();
+  j.pesquisar();
   EXPECT_TRUE(planos::semVarredura(capturar([&] { j.imprimirLista(); })));
   ASSERT_EQ(preview.shown.size(), 2u);
 }

@@ -50,6 +50,7 @@ CopiaDoProjeto::CopiaDoProjeto(int ate) {
   fs::remove_all(pasta);
   fs::create_directories(pasta / "scripts");
   fs::copy_file(fonte("scripts/dbserver.sh"), pasta / "scripts" / "dbserver.sh");
+  fs::copy(fonte("scripts/dbserver"), pasta / "scripts" / "dbserver", fs::copy_options::recursive);
   fs::copy(fonte("db"), pasta / "db", fs::copy_options::recursive);
   if (ate > 0)
     for (const auto& m : platform::db::listMigrations(pasta / "db" / "migrations"))

@@ -24,9 +24,9 @@ using Ambiente = std::vector<std::pair<std::string, std::string>>;
 Saida dbserver(const std::string& comando, const fs::path& pasta, const Ambiente& ambiente = {},
                const fs::path& script = fonte("scripts/dbserver.sh"));
 
-// A copy of scripts/dbserver.sh and db/ of the source tree, in which a test adds, renames or
-// removes migrations; with `ate`, only the migrations numbered up to it are copied (the script of a
-// program of that version).
+// A copy of scripts/dbserver.sh (with its parts, scripts/dbserver/) and db/ of the source tree, in
+// which a test adds, renames or removes migrations; with `ate`, only the migrations numbered up to
+// it are copied (the script of a program of that version).
 struct CopiaDoProjeto {
   explicit CopiaDoProjeto(int ate = 0);
   ~CopiaDoProjeto();

@@ -92,8 +92,8 @@ class CopiasDaEstacao : public PdvFixture, public testing::WithParamInterface<Ca
     PdvFixture::TearDown();
   }
 
-  std::unique_ptr<FrmCadNFSeDados> caixa(bool envia) {
-    auto p = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  std::unique_ptr<FrmCadNFCeDados> caixa(bool envia) {
+    auto p = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     p->impressoraInstalada = [](const std::string&) { return true; };
     if (!envia) p->substituirEnvio = envioAcertado;
     p->modoNovo = true;
@@ -103,7 +103,7 @@ class CopiasDaEstacao : public PdvFixture, public testing::WithParamInterface<Ca
     return p;
   }
   // One pen rung up and F9; the sale's row.
-  int vender(FrmCadNFSeDados& p) {
+  int vender(FrmCadNFCeDados& p) {
     p.campopesq = 1;
     p.escolherPorDescricao(6);
     p.edtQuantidade = "1";

@@ -30,7 +30,7 @@
 #include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/frm_notas_a_recuperar.h"
 #include "frontend/importacao/notas_a_recuperar.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -135,8 +135,8 @@ class EstacoesRestauracaoTest : public ::testing::Test {
   }
 
   // A till opened afresh that sends what F9 records.
-  std::unique_ptr<FrmCadNFSeDados> caixa(Estacao& e) {
-    auto p = std::make_unique<FrmCadNFSeDados>(*e.fctx, ui);
+  std::unique_ptr<FrmCadNFCeDados> caixa(Estacao& e) {
+    auto p = std::make_unique<FrmCadNFCeDados>(*e.fctx, ui);
     p->impressoraInstalada = [](const std::string&) { return true; };
     p->modoNovo = true;
     p->emit_nfce_id = 1;
@@ -144,7 +144,7 @@ class EstacoesRestauracaoTest : public ::testing::Test {
     p->FormActivate();
     return p;
   }
-  static void vender(FrmCadNFSeDados& p, long long produto, const std::string& qtd) {
+  static void vender(FrmCadNFCeDados& p, long long produto, const std::string& qtd) {
     p.campopesq = 1;
     p.escolherPorDescricao(static_cast<int>(produto));
     p.edtQuantidade = qtd;
@@ -336,7 +336,7 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
   }
   EXPECT_EQ(b->valor("select concat(EMITIDA, ' ', NUMERO) from nfe_dados where NFE_DADOS_ID = " + std::to_string(id2)),
             "S 121");
-  EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), FrmCadNFSeDados::mensagemNumeroOcupado(120)),
+  EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), FrmCadNFCeDados::mensagemNumeroOcupado(120)),
             ui.progressTexts.end());
   EXPECT_EQ(b->valor("select count(*) from arquivolog where ACAO = '" + std::string(nr::kAcaoNumeroOcupado) +
                      "' and CAMPOCHAR = '" + chave + "'"),
@@ -577,7 +577,7 @@ TEST_F(EstacoesRestauracaoTest, TheServerRestartedWhileTheAuthorityHoldsItsAnswe
       // working key): the server being away neither closes the till nor is told again.
       EXPECT_EQ(p->modalResult, ModalResult::None);
       for (const auto& m : mensagens)
-        EXPECT_EQ(m.rfind(FrmCadNFSeDados::kMsgProximaVendaSemBanco, 0), std::string::npos) << mostrado();
+        EXPECT_EQ(m.rfind(FrmCadNFCeDados::kMsgProximaVendaSemBanco, 0), std::string::npos) << mostrado();
       EXPECT_EQ(a->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + id), "N");
     }
     p.reset();

@@ -65,8 +65,8 @@ class EstacoesTest : public PdvFixture {
     PdvFixture::TearDown();
   }
 
-  std::unique_ptr<FrmCadNFSeDados> caixa(FiscalContext& f) {
-    auto p = std::make_unique<FrmCadNFSeDados>(f, ui);
+  std::unique_ptr<FrmCadNFCeDados> caixa(FiscalContext& f) {
+    auto p = std::make_unique<FrmCadNFCeDados>(f, ui);
     p->impressoraInstalada = [](const std::string&) { return true; };
     p->substituirEnvio = envioAcertado;
     p->modoNovo = true;
@@ -75,14 +75,14 @@ class EstacoesTest : public PdvFixture {
     p->FormActivate();
     return p;
   }
-  static void vender(FrmCadNFSeDados& p, int produto, const std::string& qtd) {
+  static void vender(FrmCadNFCeDados& p, int produto, const std::string& qtd) {
     p.campopesq = 1;
     p.escolherPorDescricao(produto);
     p.edtQuantidade = qtd;
     p.adicionarItem();
   }
   // The split window of the till's pending sale, paid with (type, amount) pairs and kept.
-  void dividir(FrmCadNFSeDados& p, FiscalContext& f, const std::vector<std::pair<const char*, const char*>>& pagos) {
+  void dividir(FrmCadNFCeDados& p, FiscalContext& f, const std::vector<std::pair<const char*, const char*>>& pagos) {
     FrmCadNfePagamento s(f.app, f.dmNFE, ui);
     s.FormCreate();
     s.iddanota = p.chavePagamentos;
@@ -127,7 +127,7 @@ class EstacoesTest : public PdvFixture {
   }
 
   std::unique_ptr<Estacao> outra;
-  std::unique_ptr<FrmCadNFSeDados> pdvB;
+  std::unique_ptr<FrmCadNFCeDados> pdvB;
   std::unique_ptr<FrmCadNfeDados> nfeA, nfeB;
 };
 
@@ -279,20 +279,20 @@ TEST_F(EstacoesTest, TwoNFeDraftsSavedOneAfterTheOtherAndAtOnceTakeNAndNPlusOne)
   EXPECT_EQ(nfeA->idnfe, 0);
   item(*nfeA, 6, 1, 10);
   item(*nfeB, 7, 2, 2.5);
-  ASSERT_TRUE(nfeB->Gravar());
-  ASSERT_TRUE(nfeA->Gravar());
+  ASSERT_TRUE(nfeB->gravarNota());
+  ASSERT_TRUE(nfeA->gravarNota());
   EXPECT_EQ(nfeB->nota().fieldByName("NUMERO").toInt(), 1);
   EXPECT_EQ(nfeA->nota().fieldByName("NUMERO").toInt(), 2);
   EXPECT_NE(nfeA->idnfe, nfeB->idnfe);
   // A second save of the same note keeps its number.
-  ASSERT_TRUE(nfeA->Gravar());
+  ASSERT_TRUE(nfeA->gravarNota());
   EXPECT_EQ(scalar("select group_concat(NUMERO order by NUMERO) from nfe_dados where MODELO = 55"), "1,2");
   EXPECT_EQ(numeroInfo(1), "2");
   // One after the other in one window's life.
   nfeA->FormDestroy();
   nfeA = nfe(*fctx);
   item(*nfeA, 8, 1, 4);
-  ASSERT_TRUE(nfeA->Gravar());
+  ASSERT_TRUE(nfeA->gravarNota());
   EXPECT_EQ(nfeA->nota().fieldByName("NUMERO").toInt(), 3);
   EXPECT_EQ(scalar("select count(*) from nfe_fatura"), "0");
   EXPECT_EQ(scalar("select NFE_DADOS_ID from nfe_frete where NFE_DADOS_ID = " + std::to_string(nfeA->idnfe)),
@@ -302,10 +302,10 @@ TEST_F(EstacoesTest, TwoNFeDraftsSavedOneAfterTheOtherAndAtOnceTakeNAndNPlusOne)
 TEST_F(EstacoesTest, AnOldDraftSharingItsNumberIsRenumberedAtItsNextSaveAndTheWindowSaysSo) {
   nfeA = nfe(*fctx);
   item(*nfeA, 6, 1, 10);
-  ASSERT_TRUE(nfeA->Gravar());
+  ASSERT_TRUE(nfeA->gravarNota());
   nfeB = nfe(outra->fctx);
   item(*nfeB, 7, 1, 2.5);
-  ASSERT_TRUE(nfeB->Gravar());
+  ASSERT_TRUE(nfeB->gravarNota());
   const int antigo = nfeB->idnfe;
   nfeB->FormDestroy();
   nfeB.reset();
@@ -315,13 +315,13 @@ TEST_F(EstacoesTest, AnOldDraftSharingItsNumberIsRenumberedAtItsNextSaveAndTheWi
   nfeB = std::make_unique<FrmCadNfeDados>(outra->fctx, ui);
   nfeB->novo = antigo;
   nfeB->FormActivate();
-  ASSERT_TRUE(nfeB->Gravar());
+  ASSERT_TRUE(nfeB->gravarNota());
   EXPECT_EQ(ui.messages().back(), "A numeração da nota foi alterada de 1 para 3: o número 1 já estava em uso.");
   EXPECT_EQ(scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + std::to_string(antigo)), "3");
   EXPECT_EQ(numeroInfo(1), "3");
   // The first draft keeps its number: nobody else holds it now.
   ui.shown.clear();
-  ASSERT_TRUE(nfeA->Gravar());
+  ASSERT_TRUE(nfeA->gravarNota());
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + std::to_string(nfeA->idnfe)), "1");
 }
@@ -349,7 +349,7 @@ TEST_F(EstacoesTest, ANoteWindowATillAndAnNFeWindowSaveInEveryOrderEachWhole) {
       } else if (passo == 1) {
         ASSERT_TRUE(p->concluirVenda());
       } else {
-        ASSERT_TRUE(n->Gravar());
+        ASSERT_TRUE(n->gravarNota());
       }
     }
     const std::string idNota = nota->qryEditNota.NUM_NOTA;

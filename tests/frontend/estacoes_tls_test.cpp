@@ -17,7 +17,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "platform/clock.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
@@ -95,11 +95,11 @@ class EstacoesTlsTest : public ::testing::Test {
     ui.shown.clear();
   }
 
-  std::unique_ptr<FrmCadNFSeDados> caixa(FiscalContext& f) {
-    auto p = std::make_unique<FrmCadNFSeDados>(f, ui);
+  std::unique_ptr<FrmCadNFCeDados> caixa(FiscalContext& f) {
+    auto p = std::make_unique<FrmCadNFCeDados>(f, ui);
     p->impressoraInstalada = [](const std::string&) { return true; };
     // The send stands in as settled: the sale keeps the 'N' and the key F9 wrote.
-    p->substituirEnvio = [](FrmCadNFSeDados& j) {
+    p->substituirEnvio = [](FrmCadNFCeDados& j) {
       j.fctx.app.dmDb.executarSql("call vondrel_apagar_marca_incerta(?)", {j.idnfe});
     };
     p->modoNovo = true;
@@ -108,7 +108,7 @@ class EstacoesTlsTest : public ::testing::Test {
     p->FormActivate();
     return p;
   }
-  static void vender(FrmCadNFSeDados& p, long long produto, const std::string& qtd) {
+  static void vender(FrmCadNFCeDados& p, long long produto, const std::string& qtd) {
     p.campopesq = 1;
     p.escolherPorDescricao(static_cast<int>(produto));
     p.edtQuantidade = qtd;
@@ -169,8 +169,8 @@ TEST_F(EstacoesTlsTest, TwoTillsRingingUpAtOnceRecordEverySaleWholeWithNoNumberO
     vender(*pb, produtos[1], "3");  // 7,50
     vender(*pb, produtos[0], "1");  // 10,00
     vender(*pa, produtos[1], "1");  // 2,50
-    FrmCadNFSeDados& primeiro = r % 2 ? *pb : *pa;
-    FrmCadNFSeDados& segundo = r % 2 ? *pa : *pb;
+    FrmCadNFCeDados& primeiro = r % 2 ? *pb : *pa;
+    FrmCadNFCeDados& segundo = r % 2 ? *pa : *pb;
     ASSERT_TRUE(primeiro.concluirVenda());
     const std::string id1 = a->valor("select max(NFE_DADOS_ID) from nfe_dados");
     ASSERT_TRUE(segundo.concluirVenda());
@@ -213,13 +213,13 @@ TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTh
   item(*na, produtos[0], 1, 10);
   item(*nb, produtos[1], 2, 2.5);
   item(*nb, produtos[0], 1, 10);
-  ASSERT_TRUE(nb->Gravar());
-  ASSERT_TRUE(na->Gravar());
+  ASSERT_TRUE(nb->gravarNota());
+  ASSERT_TRUE(na->gravarNota());
   EXPECT_EQ(nb->nota().fieldByName("NUMERO").toInt(), 1);
   EXPECT_EQ(na->nota().fieldByName("NUMERO").toInt(), 2);
   EXPECT_NE(na->idnfe, nb->idnfe);
-  ASSERT_TRUE(na->Gravar());
-  ASSERT_TRUE(nb->Gravar());
+  ASSERT_TRUE(na->gravarNota());
+  ASSERT_TRUE(nb->gravarNota());
   EXPECT_EQ(a->valor("select group_concat(NUMERO order by NUMERO) from nfe_dados where MODELO = 55"), "1,2");
   EXPECT_EQ(a->valor("select NUMERO from nfe_info where TIPOIMPRESSAO = 1"), "2");
   // Each draft whole, with its own items and freight row.
@@ -263,7 +263,7 @@ class EstacoesTlsEnvioTest : public EstacoesTlsTest {
     enviarNFCePara(*a, sefaz);
     enviarNFCePara(*b, sefaz);
   }
-  std::unique_ptr<FrmCadNFSeDados> caixaQueEnvia(Estacao& e) {
+  std::unique_ptr<FrmCadNFCeDados> caixaQueEnvia(Estacao& e) {
     auto p = caixa(*e.fctx);
     p->substituirEnvio = nullptr;
     return p;
@@ -350,7 +350,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
     } fimDoEnvio{sefaz, envio};
     // The till sends the note F9 signed and stored; its program ends while the answer is held,
     // so nothing of the answer is ever recorded by it.
-    p->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    p->substituirEnvio = [&](FrmCadNFCeDados& j) {
       fiscal::FyxoNFe* nfe = &j.componente().NFe();
       envio = std::thread([nfe] {
         try {
@@ -478,7 +478,7 @@ TEST_F(EstacoesTlsEnvioTest, F9FailingAfterTheSignatureLeavesNoRowNoDocumentAndN
       p->concluirVenda();
       ADD_FAILURE() << "F9 recorded a note its certificate may not sign";
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(FrmCadNFSeDados::kMsgNaoGerou, 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(FrmCadNFCeDados::kMsgNaoGerou, 0), 0u) << e.what();
     }
     EXPECT_TRUE(p->vendaAberta);
     nada();

@@ -96,7 +96,7 @@ const std::vector<Caso>& casos() {
       {"main window: backup", "Backup", 1, nullptr, [](Estacao& e) { e.principal.fazerbackup(); }},
       {"people list: Visualizar Emitente", "Emitente", 1, janela::FrmCadEmitente,
        [](Estacao& e) { e.pessoas.VisualizarEmitenteClick(); }},
-      {"people list: Excluir", "Excluir", 1, nullptr, [](Estacao& e) { e.pessoas.BtnExcluirClick(); }},
+      {"people list: Excluir", "Excluir", 1, nullptr, [](Estacao& e) { e.pessoas.excluir(); }},
       {"NFC-e list: Ajustes", "Configurações da NF-e", 1, janela::FrmConfigNfe,
        [](Estacao& e) { e.nfce.abrirAjustes(); }},
       {"NFC-e list: Cancelar NFC-e", "Cancelar NFC-e", 1, nullptr, [](Estacao& e) { e.nfce.cancelarNFCe(); }},
@@ -113,7 +113,7 @@ const std::vector<Caso>& casos() {
        [](Estacao& e) { e.nfce.resgatarXml(); }},
       {"NFC-e list: Notas a recuperar", "Notas a recuperar", 1, janela::FrmNotasARecuperar,
        [](Estacao& e) { e.nfce.notasARecuperar(); }},
-      {"product list: Novo", "Novo produto", 2, janela::FrmCadProduto, [](Estacao& e) { e.produtos.BtnNovoClick(); }},
+      {"product list: Novo", "Novo produto", 2, janela::FrmCadProduto, [](Estacao& e) { e.produtos.novo(); }},
       {"main window: Cadastro de Produtos (window surface)", "Novo produto", 2, janela::FrmCadProduto,
        [](Estacao& e) { e.principal.abrir("btnCadProduto"); }},
   };

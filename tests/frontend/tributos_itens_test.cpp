@@ -284,12 +284,12 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductS
       continue;
     const long long id = produtoDoCaso(c);
     // A fresh point of sale lists the new product.
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     int idnfe = 0;
     std::string xml;
     fiscal::nfe::NFe nfe;
-    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
       idnfe = j.idnfe;
       j.GerarNFCe();
       fiscal::NotaFiscal& nf = j.componente().NFe().NotasFiscais().Items(0);
@@ -338,7 +338,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
       janela->edtDesconti = 0;
       janela->inserirItem();
     }
-    ASSERT_TRUE(janela->Gravar());
+    ASSERT_TRUE(janela->gravarNota());
     fiscal::FyxoNFe& componente = janela->componente().NFe();
     componente.NotasFiscais().Clear();
     ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}}));
@@ -372,7 +372,7 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   EXPECT_DOUBLE_EQ(janela->nota().fieldByName("ICMS_BC").toDouble(), 30.0);
   EXPECT_DOUBLE_EQ(janela->nota().fieldByName("VALOR_ICMS").toDouble(), 5.4);
   janela->setCampo(janela->nota(), "VALOR_FRETE", 4.0);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   fiscal::FyxoNFe& componente = janela->componente().NFe();
   componente.NotasFiscais().Clear();
   ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}}));
@@ -409,7 +409,7 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
       {cst45, "O produto PORCA tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."},
       {cofins, "A alíquota de COFINS do produto ARRUELA não é um número: '7,6,0'"},
   };
-  pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
   pdv->impressoraInstalada = [](const std::string&) { return true; };
   pdv->modoNovo = true;
   pdv->emit_nfce_id = 1;
@@ -482,7 +482,7 @@ TEST_F(TributosItensTest, AProductWithoutPisOrCofinsSituationIsRefusedAtTheTillA
   };
   const long long simples = produto(1, "SIMPLES SEM PIS", {{"PIS_CST", ""}, {"COFINSNT_CST", ""}});
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
-  pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
   pdv->impressoraInstalada = [](const std::string&) { return true; };
   pdv->substituirEnvio = envioAcertado;
   pdv->modoNovo = true;
@@ -514,7 +514,7 @@ TEST_F(TributosItensTest, AProductWithoutPisOrCofinsSituationIsRefusedAtTheTillA
   } catch (const std::exception& e) {
     erro = e.what();
   }
-  EXPECT_EQ(erro, std::string(FrmCadNFSeDados::kMsgNaoGerou) + recusa("BORRACHA"));
+  EXPECT_EQ(erro, std::string(FrmCadNFCeDados::kMsgNaoGerou) + recusa("BORRACHA"));
   EXPECT_EQ(linhas("nfe_dados"), 0);
   EXPECT_EQ(linhas("nfe_produto_nota"), 0);
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
@@ -525,7 +525,7 @@ TEST_F(TributosItensTest, AProductWithoutPisOrCofinsSituationIsRefusedAtTheTillA
   // The Simples Nacional reads the empty lists as 01, as it did.
   db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
   pdv->excluirItem();
-  pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
   pdv->impressoraInstalada = [](const std::string&) { return true; };
   pdv->modoNovo = true;
   pdv->emit_nfce_id = 1;

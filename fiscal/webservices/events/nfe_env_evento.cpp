@@ -8,6 +8,7 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/vocabulary/state_table.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
 #include "platform/text.h"
@@ -146,37 +147,11 @@ void copiarDetalhe(TpcnTpEvento tipo, const DetEvento& de, DetEvento& para) {
   }
 }
 
-// The events of a message in order: each one's text from "<evento " up to its "</evento>".
-std::vector<std::string_view> cortarEventos(std::string_view corpo) {
+// The events of a message in order, each as written.
+std::vector<std::string_view> cortarEventos(const XmlOriginal& mensagem) {
   std::vector<std::string_view> eventos;
-  size_t de = corpo.find("<evento ");
-  while (de != std::string_view::npos) {
-    const size_t fim = corpo.find("</evento>", de);
-    if (fim == std::string_view::npos) break;
-    eventos.push_back(corpo.substr(de, fim + 9 - de));
-    de = corpo.find("<evento ", fim + 9);
-  }
+  for (const auto* e : mensagem.todos("evento")) eventos.push_back(mensagem.original(e));
   return eventos;
-}
-
-// The element `nome` of a text the program wrote itself, tags included; empty when absent.
-std::string_view elemento(std::string_view texto, std::string_view nome) {
-  const size_t de = texto.find("<" + std::string(nome));
-  if (de == std::string_view::npos) return {};
-  const std::string fecha = "</" + std::string(nome) + ">";
-  const size_t fim = texto.find(fecha, de);
-  if (fim == std::string_view::npos) return {};
-  return texto.substr(de, fim + fecha.size() - de);
-}
-
-// The content of such an element, tags excluded.
-std::string_view conteudo(std::string_view texto, std::string_view nome) {
-  const std::string_view e = elemento(texto, nome);
-  if (e.empty()) return {};
-  const size_t abre = e.find('>');
-  const size_t fecha = e.rfind("</");
-  if (abre == std::string_view::npos || fecha == std::string_view::npos || fecha < abre) return {};
-  return e.substr(abre + 1, fecha - abre - 1);
 }
 
 }  // namespace
@@ -308,24 +283,22 @@ void NFeEnvEvento::DefinirDadosMsg() {
       FEvento.Evento.Items(i).InfEvento.id = lote.Evento.Items(i).InfEvento.id;
   }
 
-  const size_t inicioEventos = xmlSemAssinatura.find("<evento ");
+  const XmlOriginal semAssinatura(xmlSemAssinatura);
+  const std::vector<std::string_view> eventos = cortarEventos(semAssinatura);
+  const size_t inicioEventos = eventos.empty() ? std::string::npos : semAssinatura.primeiro("evento")->inicio;
   std::string cabecalho = xmlSemAssinatura.substr(0, inicioEventos);
   std::string declaracao;
   std::string assinados;
-  if (inicioEventos != std::string::npos) {
-    const size_t fimLote = xmlSemAssinatura.rfind("</envEvento>");
-    const size_t tamanho = fimLote == std::string::npos ? std::string::npos : fimLote - inicioEventos;
-    // Each event is signed on its own: its Signature goes inside its evento and refers to its Id.
-    for (std::string_view evento : cortarEventos(std::string_view(xmlSemAssinatura).substr(inicioEventos, tamanho))) {
-      std::string assinado = assinarEvento(std::string(evento));
-      // A declaration the signer puts in front goes before the whole message, never inside it.
-      const size_t fimDeclaracao = assinado.rfind("<?xml", 0) == 0 ? assinado.find("?>") : std::string::npos;
-      if (fimDeclaracao != std::string::npos) {
-        if (declaracao.empty()) declaracao = assinado.substr(0, fimDeclaracao + 2);
-        assinado.erase(0, fimDeclaracao + 2);
-      }
-      assinados += assinado;
+  // Each event is signed on its own: its Signature goes inside its evento and refers to its Id.
+  for (std::string_view evento : eventos) {
+    std::string assinado = assinarEvento(std::string(evento));
+    // A declaration the signer puts in front goes before the whole message, never inside it.
+    const size_t fimDeclaracao = assinado.rfind("<?xml", 0) == 0 ? assinado.find("?>") : std::string::npos;
+    if (fimDeclaracao != std::string::npos) {
+      if (declaracao.empty()) declaracao = assinado.substr(0, fimDeclaracao + 2);
+      assinado.erase(0, fimDeclaracao + 2);
     }
+    assinados += assinado;
   }
   cabecalho = declaracao + cabecalho;
   DadosMsg = cabecalho + assinados + "</envEvento>";
@@ -345,14 +318,15 @@ void NFeEnvEvento::DefinirDadosMsg() {
 void NFeEnvEvento::validarDetalhes(const std::string& xmlSemAssinatura, const std::vector<TSchemaNFe>& schemas) {
   DFeSSL* ssl = SSL();
   const double versao = nfe::StringToFloatDef(VersaoServico, 0);
-  const auto eventos = cortarEventos(xmlSemAssinatura);
+  const XmlOriginal semAssinatura(xmlSemAssinatura);
+  const auto eventos = semAssinatura.todos("evento");
   for (size_t i = 0; i < eventos.size() && i < schemas.size(); ++i) {
-    const std::string_view detalhe = elemento(eventos[i], "detEvento");
-    if (detalhe.empty()) continue;
+    const auto* detalhe = semAssinatura.primeiro("detEvento", eventos[i]);
+    if (!detalhe) continue;
     // Each detail against its own type's schema, so a batch may mix types.
     const std::string documento = "<detEvento versao=\"" + VersaoServico + "\" xmlns=\"" +
                                   NFeOwner().GetNameSpaceURI() + "\">" +
-                                  std::string(conteudo(eventos[i], "detEvento")) + "</detEvento>";
+                                  std::string(semAssinatura.conteudoOriginal(detalhe)) + "</detEvento>";
     Msg.clear();
     const std::string arquivo = NFeOwner().GerarNomeArqSchemaEvento(schemas[i], versao);
     if (!ssl || !ssl->Validar(documento, arquivo, Msg))
@@ -362,16 +336,18 @@ void NFeEnvEvento::validarDetalhes(const std::string& xmlSemAssinatura, const st
 
 std::string NFeEnvEvento::montarProcEvento(int indiceEvento, const std::string& infEventoRetorno) {
   const std::string V = NFeOwner().LerVersaoDeParams(LayNFeEvento);
-  const auto eventos = cortarEventos(DadosMsg);
-  const std::string_view evento =
-      indiceEvento < static_cast<int>(eventos.size()) ? eventos[indiceEvento] : std::string_view();
+  const XmlOriginal mensagem(DadosMsg);
+  const auto eventos = mensagem.todos("evento");
+  const XmlOriginal::Elemento* evento =
+      indiceEvento >= 0 && indiceEvento < static_cast<int>(eventos.size()) ? eventos[indiceEvento] : nullptr;
+  const XmlOriginal::Elemento* assinatura = evento ? mensagem.primeiro("Signature", evento) : nullptr;
   std::string proc;
-  proc.reserve(evento.size() + infEventoRetorno.size() + 256);
+  proc.reserve(mensagem.original(evento).size() + infEventoRetorno.size() + 256);
   proc += "<procEventoNFe versao=\"" + V + "\" xmlns=\"" + NFeOwner().GetNameSpaceURI() + "\">";
   proc += "<evento versao=\"" + V + "\">";
-  proc += elemento(evento, "infEvento");
+  proc += evento ? mensagem.original(mensagem.primeiro("infEvento", evento)) : std::string_view();
   proc += "<Signature xmlns=\"" + std::string(nfe::kXmlDSigNamespace) + "\">";
-  proc += conteudo(evento, "Signature");
+  proc += mensagem.conteudoOriginal(assinatura);
   proc += "</Signature></evento>";
   proc += "<retEvento versao=\"" + V + "\">";
   proc += infEventoRetorno;

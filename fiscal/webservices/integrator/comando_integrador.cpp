@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "fiscal/nfe/leitor.h"
+#include "fiscal/vocabulary/leitor_xml.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/integrator/fyxo_integrador.h"
 #include "fiscal/webservices/integrator/tempo_integrador.h"
 #include "fiscal/webservices/services/espera.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace fiscal::webservices {
 
@@ -37,16 +40,6 @@ std::string comSeparador(const std::string& valor) {
   std::string r = aparar(valor);
   if (!r.empty() && r.back() != '/') r += '/';
   return r;
-}
-
-bool temElemento(const std::string& baixo, const std::string& nome) {
-  for (size_t p = baixo.find("<" + nome); p != std::string::npos; p = baixo.find("<" + nome, p + 1)) {
-    size_t f = p + 1 + nome.size();
-    if (f < baixo.size() && (baixo[f] == '>' || baixo[f] == ' ' || baixo[f] == '/' || baixo[f] == '\t' ||
-                             baixo[f] == '\r' || baixo[f] == '\n'))
-      return true;
-  }
-  return false;
 }
 
 // Lines as the integrator's Windows tools give them: each ended by CR LF.
@@ -225,11 +218,12 @@ std::string ComandoIntegrador::AguardaArqResposta(int32_t numeroSessao) {
       leitura = lerArquivo(arquivo, texto);
     }
     if (leitura != Leitura::Lido) continue;
-    if (texto.find("<Identificador") == std::string::npos) continue;
-    nfe::Leitor leitor;
-    leitor.setArquivo(texto);
-    if (leitor.rExtrai(1, "Identificador").empty()) continue;
-    std::string valor = leitor.rCampo(tcStr, "Valor").AsString();
+    // The session's number, read from the parsed reply: its Identificador element (that exact
+    // name) and the Valor inside it, in any letter case.
+    const XmlOriginal resposta(texto);
+    const XmlOriginal::Elemento* identificador = resposta.primeiro("Identificador");
+    if (!identificador) continue;
+    const std::string valor = platform::trim(LeitorXml(resposta.original(identificador)).texto("Valor"));
     if (valor.find_first_of("0123456789") == std::string::npos) continue;
     if (InteiroDoTexto(valor) != numeroSessao) continue;
     fs::remove(arquivo, ec);
@@ -238,17 +232,16 @@ std::string ComandoIntegrador::AguardaArqResposta(int32_t numeroSessao) {
   return {};
 }
 
+// The reply read as XML, its element names in any letter case; a reply that does not parse has
+// none of them and is returned whole.
 std::string ComandoIntegrador::PegaResposta(const std::string& Resp) {
-  const std::string baixo = minusculas(Resp);
-  nfe::Leitor leitor;
-  leitor.setArquivo(Resp);
-  leitor.setGrupo(leitor.Arquivo());
+  const LeitorXml leitor(Resp);
   std::string conteudo;
-  if (temElemento(baixo, "retorno"))
-    conteudo = leitor.rCampo(tcStr, "retorno").AsString();
-  else if (temElemento(baixo, "resposta"))
-    conteudo = leitor.rCampo(tcStr, "Resposta").AsString();
-  if (temElemento(baixo, "erro")) FErro = leitor.rCampo(tcStr, "Erro").AsString();
+  if (const LeitorXml::No retorno = leitor.primeiro("retorno"))
+    conteudo = platform::trim(LeitorXml::conteudo(retorno));
+  else if (const LeitorXml::No resposta = leitor.primeiro("Resposta"))
+    conteudo = platform::trim(LeitorXml::conteudo(resposta));
+  if (const LeitorXml::No erro = leitor.primeiro("Erro")) FErro = platform::trim(LeitorXml::conteudo(erro));
   if (conteudo.empty() && FErro.empty()) return Resp;
   return conteudo;
 }

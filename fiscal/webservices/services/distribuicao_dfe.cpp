@@ -133,7 +133,7 @@ bool DistribuicaoDFe::TratarResposta() {
   RetWS = ExtrairConteudo(RetornoWS, {"nfeDistDFeInteresseResult", "nfeResultMsg"});
   VerificarSemResposta();
 
-  FretDistDFeInt.Leitor.setArquivo(DecodificarEntidadesHTML(RetWS));
+  FretDistDFeInt.Leitor.setArquivo(DecodificarResultadoXML(RetWS));
   FretDistDFeInt.LerXml();
 
   auto& arquivos = FPConfiguracoesNFe().Arquivos();

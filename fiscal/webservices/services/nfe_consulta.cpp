@@ -8,6 +8,7 @@
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/vocabulary/layout_nfe.h"
 #include "fiscal/vocabulary/state_table.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/services/cons_sit_nfe.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
 #include "fiscal/webservices/services/protocolo_nota.h"
@@ -33,15 +34,11 @@ bool soDigitos(std::string_view s) {
   return !s.empty();
 }
 
-// The text between the first "<tag>" and the next "</tag>"; "" when absent.
-std::string conteudoLiteral(const std::string &texto, const std::string &tag) {
-  const size_t a = texto.find("<" + tag + ">");
-  if (a == std::string::npos)
-    return {};
-  const size_t inicio = a + tag.size() + 2;
-  const size_t b = texto.find("</" + tag + ">", inicio);
-  return b == std::string::npos ? std::string()
-                                : texto.substr(inicio, b - inicio);
+std::string juntos(const std::vector<std::string> &eventos) {
+  std::string texto;
+  for (const std::string &e : eventos)
+    texto += e;
+  return texto;
 }
 
 } // namespace
@@ -145,13 +142,12 @@ std::string NFeConsulta::GerarPrefixoArquivo() {
   return platform::trim(FNFeChave);
 }
 
-std::string NFeConsulta::textoDosEventos() const {
-  const size_t de = RetWS.find("<procEventoNFe");
-  if (de == std::string::npos)
-    return {};
-  const size_t ate = RetWS.find("</retConsSitNFe", de);
-  return RetWS.substr(de,
-                      ate == std::string::npos ? std::string::npos : ate - de);
+std::vector<std::string> NFeConsulta::eventosDaResposta() const {
+  std::vector<std::string> eventos;
+  const XmlOriginal resposta(RetWS);
+  for (const auto *e : resposta.todos("procEventoNFe"))
+    eventos.emplace_back(resposta.original(e));
+  return eventos;
 }
 
 bool NFeConsulta::TratarResposta() {
@@ -230,9 +226,8 @@ bool NFeConsulta::TratarResposta() {
 
   auto &arquivos = FPConfiguracoesNFe().Arquivos();
   if (FNotasFiscais.Count() == 0) {
-    const std::string eventos = textoDosEventos();
-    if (ExtrairEventos && arquivos.Salvar() &&
-        !ExtrairConteudo(RetWS, {"procEventoNFe"}).empty())
+    const std::vector<std::string> eventos = eventosDaResposta();
+    if (ExtrairEventos && arquivos.Salvar() && !eventos.empty())
       SalvarEventos(eventos);
     return resultado;
   }
@@ -289,23 +284,23 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
       registro.cMsg = p.cMsg;
       registro.xMsg = p.xMsg;
       registro.Versao = ret.versao;
-      // The protocol element was written again by the XML layer, so its
-      // attributes are in double quotes and its texts (an apostrophe in
-      // xMotivo) are as the authority sent them.
+      // The protocol element as the authority wrote it (its quotes and its
+      // texts, an apostrophe in xMotivo, as sent).
       protocolo::MontarNFeProc(c, nota, nota.XMLOriginal(), ret.XMLprotNFe,
                                ret.versao.empty() ? VersaoServico : ret.versao);
     }
   }
 
   FRetNFeDFe.clear();
-  const std::string eventos = textoDosEventos();
-  if (!eventos.empty() && !ExtrairConteudo(RetWS, {"procEventoNFe"}).empty()) {
-    const std::string procNFe =
-        ExtrairConteudo(nota.XMLOriginal(), {"nfeProc"});
+  const std::vector<std::string> eventos = eventosDaResposta();
+  if (!eventos.empty()) {
+    const XmlOriginal processada(nota.XMLOriginal());
+    const std::string_view procNFe =
+        processada.conteudoOriginal(processada.primeiro("nfeProc"));
     FRetNFeDFe = std::string(kDeclaracao) + "<NFeDFe><procNFe versao=\"" +
-                 ret.versao + "\">" + procNFe +
+                 ret.versao + "\">" + std::string(procNFe) +
                  "</procNFe><procEventoNFe versao=\"" + ret.versao + "\">" +
-                 eventos + "</procEventoNFe></NFeDFe>";
+                 juntos(eventos) + "</procEventoNFe></NFeDFe>";
   }
 
   if (!conf.Arquivos().Salvar() || !atualizar)
@@ -331,33 +326,24 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
     SalvarEventos(eventos);
 }
 
-void NFeConsulta::SalvarEventos(const std::string &eventos) {
+void NFeConsulta::SalvarEventos(const std::vector<std::string> &eventos) {
   FyxoNFe &c = NFeOwner();
   auto &arquivos = FPConfiguracoesNFe().Arquivos();
-  const std::string abertura = "<procEventoNFe",
-                    fechamento = "</procEventoNFe>";
-  // One pass: each event is cut where it stands and the search goes on after
-  // it.
-  for (size_t de = eventos.find(abertura); de != std::string::npos;
-       de = eventos.find(abertura, de)) {
-    const size_t fim = eventos.find(fechamento, de);
-    if (fim == std::string::npos)
-      break;
-    const std::string evento = eventos.substr(de, fim + fechamento.size() - de);
-    de = fim + fechamento.size();
-
+  for (const std::string &evento : eventos) {
+    const XmlOriginal lido(evento);
     const std::string texto =
         "<procEventoNFe versao=\"" + Fversao + "\" xmlns=\"" +
         std::string(nfe::kNFeNamespace) + "\">" +
-        ExtrairConteudo(evento, {"procEventoNFe"}) + "</procEventoNFe>";
+        std::string(lido.conteudoOriginal(lido.raiz())) + "</procEventoNFe>";
     // The name comes from the reply: only an Id of 52 digits (type, key,
     // sequence) names a file, so a garbled reply can never put a folder or ".."
     // into the path.
     std::string nome;
-    const size_t id = texto.find("Id=");
-    if (id != std::string::npos && id + 6 + 52 <= texto.size() &&
-        soDigitos(std::string_view(texto).substr(id + 6, 52)))
-      nome = texto.substr(id + 6, 52);
+    const std::string id =
+        XmlOriginal::atributo(lido.primeiro("infEvento"), "Id").value_or("");
+    if (id.size() == 54 && id.rfind("ID", 0) == 0 &&
+        soDigitos(std::string_view(id).substr(2)))
+      nome = id.substr(2);
     if (nome.empty()) {
       const platform::DateTime agora = Relogio().now();
       char carimbo[32];
@@ -368,11 +354,10 @@ void NFeConsulta::SalvarEventos(const std::string &eventos) {
     }
     bool ok = false;
     const TpcnTpEvento tipo =
-        StrToTpEventoNFe(ok, conteudoLiteral(texto, "tpEvento"));
+        StrToTpEventoNFe(ok, lido.valor("tpEvento").value_or(""));
     const std::string pasta = comDelimitador(
-        arquivos.GetPathEvento(tipo, conteudoLiteral(texto, "CNPJ")));
-    if (!texto.empty())
-      c.Gravar(nome + "-procEventoNFe.xml", texto, pasta, true);
+        arquivos.GetPathEvento(tipo, lido.valor("CNPJ").value_or("")));
+    c.Gravar(nome + "-procEventoNFe.xml", texto, pasta, true);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fiscal/nfe/proc_nfe.h"
 #include "fiscal/webservices/services/nfe_web_service.h"
@@ -66,10 +67,10 @@ protected:
 private:
   // Applies the reply to the queried note and saves what the settings ask for.
   void atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret);
-  // Every procEventoNFe of the events text as a file of its own in the events
-  // folder.
-  void SalvarEventos(const std::string &eventos);
-  std::string textoDosEventos() const;
+  // Every procEventoNFe of the reply as a file of its own in the events folder.
+  void SalvarEventos(const std::vector<std::string> &eventos);
+  // The reply's procEventoNFe elements, each as the authority wrote it.
+  std::vector<std::string> eventosDaResposta() const;
 
   NotasFiscais &FNotasFiscais;
   std::string FNFeChave;

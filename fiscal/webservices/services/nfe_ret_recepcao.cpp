@@ -101,7 +101,7 @@ void ReciboNFeWebService::lerResposta() {
   VerificarSemResposta();
   RetConsReciDFe &ret = *FNFeRetorno;
   // A result delivered as escaped text becomes markup again.
-  ret.Leitor.setArquivo(DecodificarEntidadesHTML(RetWS));
+  ret.Leitor.setArquivo(DecodificarResultadoXML(RetWS));
   ret.LerXML();
   Fversao = ret.versao;
   FTpAmb = ret.tpAmb;

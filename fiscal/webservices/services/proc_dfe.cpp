@@ -1,7 +1,5 @@
 #include "fiscal/webservices/services/proc_dfe.h"
 
-#include <libxml/parser.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,10 +7,9 @@
 
 #include "fiscal/nfe/arquivo_texto.h"
 #include "fiscal/nfe/fuso_horario.h"
-#include "fiscal/nfe/xml_document.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/state_table.h"
-#include "fiscal/webservices/services/leitura_resposta.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -21,33 +18,18 @@ namespace {
 
 constexpr const char *kArquivoNaoEncontrado = "Arquivo não encontrado";
 
-struct LiberarDocumento {
-  void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
-};
-
 bool existe(const std::string &caminho) {
   std::error_code ec;
   return !caminho.empty() && std::filesystem::is_regular_file(caminho, ec);
 }
 
-// The text between the first `de` and the next `ate` after it; "" when either
-// is missing.
-std::string entre(const std::string &texto, const std::string &de,
-                  const std::string &ate) {
-  const size_t a = texto.find(de);
-  if (a == std::string::npos)
-    return {};
-  const size_t inicio = a + de.size();
-  const size_t b = texto.find(ate, inicio);
-  return b == std::string::npos ? std::string()
-                                : texto.substr(inicio, b - inicio);
-}
-
-// "<tag>" + what the text holds between its first "<tag>" and the next "</tag>"
-// + "</tag>".
-std::string PreencherTAG(const std::string &tag, const std::string &texto) {
-  return "<" + tag + ">" + entre(texto, "<" + tag + ">", "</" + tag + ">") +
-         "</" + tag + ">";
+// "<tag>" + what the first element `tag` of the parsed text holds, as written,
+// + "</tag>"; an absent element gives an empty one.
+std::string PreencherTAG(const std::string &tag, const XmlOriginal &texto,
+                         const XmlOriginal::Elemento *de = nullptr) {
+  return "<" + tag + ">" +
+         std::string(texto.conteudoOriginal(texto.primeiro(tag, de))) + "</" +
+         tag + ">";
 }
 
 std::string elemento(const std::string &tag, const std::string &valor) {
@@ -97,7 +79,14 @@ void ProcDFe::montarDeArquivos() {
     throw std::runtime_error(kArquivoNaoEncontrado);
   const std::string documento = nfe::CarregarArquivoTexto(PathDFe);
 
-  chDFe = entre(documento, "Id=\"" + ptagDFe, "\"");
+  // The key is the Id of the document's info element, past the document tag.
+  {
+    const XmlOriginal lido(documento);
+    const std::string id =
+        XmlOriginal::atributo(lido.primeiro("inf" + ptagDFe), "Id")
+            .value_or("");
+    chDFe = id.rfind(ptagDFe, 0) == 0 ? id.substr(ptagDFe.size()) : "";
+  }
   if (platform::trimmed(chDFe).empty())
     throw std::runtime_error("Numero da chave da DFe:Nenhum valor informado");
 
@@ -117,21 +106,18 @@ void ProcDFe::montarDeArquivos() {
     // nothing built.
     try {
       XML_prot = nfe::CarregarArquivoTexto(PathRetConsReciDFe);
-      std::unique_ptr<xmlDoc, LiberarDocumento> doc(xmlReadMemory(
-          XML_prot.data(), static_cast<int>(XML_prot.size()), nullptr, "UTF-8",
-          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-      xmlNode *raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-      for (xmlNode *n = raiz ? raiz->children : nullptr; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE ||
-            std::string_view(reinterpret_cast<const char *>(n->name)) !=
-                "prot" + ptagDFe)
+      // The protocol is taken as the bytes the authority sent.
+      const XmlOriginal resposta(XML_prot);
+      for (const XmlOriginal::Elemento *n : resposta.filhos("prot" + ptagDFe)) {
+        const XmlOriginal::Elemento *inf = resposta.filho("infProt", n);
+        const XmlOriginal::Elemento *onde = inf ? inf : n;
+        if (XmlOriginal::conteudo(resposta.filho("ch" + ptagDFe, onde))
+                .value_or("") != chDFe)
           continue;
-        xmlNode *inf = resposta::Filho(n, "infProt");
-        if (resposta::Texto(inf ? inf : n, "ch" + ptagDFe) != chDFe)
-          continue;
-        nProt = resposta::Texto(inf ? inf : n, "nProt");
+        nProt = XmlOriginal::conteudo(resposta.filho("nProt", onde))
+                    .value_or("");
         if (!platform::trimmed(nProt).empty()) {
-          prot = nfe::XmlDocument::Xml(n);
+          prot = std::string(resposta.original(n));
           break;
         }
       }
@@ -143,21 +129,32 @@ void ProcDFe::montarDeArquivos() {
   if (semRecibo && !semSituacao && !camposProprios) {
     if (!existe(PathRetConsSitDFe))
       throw std::runtime_error(kArquivoNaoEncontrado);
-    const std::string resp = nfe::CarregarArquivoTexto(PathRetConsSitDFe);
+    const XmlOriginal resp(nfe::CarregarArquivoTexto(PathRetConsSitDFe));
+    // A reply that does not parse makes no protocol: nothing is built.
+    if (!resp.ok()) {
+      XML_DFe = documento;
+      XML_prot.clear();
+      return;
+    }
     const std::string status =
-        platform::trim(entre(resp, "<cStat>", "</cStat>"));
+        platform::trim(std::string(resp.conteudoOriginal(resp.primeiro("cStat"))));
     const bool cancelada =
         status == "101" || status == "151" || status == "155";
-    const std::string parte = cancelada ? entre(resp, "<infCanc", "</infCanc>")
-                                        : entre(resp, "<infProt", "</infProt>");
+    const XmlOriginal::Elemento *parte =
+        resp.primeiro(cancelada ? "infCanc" : "infProt");
+    // Without the part, its fields are empty, as an absent element gives.
+    const auto daParte = [&](const std::string &tag) {
+      return parte ? PreencherTAG(tag, resp, parte)
+                   : "<" + tag + "></" + tag + ">";
+    };
     prot = protocolo(
-        "ID" + entre(parte, "<nProt>", "</nProt>"),
+        "ID" + std::string(parte ? resp.conteudoOriginal(resp.primeiro("nProt", parte))
+                                 : std::string_view()),
         PreencherTAG("tpAmb", resp) + PreencherTAG("verAplic", resp) +
-            PreencherTAG("ch" + ptagDFe, resp) +
-            PreencherTAG("dhRecbto", parte) + PreencherTAG("nProt", parte) +
-            PreencherTAG("digVal", resp) + PreencherTAG("cStat", resp) +
-            PreencherTAG("xMotivo", resp) + PreencherTAG("cMsg", resp) +
-            PreencherTAG("xMsg", resp));
+            PreencherTAG("ch" + ptagDFe, resp) + daParte("dhRecbto") +
+            daParte("nProt") + PreencherTAG("digVal", resp) +
+            PreencherTAG("cStat", resp) + PreencherTAG("xMotivo", resp) +
+            PreencherTAG("cMsg", resp) + PreencherTAG("xMsg", resp));
   }
 
   if (camposProprios) {
@@ -192,12 +189,14 @@ std::string ProcDFe::GerarXML() {
     montarDeArquivos();
   if (XML_DFe.empty() || XML_prot.empty())
     return {};
-  const std::string abertura = "<" + ptagDFe + " xmlns";
-  const std::string documento = abertura +
-                                entre(XML_DFe, abertura, "</" + ptagDFe + ">") +
-                                "</" + ptagDFe + ">";
+  // The document element is carried as written, so its signature still holds;
+  // a text that holds none builds nothing.
+  const XmlOriginal lido(XML_DFe);
+  const std::string_view documento = lido.original(lido.primeiro(ptagDFe));
+  if (documento.empty())
+    return {};
   return "<" + ptagGrupo + " " + pNameSpace + " versao=\"" + pVersao + "\">" +
-         documento + XML_prot + "</" + ptagGrupo + ">";
+         std::string(documento) + XML_prot + "</" + ptagGrupo + ">";
 }
 
 } // namespace fiscal::webservices

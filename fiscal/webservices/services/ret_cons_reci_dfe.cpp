@@ -1,37 +1,30 @@
 #include "fiscal/webservices/services/ret_cons_reci_dfe.h"
 
+#include "fiscal/vocabulary/xml_original.h"
+
 namespace fiscal::webservices {
-
-namespace {
-
-// Whether the tag found at `p` is "<nome" followed by ">", a blank or "/", not
-// a longer name.
-bool inicioDeTag(std::string_view texto, size_t p, size_t tamanho) {
-  const size_t q = p + tamanho;
-  return q < texto.size() &&
-         (texto[q] == '>' || texto[q] == ' ' || texto[q] == '/' ||
-          texto[q] == '\t' || texto[q] == '\r' || texto[q] == '\n');
-}
-
-} // namespace
 
 bool RetConsReciDFe::LerXML() {
   try {
-    Leitor.setGrupo(Leitor.Arquivo());
-    const std::string raiz = "retConsReci" + FtagGrupoMsg;
-    const std::string_view resposta = Leitor.rExtrai(1, raiz);
-    if (resposta.empty())
+    // The reply is parsed once to find its elements; each part is then read
+    // through the Leitor from the same bytes (offsets into Leitor.Arquivo()).
+    const std::string_view arquivo = Leitor.Arquivo();
+    const XmlOriginal doc{std::string(arquivo)};
+    const XmlOriginal::Elemento *resposta =
+        doc.primeiro("retConsReci" + FtagGrupoMsg);
+    if (!resposta)
       return false;
-    versao = Leitor.rAtributo("versao", raiz);
+    versao = XmlOriginal::atributo(resposta, "versao").value_or("");
+    const auto trecho = [&](const XmlOriginal::Elemento *e, size_t ate) {
+      return arquivo.substr(e->inicio, ate - e->inicio);
+    };
     // The reply's own fields are read before the first protocol, which carries
     // namesakes.
-    const std::string prot = "prot" + FtagGrupoMsg;
-    const std::string abre = "<" + prot, fecha = "</" + prot + ">";
-    size_t primeiro = resposta.find(abre);
-    while (primeiro != std::string_view::npos &&
-           !inicioDeTag(resposta, primeiro, abre.size()))
-      primeiro = resposta.find(abre, primeiro + 1);
-    Leitor.setGrupo(resposta.substr(0, primeiro));
+    const std::vector<const XmlOriginal::Elemento *> protocolos =
+        doc.todos("prot" + FtagGrupoMsg, resposta);
+    Leitor.setGrupo(trecho(resposta, protocolos.empty()
+                                         ? resposta->fim
+                                         : protocolos.front()->inicio));
     bool ok = false;
     const TpcnTipoAmbiente amb =
         StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
@@ -47,25 +40,17 @@ bool RetConsReciDFe::LerXML() {
     if (cStat != 104)
       return true;
 
-    // One pass over the reply: each protocol element is cut where it stands and
-    // read alone.
-    const std::string_view texto = resposta;
-    for (size_t p = primeiro;
-         p != std::string::npos && ProtDFe.Count() < kMaximoProtocolos;
-         p = texto.find(abre, p + 1)) {
-      if (!inicioDeTag(texto, p, abre.size()))
-        continue;
-      const size_t fim = texto.find(fecha, p);
-      if (fim == std::string::npos)
+    // Each protocol element as the authority wrote it, read alone.
+    for (const XmlOriginal::Elemento *prot : protocolos) {
+      if (ProtDFe.Count() >= kMaximoProtocolos)
         break;
       ProtDFeCollectionItem &item = ProtDFe.New();
-      item.XMLprotDFe = std::string(texto.substr(p, fim + fecha.size() - p));
-      p = fim;
-      const size_t inf = item.XMLprotDFe.find("<infProt");
-      if (inf == std::string::npos)
+      item.XMLprotDFe = std::string(doc.original(prot));
+      const XmlOriginal::Elemento *inf = doc.primeiro("infProt", prot);
+      if (!inf)
         continue;
-      Leitor.setGrupo(item.XMLprotDFe);
-      item.Id = Leitor.rAtributo("Id", "infProt");
+      Leitor.setGrupo(trecho(prot, prot->fim));
+      item.Id = XmlOriginal::atributo(inf, "Id").value_or("");
       const TpcnTipoAmbiente a =
           StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
       if (ok)

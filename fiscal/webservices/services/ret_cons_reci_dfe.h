@@ -1,8 +1,9 @@
 #pragma once
 // The receipt-query reply (retConsReci + group suffix) with the protocols of
-// the batch's notes, read by text search once the caller has put the reply into
-// Leitor.Arquivo. A reply without its root element gives false; the protocols
-// are read only for a processed batch (cStat 104).
+// the batch's notes, read once the caller has put the reply into
+// Leitor.Arquivo. A reply that is not a well-formed document, or lacks its root
+// element, gives false; the protocols are read only for a processed batch
+// (cStat 104), each kept as the bytes the authority sent.
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,7 @@
 #include "fiscal/webservices/services/ret_cons_sit_nfe.h"
 
-#include <libxml/parser.h>
-
 #include "fiscal/nfe/proc_nfe.h"
-#include "fiscal/nfe/xml_document.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
 
 namespace fiscal::webservices {
@@ -11,10 +9,6 @@ namespace fiscal::webservices {
 namespace {
 
 using resposta::XmlNode;
-
-struct LiberarDocumento {
-  void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
-};
 
 TpcnTipoAmbiente ambiente(XmlNode pai) {
   bool ok = false;
@@ -47,16 +41,12 @@ RetConsSitNFe::RetConsSitNFe(const std::string &AVersao)
 bool RetConsSitNFe::LerXml() {
   if (XmlRetorno.empty() || XmlRetorno.size() > kTamanhoMaximo)
     return false;
-  // No entities expanded, no DTD, nothing from the network; libxml2's own
-  // nesting limit holds.
-  std::unique_ptr<xmlDoc, LiberarDocumento> doc(xmlReadMemory(
-      XmlRetorno.data(), static_cast<int>(XmlRetorno.size()), nullptr, "UTF-8",
-      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (!doc)
+  // No entities expanded, a DTD refused, nothing from the network; libxml2's
+  // own nesting limit holds. The protocol is kept as the bytes received.
+  const XmlOriginal doc(XmlRetorno);
+  if (!doc.ok())
     return false;
-  XmlNode raiz = xmlDocGetRootElement(doc.get());
-  if (!raiz)
-    return false;
+  XmlNode raiz = doc.raiz()->no;
   try {
     versao = resposta::Atributo(raiz, "versao");
     verAplic = resposta::Texto(raiz, "verAplic");
@@ -73,8 +63,9 @@ bool RetConsSitNFe::LerXml() {
     chNfe = resposta::Texto(raiz, "chNFe");
 
     if (ehUm(cStat, {100, 101, 104, 150, 151, 155}))
-      if (XmlNode prot = resposta::Filho(raiz, "protNFe")) {
-        XMLprotNFe = nfe::XmlDocument::Xml(prot);
+      if (const XmlOriginal::Elemento *protocolo = doc.filho("protNFe")) {
+        XmlNode prot = protocolo->no;
+        XMLprotNFe = std::string(doc.original(protocolo));
         if (XmlNode inf = resposta::Filho(prot, "infProt")) {
           protNFe.tpAmb =
               static_cast<xmlbase::TFyxoTipoAmbiente>(ambiente(inf));
@@ -104,12 +95,9 @@ bool RetConsSitNFe::LerXml() {
       }
 
     procEventoNFe = std::make_unique<RetEventoNFeCollection>();
-    for (XmlNode n = raiz->children; n; n = n->next) {
-      if (n->type != XML_ELEMENT_NODE ||
-          xmlStrcmp(n->name, BAD_CAST "procEventoNFe") != 0)
-        continue;
+    for (const XmlOriginal::Elemento *n : doc.filhos("procEventoNFe")) {
       RetEventoNFe &evento = procEventoNFe->New().RetEventoNFe;
-      evento.XmlRetorno = nfe::XmlDocument::Xml(n);
+      evento.XmlRetorno = std::string(doc.original(n));
       evento.XML = evento.XmlRetorno;
       evento.LerXml();
     }

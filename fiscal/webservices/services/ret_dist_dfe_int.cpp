@@ -4,6 +4,7 @@
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/descompactar_http.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -12,62 +13,6 @@ namespace {
 
 const char* const kDeclaracao = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 
-bool ehEspaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Calls f(element, opening tag, content) for each element named `tag` in `texto`, in order, in
-// one pass: the search goes on after each element's end tag. An element without its end tag is
-// a document cut short.
-template <typename F>
-void paraCadaElemento(std::string_view texto, std::string_view tag, F&& f) {
-  const std::string abre = "<" + std::string(tag);
-  const std::string fecha = "</" + std::string(tag);
-  size_t pos = 0;
-  while ((pos = texto.find(abre, pos)) != std::string_view::npos) {
-    const size_t aposNome = pos + abre.size();
-    if (aposNome >= texto.size() || !(ehEspaco(texto[aposNome]) || texto[aposNome] == '>' || texto[aposNome] == '/')) {
-      pos = aposNome;
-      continue;
-    }
-    const size_t fimAbertura = texto.find('>', aposNome);
-    if (fimAbertura == std::string_view::npos)
-      throw EFyxoDFeException("Documento incompleto: elemento " + std::string(tag) + " sem fim");
-    const std::string_view abertura = texto.substr(pos, fimAbertura + 1 - pos);
-    if (texto[fimAbertura - 1] == '/') {
-      f(abertura, abertura, std::string_view());
-      pos = fimAbertura + 1;
-      continue;
-    }
-    const size_t fim = texto.find(fecha, fimAbertura);
-    if (fim == std::string_view::npos)
-      throw EFyxoDFeException("Documento incompleto: elemento " + std::string(tag) + " sem fim");
-    const size_t fimFecha = texto.find('>', fim);
-    const size_t fimElemento = fimFecha == std::string_view::npos ? texto.size() : fimFecha + 1;
-    f(texto.substr(pos, fimElemento - pos), abertura, texto.substr(fimAbertura + 1, fim - fimAbertura - 1));
-    pos = fimElemento;
-  }
-}
-
-// The value of an attribute of an opening tag, in double or single quotes; "" when absent.
-std::string atributo(std::string_view abertura, std::string_view nome) {
-  size_t pos = 0;
-  while ((pos = abertura.find(nome, pos)) != std::string_view::npos) {
-    const size_t depois = pos + nome.size();
-    const bool inicioNome = pos > 0 && ehEspaco(abertura[pos - 1]);
-    size_t p = depois;
-    while (p < abertura.size() && ehEspaco(abertura[p])) ++p;
-    if (!inicioNome || p >= abertura.size() || abertura[p] != '=') {
-      pos = depois;
-      continue;
-    }
-    ++p;
-    while (p < abertura.size() && ehEspaco(abertura[p])) ++p;
-    if (p >= abertura.size() || (abertura[p] != '"' && abertura[p] != '\'')) return {};
-    const size_t fim = abertura.find(abertura[p], p + 1);
-    if (fim == std::string_view::npos) return {};
-    return nfe::ReverterFiltroTextoXML(abertura.substr(p + 1, fim - p - 1));
-  }
-  return {};
-}
 
 // The decoded document: Base64, then gzip (a zlib stream or a ZIP archive is taken as well),
 // never more than the limit.
@@ -134,22 +79,26 @@ bool RetDistDFeInt::LerXml() {
     ultNSU = plano(Leitor, "ultNSU");
     maxNSU = plano(Leitor, "maxNSU");
 
+    // The documents are the docZip elements of the parsed reply: a reply that is not a
+    // well-formed document is refused as a whole.
+    const XmlOriginal resposta(Leitor.Arquivo());
+    if (!resposta.ok()) throw EFyxoDFeException("Documento incompleto: a resposta não é um XML bem formado");
     size_t decodificados = 0;
-    paraCadaElemento(nivel1, "docZip", [&](std::string_view, std::string_view abertura, std::string_view conteudo) {
+    for (const XmlOriginal::Elemento* zip : resposta.todos("docZip", resposta.primeiro("retDistDFeInt"))) {
       if (docZip_.size() >= kMaximoDocumentos)
         throw EFyxoDFeException("Resposta com mais de " + std::to_string(kMaximoDocumentos) + " documentos");
       auto& item = *docZip_.emplace_back(std::make_unique<DocZipCollectionItem>());
-      item.NSU = atributo(abertura, "NSU");
-      item.InfZip = std::string(conteudo);
+      item.NSU = XmlOriginal::atributo(zip, "NSU").value_or("");
+      item.InfZip = XmlOriginal::conteudo(zip).value_or("");
       // A document that fails on its own is skipped with its reason; the others are still read,
       // so one bad document never holds the queue back.
       std::string documento;
       try {
-        item.schema = StrToSchemaDFe(atributo(abertura, "schema"));
+        item.schema = StrToSchemaDFe(XmlOriginal::atributo(zip, "schema").value_or(""));
         documento = decodificar(item.InfZip);
       } catch (const std::exception& e) {
         item.Erro = e.what();
-        return;
+        continue;
       }
       // The documents together past the limit: the reply as a whole is refused.
       decodificados += documento.size();
@@ -163,7 +112,7 @@ bool RetDistDFeInt::LerXml() {
         item.Erro = std::string("documento ilegível: ") + e.what();
         item.XML.clear();
       }
-    });
+    }
   } catch (const EFyxoDFeException&) {
     throw;
   } catch (const std::exception& e) {
@@ -283,8 +232,10 @@ void RetDistDFeInt::lerDocumento(DocZipCollectionItem& item, std::string documen
         d.Emit.IE = plano(doc, "IE");
         d.Emit.xNome = texto(doc, "xNome");
       }
-      paraCadaElemento(det, "itensAverbados", [&](std::string_view elemento, std::string_view, std::string_view) {
-        doc.setGrupo(elemento);
+      // Each item as the parsed document holds it, read from the same bytes of the document.
+      const XmlOriginal lido(doc.Arquivo());
+      for (const XmlOriginal::Elemento* e : lido.todos("itensAverbados", lido.primeiro("detEvento"))) {
+        doc.setGrupo(std::string_view(doc.Arquivo()).substr(e->inicio, e->fim - e->inicio));
         auto& i = d.itensAverbados.emplace_back();
         i.dhEmbarque = dataHora(doc, "dhEmbarque");
         i.dhAverbacao = dataHora(doc, "dhAverbacao");
@@ -293,7 +244,7 @@ void RetDistDFeInt::lerDocumento(DocZipCollectionItem& item, std::string documen
         i.nItemDue = inteiro(doc, "nItemDue");
         i.qItem = inteiro(doc, "qItem");
         i.motAlteracao = inteiro(doc, "motAlteracao");
-      });
+      }
     }
 
     std::string_view ret = doc.rExtrai(2, "retEvento");

@@ -56,7 +56,7 @@ struct Estacao {
     op.shown.clear();
     lista.locat = 0;
     try {
-      lista.BtnNovoClick();
+      lista.novo();
     } catch (const std::exception& e) {
       return std::string("message: ") + e.what();
     }
@@ -244,7 +244,7 @@ TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefuse
       return digitar(dlg, dlg.edtLogin);
     };
     try {
-      c.novo ? lista.BtnNovoClick() : lista.BtnAlterarClick();
+      c.novo ? lista.novo() : lista.abrir();
       ADD_FAILURE() << "saved";
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()), "Já existe um usuário com o login " + std::string(c.login) + ".");
@@ -304,7 +304,7 @@ TEST_F(EstacoesAdminTest, TheDialogsRefuseALoginAnotherUserHoldsAndKeepTheirOwn)
     lista.FormCreate();
     lista.locat = 9;
     lista.abrirLista();
-    c.novo ? lista.BtnNovoClick() : lista.BtnAlterarClick();
+    c.novo ? lista.novo() : lista.abrir();
     if (*c.mensagem) {
       EXPECT_EQ(op.messages(), std::vector<std::string>{c.mensagem});
       EXPECT_EQ(foco, c.novo ? "LOGIN_USER" : "edtLogin");
@@ -445,7 +445,7 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
          digitarTipo("Vale");
          FrmVisTipoPag l(*ctx, op);
          l.FormCreate();
-         l.BtnNovoClick();
+         l.novo();
        }},
       {"payment type changed", "tipopag", "update", tipos, "Cheque pré|4",
        [&] {
@@ -454,13 +454,13 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
          l.FormCreate();
          l.locat = 2;
          l.abrirLista();
-         l.BtnAlterarClick();
+         l.abrir();
        }},
       {"new user", "usuario", "insert", usuarios, "Pedro|pedro,Nova|nova",
        [&] {
          FrmVisUsuario l(*ctx, op);
          l.FormCreate();
-         l.BtnNovoClick();
+         l.novo();
        }},
       {"user changed", "usuario", "update", usuarios, "Pedro Alves|pedro",
        [&] {
@@ -468,7 +468,7 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
          l.FormCreate();
          l.locat = 9;
          l.abrirLista();
-         l.BtnAlterarClick();
+         l.abrir();
        }},
       {"issuer", "emitente", "update", "select NUMERO from emitente where NFE_EMITENTE_ID = 1", "200",
        [&] {
@@ -542,7 +542,7 @@ TEST_F(EstacoesAdminTest, AUsersSaveMeetingAnotherStationsLockLeavesTheRowAndThe
   outra.db->session().begin();
   outra.db->session().query("select * from usuario where USUARIO_ID = 9 for update");
   try {
-    lista.BtnAlterarClick();
+    lista.abrir();
     ADD_FAILURE() << "saved past another station's lock";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind(std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: Lock wait timeout", 0), 0u)
@@ -554,7 +554,7 @@ TEST_F(EstacoesAdminTest, AUsersSaveMeetingAnotherStationsLockLeavesTheRowAndThe
   EXPECT_EQ(entrarNaConta("pedro", "NOVA"), "recusada");
   EXPECT_FALSE(contaExiste(contaDe("pedro.alves")));
   // Once the other is done, the same save goes through.
-  lista.BtnAlterarClick();
+  lista.abrir();
   EXPECT_EQ(scalar("select concat_ws('|', LOGIN_USER, ATIVO) from usuario where USUARIO_ID = 9"), "pedro.alves|N");
   EXPECT_EQ(entrarNaConta("pedro.alves", "NOVA"), "travada");
   EXPECT_FALSE(contaExiste(contaDe("pedro")));
@@ -578,14 +578,14 @@ TEST_F(EstacoesAdminTest, ASaveMeetingAnotherStationsLockIsTriedOnceMoreThenRefu
   outra.db->session().begin();
   outra.db->session().query("select * from tipopag where TIPOPAG_ID = 2 for update");
   try {
-    lista.BtnAlterarClick();
+    lista.abrir();
     ADD_FAILURE() << "saved past another station's lock";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), DmDb::kMsgOutroTerminal);
   }
   outra.db->session().rollback();
   EXPECT_EQ(scalar("select DESCRICAO from tipopag where TIPOPAG_ID = 2"), "Cheque");
-  lista.BtnAlterarClick();
+  lista.abrir();
   EXPECT_EQ(scalar("select DESCRICAO from tipopag where TIPOPAG_ID = 2"), "Cheque à vista");
   db->executarSql("update tipopag set DESCRICAO = 'Cheque' where TIPOPAG_ID = 2");
 }

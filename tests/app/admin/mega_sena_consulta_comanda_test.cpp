@@ -41,7 +41,7 @@ TEST(MegaSenaTest, ManySeededBetsOfEightHoldEightDistinctNumbersFrom01To60) {
     FrmMegaSena m(FrmMegaSena::gerador(semente));
     for (int aposta = 0; aposta < 500; ++aposta) {
       std::array<std::string, 8> antes = m.Edit;
-      m.btnApostar8Click();
+      m.apostarOito();
       std::set<std::string> distintos(m.Edit.begin(), m.Edit.end());
       ASSERT_EQ(distintos.size(), 8u);
       for (size_t i = 0; i < m.Edit.size(); ++i) {
@@ -75,12 +75,12 @@ TEST(MegaSenaTest, ARedrawAlsoAvoidsTheBoxesBeforeTheClash) {
 
 TEST(MegaSenaTest, BetsOfSixAndSevenClearTheBoxesAfterThem) {
   FrmMegaSena m(FrmMegaSena::gerador(7));
-  m.btnApostar8Click();
-  m.btnApostar6Click();
+  m.apostarOito();
+  m.apostarSeis();
   EXPECT_EQ(m.Edit[6], "");
   EXPECT_EQ(m.Edit[7], "");
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(m.Edit[i].empty());
-  m.btnApostar7Click();
+  m.apostarSete();
   EXPECT_FALSE(m.Edit[6].empty());
   EXPECT_EQ(m.Edit[7], "");
   std::set<std::string> distintos(m.Edit.begin(), m.Edit.begin() + 7);
@@ -112,7 +112,7 @@ TEST_F(ConsultaTest, ItRunsAsTheLoggedInUsersOwnAccountWithTheRoleThatOnlyReads)
   const std::string banco = db->databaseName();
   FrmConsulta c(*ctx, op);
   c.Memo1 = "select current_user(), current_role()";
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_TRUE(op.messages().empty()) << op.messages()[0];
   ASSERT_EQ(c.minhaqry.rowCount(), 1);
   EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 0)).toString().toStdString(), banco + ".admin@localhost");
@@ -121,7 +121,7 @@ TEST_F(ConsultaTest, ItRunsAsTheLoggedInUsersOwnAccountWithTheRoleThatOnlyReads)
   const std::string chaveAntes = scalar("select next_not_cached_value from novachave_seq");
   op.shown.clear();
   c.Memo1 = "select NOVACHAVE()";
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_EQ(op.messages().size(), 1u);
   EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
   EXPECT_EQ(c.minhaqry.rowCount(), 0);
@@ -146,7 +146,7 @@ TEST_F(ConsultaTest, ALevelTwoOrThreePersonCannotOpenItNorReadThroughItsAccount)
     usuario.sPermiID = "1";
     FrmConsulta forcada(*ctx, op);
     forcada.Memo1 = "select DESCRICAO from tipopag";
-    forcada.Memo1Enter();
+    forcada.executarConsulta();
     ASSERT_EQ(op.messages().size(), 1u);
     EXPECT_EQ(op.messages()[0].rfind(FrmConsulta::kPrefixoErro, 0), 0u) << op.messages()[0];
     EXPECT_EQ(forcada.minhaqry.rowCount(), 0);
@@ -158,7 +158,7 @@ TEST_F(ConsultaTest, ASelectFillsTheGrid) {
   FrmConsulta c(*ctx, op);
   EXPECT_EQ(c.lblCaptionForm, "Consulta  ao banco de dados");
   c.Memo1 = "select TIPOPAG_ID, DESCRICAO\nfrom tipopag\nwhere TIPOPAG_ID in (2, 17) order by 1";
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_TRUE(op.messages().empty());
   ASSERT_EQ(c.minhaqry.rowCount(), 2);
   EXPECT_EQ(c.minhaqry.columnCount(), 2);
@@ -172,7 +172,7 @@ TEST_F(ConsultaTest, ASelectFillsTheGrid) {
 TEST_F(ConsultaTest, ItsConnectionWaitsForAHeldRowOrTableAsBrieflyAsTheProgramsOthers) {
   FrmConsulta c(*ctx, op);
   c.Memo1 = "select @@session.lock_wait_timeout, @@session.innodb_lock_wait_timeout";
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_TRUE(op.messages().empty());
   ASSERT_EQ(c.minhaqry.rowCount(), 1);
   for (int coluna : {0, 1})
@@ -194,10 +194,10 @@ TEST_F(ConsultaTest, ADatabaseErrorShowsTheServersTextInPortugueseAndLeavesTheGr
     op.shown.clear();
     FrmConsulta c(*ctx, op);
     c.Memo1 = "select * from tipopag";
-    c.Memo1Enter();
+    c.executarConsulta();
     ASSERT_GT(c.minhaqry.rowCount(), 0);
     c.Memo1 = caso.texto;
-    c.Memo1Enter();
+    c.executarConsulta();
     ASSERT_EQ(op.messages().size(), 1u);
     EXPECT_EQ(op.messages()[0].rfind("Erro na consulta: ", 0), 0u) << op.messages()[0];
     EXPECT_NE(op.messages()[0].find(caso.trecho), std::string::npos) << op.messages()[0];
@@ -226,7 +226,7 @@ TEST_F(ConsultaTest, AnythingButOnePlainSelectIsRefusedAndNothingRuns) {
     db->gravarTrace(tracoAntes, {});
     FrmConsulta c(*ctx, op);
     c.Memo1 = texto;
-    c.Memo1Enter();
+    c.executarConsulta();
     EXPECT_EQ(op.messages(), std::vector<std::string>{"Somente consultas (SELECT) aos dados da loja são permitidas."});
     EXPECT_EQ(c.minhaqry.rowCount(), 0);
     EXPECT_EQ(trace(), tracoAntes);  // nothing reached the database
@@ -240,7 +240,7 @@ TEST_F(ConsultaTest, ASelectWithCommentsAndWordsInTextsRunsReadOnlyAndIsTraced) 
   const std::string texto =
       "  -- os tipos\n/* dois */ SELECT DESCRICAO, 'for update; into outfile' nota from tipopag where TIPOPAG_ID = 2;";
   c.Memo1 = texto;
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_TRUE(op.messages().empty()) << op.messages()[0];
   ASSERT_EQ(c.minhaqry.rowCount(), 1);
   EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 0)).toString().toStdString(), "Cheque");
@@ -249,7 +249,7 @@ TEST_F(ConsultaTest, ASelectWithCommentsAndWordsInTextsRunsReadOnlyAndIsTraced) 
   // The connection goes on writing as before.
   db->executarSql("update tipopag set PARCELAS = PARCELAS where TIPOPAG_ID = 2");
   c.Memo1 = "select * from tipopag where TIPOPAG_ID = -1";
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_EQ(op.messages(), std::vector<std::string>{"A consulta não retornou registros."});
   EXPECT_EQ(c.minhaqry.rowCount(), 0);
 }
@@ -283,7 +283,7 @@ TEST_F(ConsultaTest, NoQueryWritesOrReadsAServerFileOrReadsTheServersTables) {
     op.shown.clear();
     FrmConsulta j(*ctx, op);
     j.Memo1 = c.texto;
-    j.Memo1Enter();
+    j.executarConsulta();
     EXPECT_EQ(op.messages(), std::vector<std::string>{somente});
     EXPECT_EQ(j.minhaqry.rowCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(destino));
@@ -337,14 +337,14 @@ TEST_F(ConsultaTest, AQueryPastItsLimitIsStoppedByTheServerWithTheWindowsText) {
   FrmConsulta c(*ctx, op);
   EXPECT_EQ(c.limiteSegundos, 30);
   c.Memo1 = "select @@max_statement_time";
-  c.Memo1Enter();
+  c.executarConsulta();
   ASSERT_EQ(c.minhaqry.rowCount(), 1);
   EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 0)).toDouble(), 30.0);
 
   c.limiteSegundos = 0.5;
   c.Memo1 = kConsultaLonga;
   const auto inicio = std::chrono::steady_clock::now();
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
   EXPECT_EQ(op.messages(), std::vector<std::string>{"A consulta passou de 30 segundos e foi interrompida."});
   EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
@@ -355,7 +355,7 @@ TEST_F(ConsultaTest, AQueryPastItsLimitIsStoppedByTheServerWithTheWindowsText) {
   // The window goes on answering.
   op.shown.clear();
   c.Memo1 = "select DESCRICAO from tipopag where TIPOPAG_ID = 2";
-  c.Memo1Enter();
+  c.executarConsulta();
   EXPECT_TRUE(op.messages().empty());
   ASSERT_EQ(c.minhaqry.rowCount(), 1);
   EXPECT_EQ(c.minhaqry.headerData(0, Qt::Horizontal).toString().toStdString(), "DESCRICAO");
@@ -373,7 +373,7 @@ TEST_F(ConsultaTest, ClosingTheWindowStopsItsRunningQuery) {
     fim = c.fechar();
   });
   const auto inicio = std::chrono::steady_clock::now();
-  c.Memo1Enter();
+  c.executarConsulta();
   // Well under the 30 seconds of the limit.
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
   EXPECT_TRUE(executava);

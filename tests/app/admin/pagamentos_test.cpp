@@ -42,7 +42,7 @@ TEST_F(TiposPagamentoTest, ANewTypeIsOfTipoOneAndNotStoreCreditWhateverWasTyped)
     dmFinanceiro->qryEditTipopag.setField("TIPO", 7);
     dmFinanceiro->qryEditTipopag.setField("IDENTIFICA_CREDIARIO", 1);
   });
-  lista.BtnNovoClick();
+  lista.novo();
   EXPECT_TRUE(op.messages().empty());
   EXPECT_EQ(lista.locat, 100);
   EXPECT_EQ(lista.campo("DESCRICAO").toString().toStdString(), "Crediário 'Casa'");
@@ -55,7 +55,7 @@ TEST_F(TiposPagamentoTest, InstalmentsThatAreNoNumberGiveAMessageAndWriteNothing
   FrmVisTipoPag lista(*ctx, op);
   lista.FormCreate();
   digitar("Boleto", "doze");
-  lista.BtnNovoClick();
+  lista.novo();
   EXPECT_EQ(op.messages(), std::vector<std::string>{"O campo \"Parcelas Max\" deve ser um número inteiro: doze"});
   EXPECT_EQ(scalar("select count(*) from tipopag where TIPOPAG_ID >= 100"), "0");
 }
@@ -66,7 +66,7 @@ TEST_F(TiposPagamentoTest, AlterarChangesTheRowItStandsOn) {
   lista.locat = 3;
   lista.abrirLista();
   digitar("Cartão de Crédito Loja", "");
-  lista.BtnAlterarClick();
+  lista.abrir();
   EXPECT_EQ(scalar("select concat_ws('|', DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, ifnull(PARCELAS, 'nulo')) "
                    "from tipopag where TIPOPAG_ID = 3"),
             "Cartão de Crédito Loja|1|0|nulo");

@@ -309,7 +309,7 @@ TEST_F(UsuariosTest, TheLoginsAccountRuleDecidesWhichLoginsAUserMayHave) {
     const std::string antes = scalar("select count(*) from usuario");
     FrmVisUsuario l(*ctx, op);
     l.FormCreate();
-    l.BtnNovoClick();
+    l.novo();
     if (c.mensagem.empty()) {
       EXPECT_TRUE(op.messages().empty()) << op.messages()[0];
       EXPECT_EQ(entrarNaConta(c.login, "Senha-1"), "nivel3");
@@ -536,7 +536,7 @@ TEST_F(UsuariosTest, ALevelTwoUserIsRefusedCreatingOrChangingALevelOneUser) {
   l.abrirLista();
   // What the window shows of each refusal (the view shows what its handler raises).
   std::vector<std::string> mostrado;
-  for (const auto& acao : std::vector<std::function<void()>>{[&] { l.BtnAlterarClick(); }, [&] { l.darNivelPdv(); }}) {
+  for (const auto& acao : std::vector<std::function<void()>>{[&] { l.abrir(); }, [&] { l.darNivelPdv(); }}) {
     try {
       acao();
       ADD_FAILURE() << "went through";

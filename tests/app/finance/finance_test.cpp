@@ -120,7 +120,7 @@ TEST_F(QuickCashEntry, ADescriptionWithQuotesBackslashesAndSqlIsStoredAndFoundAs
   for (const std::string& procura : {hostil, std::string("100%"), std::string("'; drop")}) {
     SCOPED_TRACE(procura);
     p.edtDescricao = procura;
-    p.BtnPesquisarClick();
+    p.pesquisar();
     ASSERT_EQ(p.DtsModelo.rowCount(), 1);
     EXPECT_EQ(p.campo("DESCRICAO").toString().toStdString(), hostil);
   }
@@ -276,7 +276,7 @@ TEST_F(PersonFinance, ThePeriodFilterOfEachDateKindReturnsExactlyTheRowsInRange)
     j->cbData = k.chave;
     j->edtDataInicial = k.inicio;
     j->edtDataFinal = k.fim;
-    j->BtnPesquisarClick();
+    j->pesquisar();
     EXPECT_EQ(ids(*j), k.esperado);
   }
 }
@@ -309,7 +309,7 @@ TEST_F(PersonFinance, SituationAccountsPaymentTypeAndDescriptionNarrowTheRows) {
     j->cbContas = k.contas;
     j->edtFormaPagamento = k.forma;
     j->edtDescricao = k.descricao;
-    j->BtnPesquisarClick();
+    j->pesquisar();
     EXPECT_EQ(ids(*j), k.esperado);
   }
 }
@@ -317,14 +317,14 @@ TEST_F(PersonFinance, SituationAccountsPaymentTypeAndDescriptionNarrowTheRows) {
 TEST_F(PersonFinance, ADateThatIsNotADateIsRefusedAndTheListStays) {
   auto j = janela();
   j->cbSituacao = "Pago";
-  j->BtnPesquisarClick();
+  j->pesquisar();
   const auto antes = ids(*j);
   j->edtDataInicial = "31/02/2026";
-  EXPECT_EQ(erroDe([&] { j->BtnPesquisarClick(); }), "Data Inicial: data inválida: '31/02/2026'");
+  EXPECT_EQ(erroDe([&] { j->pesquisar(); }), "Data Inicial: data inválida: '31/02/2026'");
   EXPECT_EQ(ids(*j), antes);
   // The next search runs with the list's conditions intact.
   j->edtDataInicial = "  /  /    ";
-  j->BtnPesquisarClick();
+  j->pesquisar();
   EXPECT_EQ(ids(*j), antes);
 }
 
@@ -454,7 +454,7 @@ TEST_F(InstalmentPayment, AnInstalmentDeletedMeanwhileIsReportedAndNoOtherReceip
 TEST_F(InstalmentPayment, AnEmptyListAsksNothing) {
   auto j = janela("51");
   j->edtDescricao = "não existe";
-  j->BtnPesquisarClick();
+  j->pesquisar();
   j->PagamentoClick();
   EXPECT_TRUE(operador.shown.empty());
 }

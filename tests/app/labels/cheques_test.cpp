@@ -81,7 +81,7 @@ TEST_F(Cheques, TheSeriesRunsByCalendarMonthsAfterTheFirstDateAscending) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.data);
     auto c = dialogo(caso.quantidade, caso.data);
-    c->Button1Click();
+    c->gerarSerie();
     EXPECT_EQ(datas(*c), caso.datas);
   }
   EXPECT_EQ(ui.messages(), std::vector<std::string>{});
@@ -92,7 +92,7 @@ TEST_F(Cheques, TheSeriesRunsByCalendarMonthsAfterTheFirstDateAscending) {
 TEST_F(Cheques, EachBandHoldsItsChequesTextsWhereTheFormExpectsThem) {
   auto c = dialogo("3", "10/03/2026");
   EXPECT_EQ(c->lblCaptionForm, " Cheque   ");
-  c->Button1Click();
+  c->gerarSerie();
   ASSERT_EQ(preview.mostrados.size(), 1u);
   const PreparedReport& r = preview.mostrados[0];
   ASSERT_EQ(r.pages.size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(Cheques, EachBandHoldsItsChequesTextsWhereTheFormExpectsThem) {
 TEST_F(Cheques, ALongPayeeWrapsInsideTheStubsBoxAndNeverMovesTheNextCheque) {
   const std::string nome = "Comercial de Materiais de Construção Irmãos Albuquerque e Filhos Limitada";
   auto c = dialogo("4", "05/01/2026", "99,90", nome);
-  c->Button1Click();
+  c->gerarSerie();
   ASSERT_EQ(preview.mostrados.size(), 1u);
   const PreparedReport& r = preview.mostrados[0];
   ASSERT_EQ(r.pages.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(Cheques, BadInputIsToldAndBuildsNothingWhileNoChequeStillPreviewsAnEmptyP
     ui.shown.clear();
     auto c = dialogo(caso.quantidade, caso.data, caso.valor);
     c->RxMemoryData1.push_back({});
-    c->Button1Click();
+    c->gerarSerie();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{caso.mensagem});
     EXPECT_TRUE(c->RxMemoryData1.empty());
   }
@@ -186,7 +186,7 @@ TEST_F(Cheques, BadInputIsToldAndBuildsNothingWhileNoChequeStillPreviewsAnEmptyP
 
   for (const char* quantidade : {"0", "-3"}) {
     auto c = dialogo(quantidade, "10/03/2026");
-    c->Button1Click();
+    c->gerarSerie();
     EXPECT_TRUE(c->RxMemoryData1.empty());
   }
   ASSERT_EQ(preview.mostrados.size(), 2u);
@@ -213,7 +213,7 @@ std::multimap<std::string, Palavra> palavras(const std::string& pdf) {
 TEST_F(Cheques, ThePdfKeepsThePageSizeAndTheTextsLandAtTheirMillimetres) {
   testsupport::TempDir pasta;
   auto c = dialogo("2", "10/03/2026");
-  c->Button1Click();
+  c->gerarSerie();
   ASSERT_EQ(preview.mostrados.size(), 1u);
   const auto pdf = (pasta / "cheques.pdf").string();
   platform::report::PdfExport(fontes).save(preview.mostrados[0], {"Cheque", "", "", "Vondrel"}, pdf);

@@ -165,12 +165,12 @@ TEST_F(Etiquetas, TheWindowOpensOnTheItemsOfTheHighestNote) {
 
   // Another note typed into the filter.
   c->edtPesquisa = "51";
-  c->SpeedButton1Click();
+  c->pesquisar();
   ASSERT_EQ(c->linhas(), 1u);
   EXPECT_EQ(c->linha(0).quantidade, 5);
   // A filter that is not a number is told and changes nothing.
   c->edtPesquisa = "5x";
-  c->SpeedButton1Click();
+  c->pesquisar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"'5x' não é um número de pedido válido."});
   EXPECT_EQ(c->linhas(), 1u);
 }
@@ -182,7 +182,7 @@ TEST_F(Etiquetas, TheProductModeListsActiveProductsWithStockAndFiltersTheFetched
   produto("Inativo", "400", 1, 3, "N");
   auto c = janela();
   c->modo = FrmEtiqueta::Modo::Produto;
-  c->RadioGroup1Click();
+  c->mudarModo();
   EXPECT_EQ(c->itensFiltro, (std::vector<std::string>{"Descrição", "Código"}));
   EXPECT_EQ(c->edtPesquisa, "");
   ASSERT_EQ(c->linhas(), 3u);
@@ -205,7 +205,7 @@ TEST_F(Etiquetas, TheProductModeListsActiveProductsWithStockAndFiltersTheFetched
     SCOPED_TRACE(caso.texto);
     c->filtro = caso.filtro;
     c->edtPesquisa = caso.texto;
-    c->SpeedButton1Click();
+    c->pesquisar();
     std::vector<std::string> achados;
     for (size_t i = 0; i < c->linhas(); ++i) achados.push_back(c->linha(i).DESCRICAO);
     EXPECT_EQ(achados, caso.achados);
@@ -214,7 +214,7 @@ TEST_F(Etiquetas, TheProductModeListsActiveProductsWithStockAndFiltersTheFetched
   // Back to the notes, as at opening.
   item(60, produto("Lixa", "500", 1), 2);
   c->modo = FrmEtiqueta::Modo::Pedido;
-  c->RadioGroup1Click();
+  c->mudarModo();
   EXPECT_EQ(c->itensFiltro, std::vector<std::string>{"Num. Pedido"});
   EXPECT_EQ(c->edtPesquisa, "60");
   ASSERT_EQ(c->linhas(), 1u);
@@ -376,7 +376,7 @@ TEST_F(Etiquetas, BadCountsAndEmptyListsAreToldAndNothingIsPrinted) {
   // before it add nothing either.
   db->session().exec("update estoque set qtd_estoque = null where PRODUTO_ID = " + std::to_string(pano));
   c->modo = FrmEtiqueta::Modo::Produto;
-  c->RadioGroup1Click();
+  c->mudarModo();
   ASSERT_EQ(c->linhas(), 2u);
   ASSERT_EQ(c->linha(1).DESCRICAO, "Pano");
   rodar([&] { c->btnEnviarClick(); });
@@ -467,7 +467,7 @@ TEST_F(Etiquetas, ASlowSendIsWaitedForAndAFailingOrStuckSendIsTold) {
 TEST_F(Etiquetas, TheBenchTestButtonsPrintTheirSamples) {
   auto c = janela();
   // "GP-3100" prints on its own printer only.
-  c->btnGP3100Click();
+  c->imprimirAmostraGP3100();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"BTP-L42(U) não existe"});
 
   const auto gp = pasta / "gp3100.pdf";
@@ -476,7 +476,7 @@ TEST_F(Etiquetas, TheBenchTestButtonsPrintTheirSamples) {
   db->sImagens = (pasta / "Imagens").string();
   std::filesystem::create_directories(db->sImagens);
   ui.shown.clear();
-  comImpressora.btnGP3100Click();
+  comImpressora.imprimirAmostraGP3100();
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].rfind("Não foi possível abrir o arquivo \"" + db->sImagens + "/barcode.bmp\"", 0), 0u)
       << ui.messages()[0];
@@ -485,7 +485,7 @@ TEST_F(Etiquetas, TheBenchTestButtonsPrintTheirSamples) {
   barras.fill(Qt::white);
   ASSERT_TRUE(barras.save(QString::fromStdString(db->sImagens + "/BarCode.bmp"), "BMP"));
   ui.shown.clear();
-  comImpressora.btnGP3100Click();
+  comImpressora.imprimirAmostraGP3100();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{});
   const std::string texto = testsupport::runCommand("pdftotext '" + gp.string() + "' -").output;
   EXPECT_NE(texto.find("GP-3100"), std::string::npos) << texto;
@@ -493,7 +493,7 @@ TEST_F(Etiquetas, TheBenchTestButtonsPrintTheirSamples) {
   EXPECT_TRUE(chamadas.calls.empty());
 
   // "Button1" writes the library's sample label and sends it.
-  c->Button1Click();
+  c->imprimirAmostraDaBiblioteca();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{});
   ASSERT_FALSE(chamadas.calls.empty());
   EXPECT_EQ(chamadas.calls.front(), "A_CreateUSBPort(11)");

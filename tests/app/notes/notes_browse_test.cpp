@@ -84,7 +84,7 @@ TEST_F(NotesBrowseTest, TheListOpensOnTheCurrentMonthsNotesOfItsTypeNewestFirst)
   // The filter dialog's values, through "Pesquisar em tela".
   ui.windowResults.push_back({true, {{"edtTipoNota", "Todas"}, {"edtIni", "01/12/2025"}, {"edtFim", "05/01/2026"},
                                      {"edtTipoPag", "Dinheiro"}}});
-  vendas->BtnPesquisarClick();
+  vendas->pesquisar();
   EXPECT_EQ(ui.windows.back().window, janela::FrmFilNota);
   EXPECT_EQ(vendas->comandowhere, "where n.`NOTA_ID` <> 1  and n.`DATA` between ? and ? and T.`DESCRICAO` = ?");
   EXPECT_EQ(numeros(*vendas), (std::vector<std::string>{v2, antiga}));
@@ -98,7 +98,7 @@ TEST_F(NotesBrowseTest, TheNumberBoxTakesDigitsAndControlKeysOnly) {
 TEST_F(NotesBrowseTest, GerarNotaDeSaidaIsOfferedOnQuotesAndOpensTheQuoteToBeSold) {
   const auto venda = salva(-1, "1");
   auto vendas = browse(-1);
-  EXPECT_FALSE(vendas->GerarNotadeSaida1Visible());
+  EXPECT_FALSE(vendas->podeGerarNotaDeSaida());
   EXPECT_FALSE(vendas->Devolucao1Enabled);
 
   auto c = janela(0);
@@ -108,9 +108,9 @@ TEST_F(NotesBrowseTest, GerarNotaDeSaidaIsOfferedOnQuotesAndOpensTheQuoteToBeSol
   ModalResult r = ModalResult::Ok;
   c->FormClose(r);
   auto orcamentos = browse(0);
-  ASSERT_TRUE(orcamentos->GerarNotadeSaida1Visible());
+  ASSERT_TRUE(orcamentos->podeGerarNotaDeSaida());
   ui.windowResults.push_back({true, {}});
-  orcamentos->GerarNotadeSaida1Click();
+  orcamentos->gerarNotaDeSaida();
   ASSERT_FALSE(ui.windows.empty());
   const auto& aberta = ui.windows.back();
   EXPECT_EQ(aberta.window, janela::FrmCadNotaSaida);
@@ -129,7 +129,7 @@ TEST_F(NotesBrowseTest, DeletingASaleRemovesItsRowsAndLogsOnceKeepingTheNfceRece
   auto vendas = browse(-1);
   selecionar(*vendas, n);
   ui.confirms.push_back(true);
-  vendas->BtnExcluirClick();
+  vendas->excluir();
   EXPECT_EQ(ui.shown.back().text,
             "Ao Excluir uma nota, haverá alterações em financeiro e estoque\nDeseja realmente excluir a nota ?");
   EXPECT_EQ(scalar("select count(*) from nota where NOTA_ID = " + n), "0");
@@ -143,7 +143,7 @@ TEST_F(NotesBrowseTest, DeletingASaleRemovesItsRowsAndLogsOnceKeepingTheNfceRece
                 "|20|1");
 
   // Still listed: deleting it again says there is nothing and logs nothing.
-  EXPECT_THROW(vendas->BtnExcluirClick(), std::runtime_error);
+  EXPECT_THROW(vendas->excluir(), std::runtime_error);
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "1");
 }
 
@@ -154,7 +154,7 @@ TEST_F(NotesBrowseTest, DeletingAPurchaseRemovesItsStockEntries) {
   auto compras = browse(1);
   selecionar(*compras, n);
   ui.confirms.push_back(true);
-  compras->BtnExcluirClick();
+  compras->excluir();
   EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM_ID = '" + n + "' and ORIGEM <> 'PRODUTO_NO'"),
             "0");
   EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
@@ -169,13 +169,13 @@ TEST_F(NotesBrowseTest, AFailingDeleteLeavesTheNoteItsRowsAndTheLogAsTheyWere) {
   auto vendas = browse(-1);
   selecionar(*vendas, n);
   ui.confirms.push_back(true);
-  EXPECT_THROW(vendas->BtnExcluirClick(), std::exception);
+  EXPECT_THROW(vendas->excluir(), std::exception);
   db->session().exec("drop trigger recusa_exclusao");
   EXPECT_EQ(restos(n), "1 1 1 1");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
   // Answering No deletes nothing either.
   ui.confirms.push_back(false);
-  vendas->BtnExcluirClick();
+  vendas->excluir();
   EXPECT_EQ(restos(n), "1 1 1 1");
 }
 
@@ -225,7 +225,7 @@ TEST_F(NotesBrowseTest, TheListHoldsAPageAndAlterarReturnsToANoteBeyondIt) {
   vendas->linhaAtual = linha;
   const long long id = vendas->campo("NOTA_ID").toLongLong();
   ui.windowResults.push_back({true, {}});
-  vendas->alterarLinhaAtual();
+  vendas->abrir();
   EXPECT_EQ(ui.windows.back().args.text("idNota"), std::to_string(id));
   EXPECT_EQ(vendas->campo("NOTA_ID").toLongLong(), id);
   EXPECT_GT(vendas->DtsModelo.rowCount(), linha);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QDate>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <mutex>
@@ -70,7 +71,7 @@ class PeopleTest : public RecordsFixture {
     p.CmbTPesq = tipo;
     p.comboPesIndex = campo;
     p.EdtTexto = texto;
-    p.SpeedButton1Click();
+    p.pesquisar();
     return ptr;
   }
 };
@@ -81,8 +82,8 @@ TEST_F(PeopleTest, ReservedIdsAreRefusedAndNothingRuns) {
   l.FormActivate();
   ASSERT_EQ(l.campo("CADASTRO_ID").toLongLong(), 1);  // CONSUMIDOR FINAL, the only active person
   marcarTrace();
-  l.BtnAlterarClick();
-  l.BtnExcluirClick();
+  l.abrir();
+  l.excluir();
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Operação não permitida, registro reservado ao sistema",
                                                       "Operação não permitida, registro reservado ao sistema"}));
   EXPECT_TRUE(ui.windows.empty());
@@ -97,7 +98,7 @@ TEST_F(PeopleTest, ExcluirDeactivatesAndTheSearchActivatesAgain) {
   l.FormActivate();
   ASSERT_EQ(l.campo("CADASTRO_ID").toLongLong(), id);
   ui.confirms = {true};
-  l.BtnExcluirClick();
+  l.excluir();
   EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir o cadastro selecionado ?");
   EXPECT_EQ(trace(), "update cadastro set ativo = 'N' where cadastro_id = " + std::to_string(id));
   EXPECT_EQ(nomes(l.DtsModelo), std::vector<std::string>{"CONSUMIDOR FINAL"});
@@ -582,7 +583,7 @@ TEST_F(GoodsHistoryTest, TheGoodsOpenOnTheLast90DaysAPageAtATimeAndScrollingReac
 TEST_F(GoodsHistoryTest, PesquisarShowsOnlyThePeriodAskedInThePeriodDialog) {
   auto h = abrir();
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/11/2025"}, {"DateEdit2", "01/12/2025"}}}};
-  h->BtnPesquisarClick();
+  h->pesquisar();
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].window, janela::FrmFilNfe);
   EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"DateEdit1", "15/10/2025"}, {"DateEdit2", "12/01/2026"}}));
@@ -601,6 +602,29 @@ TEST_F(GoodsHistoryTest, PesquisarShowsOnlyThePeriodAskedInThePeriodDialog) {
                                                  "01/12/2025 NOTA FISCAL 557", "01/12/2025 NOTA FISCAL 557"}));
 }
 
+TEST_F(GoodsHistoryTest, AFiscalDocumentsLineStaysListedAfterItsProductWasDeleted) {
+  // The one item of document 9 of 1 December lost its product since.
+  QSqlQuery q = db->session().query(
+      "select me.PRODUTO_ID from nfe_dados d join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
+      "join movimento_estoque me on (me.ORIGEM = 'NFE_PRODUT' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
+      "where d.NUMERO = 9 and d.CADASTRO_ID = " +
+      std::to_string(pessoa));
+  ASSERT_TRUE(q.next());
+  const long long produto = q.value(0).toLongLong();
+  ASSERT_GT(produto, 0);
+  db->session().exec("delete from produto where produto_id = " + std::to_string(produto));
+  auto h = abrir();
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/12/2025"}, {"DateEdit2", "01/12/2025"}}}};
+  h->pesquisar();
+  while (h->maisLinhas) h->carregarMais();
+  auto esperadas = linhasDe(platform::Date(2025, 12, 1), platform::Date(2025, 12, 1));
+  const std::string apagada = "01/12/2025 NOTA FISCAL 9 ITEM " + std::to_string(produto);
+  const auto linha = std::find(esperadas.begin(), esperadas.end(), apagada);
+  ASSERT_NE(linha, esperadas.end());
+  *linha = "01/12/2025 NOTA FISCAL 9 ";
+  EXPECT_EQ(mostradas(*h), esperadas);
+}
+
 TEST_F(GoodsHistoryTest, AnUpsideDownOrCancelledPeriodLeavesTheListAsItWas) {
   auto h = abrir();
   const auto antes = mostradas(*h);
@@ -609,7 +633,7 @@ TEST_F(GoodsHistoryTest, AnUpsideDownOrCancelledPeriodLeavesTheListAsItWas) {
                       WindowResult{false, {}}};
   for (int vez = 0; vez < 2; ++vez) {
     SCOPED_TRACE(vez);
-    h->BtnPesquisarClick();
+    h->pesquisar();
     EXPECT_EQ(h->dataini, platform::Date(2025, 10, 15));
     EXPECT_EQ(h->datafim, platform::Date(2026, 1, 12));
     EXPECT_EQ(h->lblCaptionForm, titulo);
@@ -808,16 +832,16 @@ TEST_F(PeopleTest, TheListOpensTheEditorAndReturnsToTheSavedRow) {
   l.FormCreate();
   l.FormActivate();
   ui.windowResults.push_back({true, {{"idcadastro", std::to_string(id)}}});
-  l.BtnNovoClick();
+  l.novo();
   EXPECT_EQ(ui.windows.back().args, (WindowArgs{{"idcadastro", "0"}, {"tipoCadastro", "0"}}));
   EXPECT_EQ(l.campo("CADASTRO_ID").toLongLong(), id);
   ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}}});
-  l.BtnPesquisarClick();
+  l.pesquisar();
   EXPECT_EQ(ui.windows.back().window, janela::FrmPesCadastro);
   EXPECT_EQ(l.campo("CADASTRO_ID").toLongLong(), 1);
   l.locat = id;
   l.abrirLista();
-  l.BtnAlterarClick();
+  l.abrir();
   EXPECT_EQ(ui.windows.back().args, (WindowArgs{{"idcadastro", std::to_string(id)}, {"tipoCadastro", "0"}}));
   l.MercadoriasClick();
   EXPECT_EQ(ui.windows.back().window, janela::FrmVisCompraCadastro);

@@ -8,6 +8,7 @@
 #include "app/records/frm_pes_produto.h"
 #include "app/records/frm_vis_estoque.h"
 #include "app/records/frm_vis_produto.h"
+#include "app/origem_lancamento.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "platform/typed_field.h"
@@ -842,13 +843,13 @@ TEST_F(ProductsTest, TheListHidesTheReservedIdsAndOrdersByTheChoice) {
   r.comandowhere = "where produto_id = 3";
   r.abrirLista();
   marcarTrace();
-  r.BtnExcluirClick();
+  r.excluir();
   EXPECT_EQ(ui.messages().back(), "Operação não permitida, registro reservado ao sistema");
   EXPECT_EQ(trace(), "do 0");
   ui.confirms = {true};
   l.locat = c;
   l.abrirLista();
-  l.BtnExcluirClick();
+  l.excluir();
   EXPECT_EQ(trace(), "update produto set ativo = 'N' where produto_id = " + std::to_string(c));
 }
 
@@ -867,13 +868,13 @@ TEST_F(ProductsTest, HostileTextsAreStoredAndFoundAsTyped) {
     EXPECT_EQ(ids(p.qryModelo), std::vector<long long>{id[t]});
     p.CmbTPesq = FrmPesMod::kIdentico;
     p.comboPesIndex = 1;
-    p.SpeedButton1Click();
+    p.pesquisar();
     EXPECT_EQ(ids(p.qryModelo), std::vector<long long>{id[t]});
     FrmVisProduto l(*ctx, ui);
     l.FormCreate();
     l.FormActivate();
     l.edtPesquisa2 = t;
-    l.BtnPesquisarClick();
+    l.pesquisar();
     EXPECT_EQ(ids(l.DtsModelo), std::vector<long long>{id[t]});
   }
   // Over-long text is cut to its column (xProd holds the layout's 120 characters, DESCRICAO 25).
@@ -935,7 +936,7 @@ TEST_F(ProductsTest, TheListHoldsAPageAndPagesOnToLocateARow) {
 
 TEST_F(ProductsTest, TheStockListOpensAProductsHistory) {
   long long id = novoProduto("Cola");
-  dmProduto->LancaEstoque("NOTA_SAIDA", id, 77, -2, 1, 2);
+  dmProduto->LancaEstoque(OrigemLancamento::NotaSaida, id, 77, -2, 1, 2);
   FrmVisEstoque l(*ctx, ui);
   l.FormCreate();
   l.FormActivate();

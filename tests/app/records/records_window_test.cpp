@@ -785,7 +785,7 @@ TEST_F(RecordsWindowTest, AtivarIsOfferedOnlyOnAnInactivePerson) {
   c.linhaAtual = 0;  // CONSUMIDOR FINAL, active
   EXPECT_TRUE(acoes().empty());
   c.estado = FrmPesCadastro::kDesativados;
-  c.SpeedButton1Click();
+  c.pesquisar();
   ASSERT_EQ(c.linhaEscolhida().text("NOME"), "Inativo");
   EXPECT_EQ(acoes(), std::vector<std::string>{"Ativar"});
 }

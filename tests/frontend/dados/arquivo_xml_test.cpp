@@ -103,6 +103,14 @@ TEST_F(ArquivoXmlTest, WhatCannotBeADocumentIsRefusedBeforeAnythingIsStored) {
   };
   for (const auto& c : casos) EXPECT_THROW(guardar(*db, c.d), std::invalid_argument) << c.caso;
   EXPECT_THROW(documentoAssinado(1, "<NFe><infNFe Id=\"NFe123\"/></NFe>"), std::invalid_argument);
+  // The key is the Id of the note's own infNFe: one in a comment is no key, and a note that is not
+  // a well-formed document has none.
+  const std::string comentada = notaAssinada("abc=");
+  EXPECT_THROW(documentoAssinado(1, "<!-- <infNFe Id=\"NFe" + kChave + "\"> --><NFe><infNFe Id='NFe1'/></NFe>"),
+               std::invalid_argument);
+  EXPECT_THROW(documentoAssinado(1, comentada.substr(0, comentada.size() - 6)), std::invalid_argument);
+  EXPECT_EQ(documentoAssinado(1, "<!-- <infNFe Id=\"NFe1\"> -->" + comentada.substr(comentada.find("<NFe"))).chave,
+            kChave);
   EXPECT_EQ(scalar("select count(*) from nfe_xml"), "0");
 }
 

@@ -3,10 +3,15 @@
 // authorised XML ("Resgatar xml", and the duplicity repair's recording) into a shop's second
 // database. Every road gives the same item rows, column by column (the line's discount beside the
 // gross total, PIS and COFINS, the base reduction, the codes as the product editor's lists keep
-// them), and note rows with the same totals and codes.
+// them), and note rows with the same totals and codes. Beside the rows, each road writes what a sale
+// of its kind writes to the books: F9 one stock movement per item and one receivable of the note's
+// total; the NF-e window one movement per item and no receivable, and its re-record exactly one
+// movement per item row; the rescue, into a shop that has none of the products, no movement and
+// the till's receivable of the sale.
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,6 +28,9 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "app/origem_lancamento.h"
+#include "frontend/dados/gravacao_estoque.h"
+#include "frontend/dados/gravacao_nota.h"
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
@@ -122,6 +130,70 @@ void mesmosItens(const std::vector<Linha>& esperados, const std::vector<Linha>& 
   }
 }
 
+// The stock movements that name the note's item rows (its own and any reversal), in item order:
+// product, quantity, cost and sale value, origin and day.
+std::vector<Linha> movimentos(DmDb& banco, long long idnfe) {
+  QSqlQuery q = banco.session().execBound(
+      "select me.PRODUTO_ID, me.QUANTIDADE, me.VALORCUSTO, me.VALORVENDA, "
+      "me.ORIGEM, me.DATA from nfe_produto_nota i join movimento_estoque me on (me.ORIGEM_ID = "
+      "concat(i.NFE_PRODUTO_NOTA_ID, '') and me.ORIGEM in (?, ?)) where i.NFE_DADOS_ID = ? "
+      "order by i.NFE_PRODUTO_NOTA_ID, me.MOVIMENTO_ESTOQUE_ID",
+      {QString(textoDaOrigem(OrigemLancamento::ItemNota)), QString(textoDaOrigem(OrigemLancamento::CancelamentoNfe)),
+       QVariant(idnfe)});
+  std::vector<Linha> out;
+  while (q.next()) {
+    out.push_back({{"PRODUTO_ID", q.value(0)},
+                   {"QUANTIDADE", q.value(1)},
+                   {"VALORCUSTO", q.value(2)},
+                   {"VALORVENDA", q.value(3)},
+                   {"ORIGEM", q.value(4)},
+                   {"DATA", q.value(5)}});
+  }
+  return out;
+}
+
+// The movements a sale of these items makes on `dia`: each item's quantity leaving the stock at
+// its unit price.
+std::vector<Linha> movimentosDaVenda(const std::vector<Linha>& itensDaNota, const QDate& dia) {
+  std::vector<Linha> out;
+  for (const Linha& i : itensDaNota)
+    out.push_back({{"PRODUTO_ID", i.at("NFE_PRODUTO_ID")},
+                   {"QUANTIDADE", -i.at("QUANT_COM").toDouble()},
+                   {"VALORCUSTO", i.at("VALOR_UNIT_COM")},
+                   {"VALORVENDA", i.at("VALOR_UNIT_COM")},
+                   {"ORIGEM", QString(textoDaOrigem(OrigemLancamento::ItemNota))},
+                   {"DATA", dia}});
+  return out;
+}
+
+// The finance rows that name the note: count and sum of the till's receivables, and every other row.
+struct Financeiro {
+  int recebiveis = 0;
+  double soma = 0;
+  int outros = 0;
+};
+Financeiro financeiro(DmDb& banco, long long idnfe) {
+  QSqlQuery q = banco.session().execBound(
+      "select ORIGEM, count(*), coalesce(sum(VALOR), 0) from financeiro where ORIGEM_ID = ? or NOTA_ID = ? "
+      "group by ORIGEM",
+      {QVariant(idnfe), QVariant(idnfe)});
+  Financeiro f;
+  while (q.next()) {
+    if (q.value(0).toString() == textoDaOrigem(OrigemLancamento::VendaNfce)) {
+      f.recebiveis = q.value(1).toInt();
+      f.soma = q.value(2).toDouble();
+    } else {
+      f.outros += q.value(1).toInt();
+    }
+  }
+  return f;
+}
+
+double valorDaNota(DmDb& banco, long long idnfe) {
+  QSqlQuery q = banco.session().execBound("select VALOR_NF from nfe_dados where NFE_DADOS_ID = ?", {QVariant(idnfe)});
+  return q.next() ? q.value(0).toDouble() : -1;
+}
+
 class GravacaoItemTest : public PdvFixture {
  protected:
   void SetUp() override {
@@ -168,11 +240,11 @@ class GravacaoItemTest : public PdvFixture {
   // F9 of the case's sale, each item's discount typed per unit through "Alterar"; the sale's id and
   // its document signed with the shop's certificate, as F9 sends it.
   std::pair<long long, std::string> peloPdv(const Caso& c, const std::vector<int>& produtos) {
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     long long idnfe = 0;
     std::string assinada;
-    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
       idnfe = j.idnfe;
       j.GerarNFCe();
       fiscal::NotaFiscal& nf = j.componente().NFe().NotasFiscais().Items(0);
@@ -210,7 +282,7 @@ class GravacaoItemTest : public PdvFixture {
       janela->edtDesconti = c.itens[i].descontoPct;
       janela->inserirItem();
     }
-    EXPECT_TRUE(janela->Gravar()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    EXPECT_TRUE(janela->gravarNota()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     fiscal::FyxoNFe& componente = janela->componente().NFe();
     componente.NotasFiscais().Clear();
     frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}});
@@ -280,20 +352,65 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
       EXPECT_DOUBLE_EQ(doPdv[1].at("ICMS_VALOR").toDouble(), 0.76);
     }
 
+    const QDate hoje(2026, 1, 12);
+    const std::vector<Linha> movimentosEsperados = movimentosDaVenda(doPdv, hoje);
+    {
+      SCOPED_TRACE("F9's books");
+      mesmosItens(movimentosEsperados, movimentos(*db, venda));
+      const Financeiro f = financeiro(*db, venda);
+      EXPECT_EQ(f.recebiveis, 1);
+      EXPECT_NEAR(f.soma, valorDaNota(*db, venda), 1e-6);
+      EXPECT_EQ(f.outros, 0);
+    }
+
     // The NF-e window.
     const auto [idNfe, documento] = pelaJanela(c, produtos);
     const std::vector<Linha> daJanela = itens(*db, idNfe);
     {
       SCOPED_TRACE("the NF-e window against F9");
       mesmosItens(doPdv, daJanela);
+      // The same goods leave the stock as F9's, and the window writes no receivable.
+      mesmosItens(movimentosEsperados, movimentos(*db, idNfe));
+      const Financeiro f = financeiro(*db, idNfe);
+      EXPECT_EQ(f.recebiveis + f.outros, 0);
     }
 
-    // The authorised NF-e recorded again from its document, over rows that no longer match it.
-    db->executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {QVariant(idNfe)});
+    // The authorised NF-e recorded again from its document, over rows that no longer match it:
+    // the old rows' movements go with them, and each new row has exactly one.
+    std::vector<long long> idsAntigos;
+    for (QSqlQuery q = db->session().execBound("select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ?",
+                                               {QVariant(idNfe)});
+         q.next();)
+      idsAntigos.push_back(q.value(0).toLongLong());
+    db->executarSql("update nfe_produto_nota set QUANT_COM = QUANT_COM + 1 where NFE_DADOS_ID = ?", {QVariant(idNfe)});
     frontend::gravarNFeDoAutorizado(*db, idNfe, documento, clock.now().date);
     {
       SCOPED_TRACE("the authorised document's re-record against the NF-e window");
       mesmosItens(daJanela, itens(*db, idNfe));
+      mesmosItens(movimentosEsperados, movimentos(*db, idNfe));
+      for (const long long antigo : idsAntigos)
+        EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM = 'NFE_PRODUT' and ORIGEM_ID = '" +
+                         std::to_string(antigo) + "'"),
+                  "0");
+      EXPECT_EQ(financeiro(*db, idNfe).recebiveis + financeiro(*db, idNfe).outros, 0);
+    }
+    // A document item of quantity 0 and one of a product the shop does not have: their rows are
+    // written, neither moves the stock.
+    {
+      SCOPED_TRACE("the re-record of a quantity-0 item and a product-0 item");
+      fiscal::nfe::NFe alterado = documento;
+      alterado.Det[0].Prod.qCom = fiscal::nfe::Currency();
+      alterado.Det[1].Prod.cProd = "SEM-PRODUTO";
+      db->executarSql("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID in (select concat(NFE_PRODUTO_NOTA_ID, "
+                      "'') from nfe_produto_nota where NFE_DADOS_ID = ?)",
+                      {QString(textoDaOrigem(OrigemLancamento::ItemNota)), QVariant(idNfe)});
+      db->executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {QVariant(idNfe)});
+      frontend::gravarNFeDoAutorizado(*db, idNfe, alterado, clock.now().date);
+      const std::vector<Linha> gravados = itens(*db, idNfe);
+      ASSERT_EQ(gravados.size(), 2u);
+      EXPECT_EQ(gravados[0].at("QUANT_COM").toDouble(), 0);
+      EXPECT_EQ(gravados[1].at("NFE_PRODUTO_ID").toInt(), 0);
+      EXPECT_TRUE(movimentos(*db, idNfe).empty());
     }
 
     // "Resgatar xml" of the NFC-e's authorised file into a second shop, which has none of its
@@ -328,6 +445,8 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
     for (const auto& [caminho, resgatar] : resgates) {
       SCOPED_TRACE(caminho);
       segundo->executarSql("delete from nfe_produto_nota");
+      segundo->executarSql("delete from nfe_pagamento");
+      segundo->executarSql("delete from financeiro");
       segundo->executarSql("delete from nfe_dados");
       ui.shown.clear();
       const long long resgatada = resgatar();
@@ -346,8 +465,72 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
       EXPECT_NEAR(bruto, daNota.at("VALOR_PRODUTOS").toDouble(), 1e-6);
       EXPECT_NEAR(descontos, daNota.at("VALOR_DESCONTO").toDouble(), 1e-6);
       EXPECT_NEAR(bruto - descontos, daNota.at("VALOR_NF").toDouble(), 1e-6);
+      // Its items are of no product of this shop: nothing moves. The sale's receivable is the
+      // till's, as F9 wrote it.
+      EXPECT_TRUE(movimentos(*segundo, resgatada).empty());
+      EXPECT_EQ(segundo->getCampoTabela("select count(*) from movimento_estoque"), "0");
+      const Financeiro f = financeiro(*segundo, resgatada);
+      EXPECT_EQ(f.recebiveis, 1);
+      EXPECT_NEAR(f.soma, daNota.at("VALOR_NF").toDouble(), 1e-6);
+      EXPECT_EQ(f.outros, 0);
     }
   }
+}
+
+// The movements' one rule, on both directions: a quantity-0 item and an item of no product move
+// nothing; the others move their quantity, signed by the note's direction, at the unit value,
+// naming their item row.
+TEST_F(GravacaoItemTest, TheItemMovementsFollowOneRuleOnEitherDirection) {
+  const int produtoId = produto(1, kCasos[1].itens[0], 99);
+  struct Caso {
+    const char* nome;
+    int tiponf;
+    double sinal;
+  };
+  for (const Caso& c : {Caso{"an entry", 0, 1}, Caso{"an exit", 1, -1}}) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql("delete from movimento_estoque");
+    const std::vector<frontend::MovimentoItem> itens = {
+        {701, produtoId, 2.5, 12.4}, {702, produtoId, 0, 8}, {703, 0, 3, 5}, {704, produtoId, 1.25, 8}};
+    auto t = db->transacao();
+    frontend::gravarMovimentos(*db, itens, frontend::sentidoDaNota(c.tiponf), {2026, 1, 12});
+    t.commit();
+    EXPECT_EQ(scalar("select group_concat(concat_ws(' ', ORIGEM_ID, PRODUTO_ID = " + std::to_string(produtoId) +
+                     ", QUANTIDADE, VALORCUSTO, VALORVENDA, ORIGEM, DATA) order by ORIGEM_ID separator '; ') "
+                     "from movimento_estoque"),
+              c.sinal > 0 ? "701 1 2.5 12.4 12.4 NFE_PRODUT 2026-01-12; 704 1 1.25 8 8 NFE_PRODUT 2026-01-12"
+                          : "701 1 -2.5 12.4 12.4 NFE_PRODUT 2026-01-12; 704 1 -1.25 8 8 NFE_PRODUT 2026-01-12");
+  }
+}
+
+// The header holds every column of the note row, so a column added to the table and not to the
+// header is seen here rather than dropped on some road's insert; a window's column the header does
+// not know is refused by name.
+TEST_F(GravacaoItemTest, TheHeaderHoldsEveryColumnOfTheNoteRow) {
+  std::vector<std::string> daTabela;
+  for (QSqlQuery q = db->session().execBound(
+           "select upper(COLUMN_NAME) from information_schema.COLUMNS where TABLE_SCHEMA = database() and "
+           "lower(TABLE_NAME) = 'nfe_dados' order by ORDINAL_POSITION",
+           {});
+       q.next();)
+    daTabela.push_back(q.value(0).toString().toStdString());
+  EXPECT_EQ(frontend::colunasDaNota(), daTabela);
+  EXPECT_THROW(frontend::cabecalhoDaLinha({{"NUMERO", 1}, {"VALOR_TOTAL", 2.0}}), std::logic_error);
+  // A value its column cannot hold is refused, naming the column, never written as 0.
+  EXPECT_THROW(frontend::cabecalhoDaLinha({{"NUMERO", QString("doze")}}), std::runtime_error);
+  const frontend::CabecalhoNota c = frontend::cabecalhoDaLinha({{"numero", 12}, {"DATA_EMI", QDate(2026, 1, 12)}});
+  EXPECT_EQ(c.numero, 12);
+  EXPECT_EQ(c.data_emi, platform::Date(2026, 1, 12));
+  EXPECT_FALSE(c.valor_nf.has_value());
+}
+
+// An origin is read back by its stored text; a text no version of the program wrote is none of
+// them, and stays what the row holds.
+TEST(OrigemLancamentoTest, EveryOriginReadsBackFromItsTextAndAnUnknownOneIsNone) {
+  for (const OrigemLancamento o : kOrigensLancamento) EXPECT_EQ(origemDoTexto(textoDaOrigem(o)), o);
+  EXPECT_EQ(textoDaOrigem(OrigemLancamento::NotaEntrada), std::string("NOTA_ENTRA"));
+  EXPECT_FALSE(origemDoTexto("NOTA_ENTRADA").has_value());
+  EXPECT_FALSE(origemDoTexto("nfe_produt").has_value());
 }
 
 }  // namespace

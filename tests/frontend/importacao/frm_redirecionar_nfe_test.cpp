@@ -262,7 +262,7 @@ TEST_F(FrmRedirecionarNfeTest, TheNfeWindowTakesTheOriginsGoodsAtTheFactorUnderT
 
   // Saved, the new note lands under its id with the goods as items.
   j.setCampo(j.nota(), "CADASTRO_ID", kClienteSP);
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   EXPECT_EQ(j.idnfe, proximo + 1);
   EXPECT_EQ(linhas("nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(proximo + 1)), "2");
   j.FormDestroy();
@@ -297,7 +297,7 @@ TEST_F(FrmRedirecionarNfeTest, TheRedirectedNoteKeepsWholeCentsAndDeclaresItsSto
     j.escolherNaLista(frontend::impostos::Lista::CSOSN, i);
   }
   j.setCampo(j.nota(), "CADASTRO_ID", kClienteSP);
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   const std::string id = std::to_string(j.idnfe);
   j.FormDestroy();
   EXPECT_EQ(scalar("select concat(VALOR_PRODUTOS, ' ', VALOR_NF) from nfe_dados where NFE_DADOS_ID = " + id),

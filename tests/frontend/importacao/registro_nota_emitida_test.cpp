@@ -258,10 +258,10 @@ TEST_F(RegistroNotaEmitidaTest, TheCallersOptionsSetTheIdsTheDirectionAndEachIte
   o.emitenteId = 2;
   o.tipoNF = 0;
   int vistos = 0;
-  o.item = [&](const fiscal::nfe::DetCollectionItem& det, frontend::LinhaItemNota& l) {
+  o.item = [&](const fiscal::nfe::DetCollectionItem& det, ItemNota& l) {
     ++vistos;
-    l.produtoId = 100 + det.Prod.nItem;
-    l.valorUnitCom *= 2;
+    l.produto_id = 100 + det.Prod.nItem;
+    l.valor_unit_com *= 2;
   };
   EXPECT_EQ(gravar(n, o), 40);
   // The same note is recorded again when nothing is checked.

@@ -60,7 +60,7 @@ class VendaResgatadaTest : public PdvFixture {
   }
 
   void novaVenda() {
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;

@@ -69,7 +69,7 @@ class AliquotasUFTest : public FiscalFixture {
         FrmVisAliquotaUF lista(*fctx, operador);
         lista.FormCreate();
         lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(e.uf));
-        lista.BtnAlterarClick();
+        lista.abrir();
         const int r = consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(e.uf));
         fim.linhaNaLista = consulta_grade::valor(lista.DtsModelo, r, "UF").toString().toStdString() + "|" +
                            consulta_grade::valor(lista.DtsModelo, r, "ALIQ_INTERNA").toString().toStdString() + "|" +
@@ -146,7 +146,7 @@ TEST_F(AliquotasUFTest, TheDefaultsListsButtonOpensTheTwentySevenStatesWithTheir
   db->executarSql("delete from aliquota_uf");
   FrmVisAliquotaUF vazia(*fctx, operador);
   vazia.FormCreate();
-  EXPECT_THROW(vazia.BtnAlterarClick(), std::exception);
+  EXPECT_THROW(vazia.abrir(), std::exception);
   EXPECT_EQ(operador.windows.size(), 1u);
 }
 

@@ -52,7 +52,7 @@ class NfeInfoTest : public FiscalFixture {
       fim = ed.fecharSePedido();
       return WindowResult{fim == ModalResult::Ok, {}};
     };
-    lista.BtnAlterarClick();
+    lista.abrir();
     return fim;
   }
 
@@ -178,7 +178,7 @@ TEST_F(NfeInfoTest, AlterarOnAnEmptyListIsRefused) {
   lista.FormCreate();
   EXPECT_EQ(lista.DtsModelo.rowCount(), 0);
   try {
-    lista.BtnAlterarClick();
+    lista.abrir();
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");

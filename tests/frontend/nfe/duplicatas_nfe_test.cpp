@@ -166,7 +166,7 @@ TEST_F(DuplicatasNfeTest, ABadNumberOfInstalmentsOrOneDueBeforeTheEmissionIsRefu
     j.digitar("Parcelas", c.parcelas);
     j.digitar("1º Vencimento", c.vencimento);
     ui.shown.clear();
-    EXPECT_FALSE(j.Gravar());
+    EXPECT_FALSE(j.gravarNota());
     EXPECT_EQ(j.campoRecusado, c.caixa);
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown.back().text.rfind(c.caixa, 0), 0u) << ui.shown.back().text;
@@ -178,7 +178,7 @@ TEST_F(DuplicatasNfeTest, ABadNumberOfInstalmentsOrOneDueBeforeTheEmissionIsRefu
   j.aoMarcarDuplicatas(true);
   j.EdtVencimento = clock.today().addDays(-1);
   ui.shown.clear();
-  EXPECT_FALSE(j.Gravar());
+  EXPECT_FALSE(j.gravarNota());
   ASSERT_FALSE(ui.shown.empty());
   EXPECT_EQ(ui.shown.back().text,
             FrmCadNfeDados::msgVencimentoAnterior(1, clock.today().addDays(-1), clock.today()));
@@ -189,16 +189,16 @@ TEST_F(DuplicatasNfeTest, ANoteChangedAndSavedAgainKeepsItsInstalmentsAndSendsTh
   auto& j = nota();
   j.aoMarcarDuplicatas(true);
   j.digitar("Parcelas", "2");
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   const int id = j.idnfe;
   const std::string antes = duplicatas();
   EXPECT_NE(antes, "");
   // Saved again in the same window, then opened again and saved.
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   EXPECT_EQ(duplicatas(), antes);
   auto& reaberta = nota(id);
   reaberta.digitar("Valor do Frete", "0");
-  ASSERT_TRUE(reaberta.Gravar());
+  ASSERT_TRUE(reaberta.gravarNota());
   EXPECT_EQ(duplicatas(), antes);
   reaberta.gravarEEnviar();
   ASSERT_TRUE(reaberta.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
@@ -212,7 +212,7 @@ TEST_F(DuplicatasNfeTest, ANoteWhoseValueChangedIsRefusedUntilItsInstalmentsAreM
   auto& j = nota();
   j.aoMarcarDuplicatas(true);
   j.digitar("Parcelas", "2");
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   const int id = j.idnfe;
   const std::string antes = duplicatas();
 
@@ -221,7 +221,7 @@ TEST_F(DuplicatasNfeTest, ANoteWhoseValueChangedIsRefusedUntilItsInstalmentsAreM
   reaberta.produtoSelecionado = kCaneta;
   reaberta.inserirDigitado("10", "2,50", "");
   ui.shown.clear();
-  EXPECT_FALSE(reaberta.Gravar());
+  EXPECT_FALSE(reaberta.gravarNota());
   EXPECT_EQ(reaberta.campoRecusado, "Gerar Duplicatas");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNfeDados::msgDuplicatasNaoSomam(100, 125)});
   EXPECT_EQ(coluna("VALOR_NF"), "100");
@@ -230,7 +230,7 @@ TEST_F(DuplicatasNfeTest, ANoteWhoseValueChangedIsRefusedUntilItsInstalmentsAreM
   // Ticking the box makes them again from the new value, and the note goes out with them.
   reaberta.aoMarcarDuplicatas(true);
   reaberta.digitar("Parcelas", "3");
-  ASSERT_TRUE(reaberta.Gravar()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  ASSERT_TRUE(reaberta.gravarNota()) << (ui.shown.empty() ? "" : ui.shown.back().text);
   EXPECT_EQ(coluna("VALOR_NF"), "125");
   EXPECT_EQ(scalar("select count(*) from nfe_duplicata"), "3");
   reaberta.gravarEEnviar();

@@ -215,6 +215,44 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFiledAndShown) {
   EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
 }
 
+// The authority's protocol is the element its reply holds, not one in a comment, and the
+// authorised document the archive keeps carries it as written, beside the note as signed.
+TEST_F(EnvioNfeTest, TheProtocolIsJoinedAsTheAuthorityWroteItAndTheSignatureHolds) {
+  const std::string falso =
+      "<protNFe versao=\"4.00\"><infProt><chNFe>{chNFe}</chNFe><nProt>999999999999999</nProt>"
+      "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>falso</xMotivo></infProt></protNFe>";
+  const std::string motivo = "<xMotivo>Autorizado o uso da NF-e d&apos;agua &amp; cia</xMotivo>";
+  const std::string escrito =
+      "<protNFe versao='4.00'>\n  <infProt Id='ID{nProt}'><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
+      "<chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}</digVal>"
+      "<cStat>100</cStat>" +
+      motivo + "</infProt>\n</protNFe>";
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}<!-- " + falso + " -->" + escrito + "{/each}"))});
+  auto& j = notaPronta();
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
+  const std::string chave = coluna("CHAVENFE");
+  const std::string protocoloGravado = coluna("PROTOCOLO");
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(protocoloGravado.size(), 15u);
+  EXPECT_NE(protocoloGravado, "999999999999999");
+
+  const auto guardada = frontend::arquivo::lerAutorizada(*db, chave);
+  ASSERT_TRUE(guardada);
+  EXPECT_NE(guardada->find("<protNFe versao='4.00'>\n  <infProt Id='ID" + protocoloGravado + "'>"),
+            std::string::npos)
+      << *guardada;
+  EXPECT_NE(guardada->find(motivo + "</infProt>\n</protNFe>"), std::string::npos) << *guardada;
+  EXPECT_EQ(guardada->find("999999999999999"), std::string::npos);
+  const std::string arquivo = (raiz / "Docs" / (chave + "-nfe.xml")).string();
+  EXPECT_EQ(testsupport::readFile(arquivo), *guardada);
+  const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
+                                              "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" + arquivo +
+                                              "' 2>&1");
+  EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+}
+
 TEST_F(EnvioNfeTest, APrinterThatFailsAfterTheAuthorisationLeavesTheNoteRecorded) {
   sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
@@ -233,7 +271,7 @@ TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
   auto& j = notaPronta();
   // The number is taken at the first save; other stations take later ones before it is sent.
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   db->executarSql("update nfe_info set NUMERO = 90 where NFE_INFO_ID = 1");
   j.gravarEEnviar();
   ASSERT_TRUE(j.fechar);
@@ -462,7 +500,7 @@ TEST_F(EnvioNfeTest, TheWindowsA4DanfePrintsQuantitiesAndUnitValuesWithFourPlace
   janela->edtQuant = 0.3456;
   janela->edtValorUnit = 12.3456;
   janela->inserirItem();
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   frontend::ComponenteFiscal& componente = janela->componente();
   componente.NFe().NotasFiscais().Clear();
   ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente.NFe(), janela->idnfe, {clock.now(), {}}));
@@ -521,7 +559,7 @@ TEST_F(EnvioNfeTest, TheNoteAndItsDanfeCarryTheShopsTimesWhateverZoneTheMachineK
   });
   janela->FormDestroy();
   auto& k = notaPronta();
-  ASSERT_TRUE(k.Gravar());
+  ASSERT_TRUE(k.gravarNota());
   frontend::ComponenteFiscal& componente = k.componente();
   componente.NFe().NotasFiscais().Clear();
   ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente.NFe(), k.idnfe, {clock.now(), {}}));
@@ -716,7 +754,7 @@ TEST_F(EnvioNfeTest, ANoteRecordedAuthorisedWhileItsWindowWasOpenIsNeverSentAgai
   lista.FormActivate();
   lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(j.idnfe));
   ASSERT_GE(lista.linhaAtual, 0);
-  lista.BtnAlterarClick();
+  lista.abrir();
   ASSERT_EQ(coluna("EMITIDA"), "S");
   const std::string protocolo = coluna("PROTOCOLO");
   ui.shown.clear();
@@ -777,7 +815,7 @@ TEST_F(EnvioNfeTest, ASaveThatWouldChangeTheStoredKeyAsksTheAuthorityAboutItFirs
     int antiga = 0;
     if (c.mudanca == Mudanca::numeroEmUso) {
       // An older draft of the issuer, which will be found holding the note's number.
-      ASSERT_TRUE(notaPronta().Gravar());
+      ASSERT_TRUE(notaPronta().gravarNota());
       antiga = janela->idnfe;
       janela->FormDestroy();
       janela.reset();
@@ -925,7 +963,7 @@ TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecorded
       lista.FormActivate();
       lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
       ASSERT_GE(lista.linhaAtual, 0);
-      lista.BtnAlterarClick();
+      lista.abrir();
     };
     consultar();
     // Unknown to the authority: the note opens for change, nothing recorded.
@@ -1035,7 +1073,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteOpenedThroughConsultarOnlyShowsItselfAndRef
   lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(lista.linhaAtual, 0);
   ui.shown.clear();
-  lista.BtnAlterarClick();
+  lista.abrir();
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].window, ::janela::FrmCadNfeDados);
   EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"novo", std::to_string(id)}}));
@@ -1062,7 +1100,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteOpenedThroughConsultarOnlyShowsItselfAndRef
       {"Enter na grade", [&] { j.aoTeclarNosItens(13); }},
       {"Valor do Frete", [&] { j.digitar("Valor do Frete", "10,00"); }},
       {"Alíquota ICMS", [&] { j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "12"); }},
-      {"Totais", [&] { j.totalizaNota(); }},
+      {"Totais", [&] { j.totalizarNota(); }},
       {"Cliente",
        [&] {
          j.setCampo(j.nota(), "CADASTRO_ID", kClienteRJ);
@@ -1108,7 +1146,7 @@ TEST_F(EnvioNfeTest, AKeyedNoteTheAuthorityHoldsIsRecordedAtConsultarAsItsAuthor
   j.edtValorUnit = 5;
   j.inserirItem();
   j.setCampo(j.nota(), "VALOR_FRETE", 10.0);
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   ASSERT_EQ(coluna("CHAVENFE"), chave);
   ASSERT_NE(registroDaNota(*db, id).find(" | 10 3 2.5 7.5 "), std::string::npos);
   ASSERT_NE(registroDaNota(*db, id).find("; 11 2 5 10 "), std::string::npos);
@@ -1122,7 +1160,7 @@ TEST_F(EnvioNfeTest, AKeyedNoteTheAuthorityHoldsIsRecordedAtConsultarAsItsAuthor
   lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(lista.linhaAtual, 0);
   ui.shown.clear();
-  lista.BtnAlterarClick();
+  lista.abrir();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
   EXPECT_TRUE(ui.windows.empty());
   const std::string protocolo =
@@ -1216,7 +1254,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   j.edtValorUnit = 5;
   j.inserirItem();
   j.setCampo(j.nota(), "VALOR_FRETE", 10.0);
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   ASSERT_EQ(coluna("CHAVENFE"), chave);
   j.FormDestroy();
   janela.reset();
@@ -1239,7 +1277,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   {
     const AutorizadaCongelada congelada(*db);
     ui.shown.clear();
-    lista->BtnAlterarClick();
+    lista->abrir();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
   }
   const auto a = autorizacoes(chave);
@@ -1255,7 +1293,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   const std::string autorizada = testsupport::fotografiaDaNota(*db, id);
   const size_t perguntas = consultas(sefaz);
   ui.shown.clear();
-  atrasada->BtnAlterarClick();
+  atrasada->abrir();
   EXPECT_GT(consultas(sefaz), perguntas);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
   EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), autorizada);
@@ -1276,7 +1314,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   lista->linhaAtual = consulta_grade::localizar(lista->DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(lista->linhaAtual, 0);
   ui.shown.clear();
-  lista->BtnExcluirClick();
+  lista->excluir();
   EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text;
   EXPECT_EQ(sefaz.requests().size(), pedidos);
   EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), cancelada);
@@ -1284,7 +1322,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   // A browser still showing it 'N' asks about the key: the authority answers with its
   // authorisation, and the note stays cancelled.
   ui.shown.clear();
-  outra->BtnAlterarClick();
+  outra->abrir();
   EXPECT_GT(consultas(sefaz), perguntasAntes);
   EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), cancelada);
   EXPECT_EQ(daNota("concat(EMITIDA, ' ', CANCELADA)"), "C S");

@@ -266,7 +266,7 @@ TEST_F(FrmCadNfeDadosTest, SavingWritesTheNoteItsItemsFreightAndInstalmentsWhenA
   janela->cbDuplicatas = true;
   janela->edtParcelas = 3;
   janela->EdtVencimento = {2026, 1, 20};
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   const std::string id = std::to_string(janela->idnfe);
   EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA, ' ', VALOR_NF) from nfe_dados where NFE_DADOS_ID = " + id),
             "1 G 100");
@@ -285,7 +285,7 @@ TEST_F(FrmCadNfeDadosTest, SavingWritesTheNoteItsItemsFreightAndInstalmentsWhenA
   abrir();
   cliente(kClienteSP);
   inserir(kCaneta, 1, 2.5);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   EXPECT_EQ(linhas("nfe_dados"), "1");
   EXPECT_EQ(linhas("nfe_fatura"), "0");
   EXPECT_EQ(linhas("nfe_duplicata"), "0");
@@ -296,10 +296,10 @@ TEST_F(FrmCadNfeDadosTest, StockMovesOutOnAnExitInOnAnEntryAndOnlyByTheDifferenc
   cliente(kClienteSP);
   inserir(kCaneta, 3, 2.5);
   inserir(kCaderno, 2, 10);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   EXPECT_EQ(movimentos(), "10:-3 11:-2");
   // Saving again writes nothing twice.
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   EXPECT_EQ(movimentos(), "10:-3 11:-2");
   EXPECT_EQ(linhas("nfe_produto_nota"), "2");
   EXPECT_EQ(linhas("nfe_dados"), "1");
@@ -317,7 +317,7 @@ TEST_F(FrmCadNfeDadosTest, StockMovesOutOnAnExitInOnAnEntryAndOnlyByTheDifferenc
   janela->edfCfop = "5102";
   db->executarSql("update produto set ICMS_pICMS = '18' where produto_id = ?", {kLapis});
   inserir(kLapis, 5, 1);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   EXPECT_EQ(movimentos(), "10:-3 11:-2 10:-1 12:-5 11:2");
   EXPECT_EQ(scalar("select group_concat(NFE_PRODUTO_ID order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"), "10,12");
 
@@ -327,7 +327,7 @@ TEST_F(FrmCadNfeDadosTest, StockMovesOutOnAnExitInOnAnEntryAndOnlyByTheDifferenc
   cliente(kClienteSP);
   direcao(0);
   inserir(kCaneta, 3, 2.5);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   EXPECT_EQ(movimentos(), "10:3");
 }
 
@@ -341,12 +341,12 @@ TEST_F(FrmCadNfeDadosTest, ASaveThatFailsAtItsLastItemLeavesNoRowAndCanBeRepeate
   inserir(kCaneta, 3, 2.5);
   inserir(kLapis, 1, 1);
   janela->cbDuplicatas = true;
-  EXPECT_THROW(janela->Gravar(), std::exception);
+  EXPECT_THROW(janela->gravarNota(), std::exception);
   db->executarSql("drop trigger recusa_lapis");
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata", "movimento_estoque"})
     EXPECT_EQ(linhas(t), "0") << t;
   // The window still holds the note and saves it whole.
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   EXPECT_EQ(linhas("nfe_dados"), "1");
   EXPECT_EQ(linhas("nfe_produto_nota"), "2");
   EXPECT_EQ(movimentos(), "10:-3 12:-1");
@@ -360,7 +360,7 @@ TEST_F(FrmCadNfeDadosTest, AnItemWithoutANumericCfopStopsTheSaveBeforeAnythingIs
     janela->edfCfop = cfop;
     inserir(kCaneta, 1, 2.5);
     ui.shown.clear();
-    EXPECT_FALSE(janela->Gravar());
+    EXPECT_FALSE(janela->gravarNota());
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0], std::string("O CFOP do item 1 (CANETA AZUL) não é um número: '") + cfop +
                                     "'. A nota não foi gravada.");
@@ -384,7 +384,7 @@ TEST_F(FrmCadNfeDadosTest, ANoteWithoutItemsIsRefusedBeforeANumberIsTakenOrARowW
       std::string antes;
       if (salva) {
         inserir(kCaneta, 2, 2.5);
-        ASSERT_TRUE(janela->Gravar());
+        ASSERT_TRUE(janela->gravarNota());
         antes = scalar("select concat(NUMERO, ' ', VALOR_NF) from nfe_dados") + " " + linhas("nfe_produto_nota") +
                 " " + movimentos();
         janela->excluirItem();
@@ -425,7 +425,7 @@ TEST_F(FrmCadNfeDadosTest, ARecipientRegistrationNotValidForItsStateStopsTheSave
   cliente(static_cast<int>(pessoa));
   inserir(kCaneta, 1, 2.5);
   ui.shown.clear();
-  EXPECT_FALSE(janela->Gravar());
+  EXPECT_FALSE(janela->gravarNota());
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].rfind("Inscrição estadual de COMERCIO ERRADO LTDA: ", 0), 0u) << ui.messages()[0];
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "movimento_estoque"}) EXPECT_EQ(linhas(t), "0") << t;
@@ -449,7 +449,7 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
   // The pen exempt (CST 40): no ICMS of its own on the note.
   testsupport::produtoPeloEditor(*ctx, ui, {}, {{"ICMS_CST", "40"}}, kCaneta);
   inserir(kCaneta, 4, 2.5);  // VALOR_NF 10.00
-  EXPECT_EQ(janela->GetinfoComplementar(),
+  EXPECT_EQ(janela->textoInfoComplementar(),
             "EMPRESA; CLIENTE SP\r"
             "Trib aprox: 1,00 Fed.     0,50 Est.   0,00 Mun.     Fonte: IBPT");
   // Freight typed and not yet saved counts as the document will count it; a text that is no amount
@@ -458,7 +458,7 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
                                                         {"dez", "1,00 Fed.     0,50 Est."}};
   for (const auto& [frete, tributos] : fretes) {
     janela->digitar("Valor do Frete", frete);
-    const std::string sugestao = janela->GetinfoComplementar();
+    const std::string sugestao = janela->textoInfoComplementar();
     EXPECT_NE(sugestao.find(std::string("Trib aprox: ") + tributos), std::string::npos) << frete << ": " << sugestao;
   }
 }
@@ -477,11 +477,11 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedApproximateTaxesAreTheSumsOfTheItemsParts
   inserir(kCaneta, 1, 0.05);
   inserir(kCaneta, 1, 0.05);
   janela->setCampo(janela->nota(), "VALOR_FRETE", 0.10);
-  const std::string sugestao = janela->GetinfoComplementar();
+  const std::string sugestao = janela->textoInfoComplementar();
   EXPECT_NE(sugestao.find("Trib aprox: 0,02 Fed.     0,02 Est.   0,00 Mun.     Fonte: IBPT"), std::string::npos)
       << sugestao;
 
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   fiscal::FyxoNFe& componente = janela->componente().NFe();
   componente.NotasFiscais().Clear();
   ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}}));
@@ -605,7 +605,7 @@ TEST_F(FrmCadNfeDadosTest, GravarEEnviarRefusesAnItemSavedBeforeWhoseProductCanN
   abrir();
   cliente(kClienteSP);
   inserir(kCaneta, 2, 2.5);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   const int id = janela->idnfe;
   const std::string numero = scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1");
   db->executarSql("update produto set PIS_pPIS = 'abc' where produto_id = ?", {kCaneta});

@@ -261,7 +261,7 @@ namespace {
 
 TEST_F(FrmCadNfeDadosViewTest, AnIssuedNoteOpensWithEveryBoxAndGridDisabledLeavingVisualizarAndCancelar) {
   inserir(kCaneta, 2, 2.5);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   const int id = janela->idnfe;
   for (const char* emitida : {"S", "C", "I"}) {
     SCOPED_TRACE(emitida);
@@ -477,7 +477,7 @@ TEST_F(FrmCadNfeDadosViewTest, EveryCodeClickedOnImpostosIsTheOneStoredAndTheOne
     // No CFOP typed: the code's own, to a company in another state.
     EXPECT_EQ(item.cfop, csts[k]->codigo == "60" ? "6404" : "6102");
   }
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   const int id = janela->idnfe;
 
   // The rows, in the items' order, and the document built from them.

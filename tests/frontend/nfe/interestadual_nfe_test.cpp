@@ -188,7 +188,7 @@ class InterestadualNfeTest : public NfeFixture {
     lista.FormCreate();
     lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(uf));
     ASSERT_GE(lista.linhaAtual, 0) << uf;
-    lista.BtnAlterarClick();
+    lista.abrir();
     lista.btnSairClick();
     lista.fecharSePedido();
   }
@@ -407,7 +407,7 @@ TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTh
   j.aoSairDirecao();
   j.aoMudarDestinatario();
   EXPECT_EQ(j.itens()[0].icms_aliquota, 10);
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   fiscal::FyxoNFe& componente = j.componente().NFe();
   componente.NotasFiscais().Clear();
   ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, j.idnfe, {clock.now(), {}}));
@@ -430,7 +430,7 @@ TEST_F(InterestadualNfeTest, ANewNoteIsForAFinalConsumerAndNoneWithoutStateRegis
   for (const long long pessoa : {naoContribuintes["SP"], naoContribuintes["RJ"]}) {
     auto& j = nota(pessoa, false);
     ui.shown.clear();
-    EXPECT_FALSE(j.Gravar());
+    EXPECT_FALSE(j.gravarNota());
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown.back().text, FrmCadNfeDados::kMsgConsumidorFinal);
     EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
@@ -439,19 +439,19 @@ TEST_F(InterestadualNfeTest, ANewNoteIsForAFinalConsumerAndNoneWithoutStateRegis
   }
   // A saved note of a private person changed to "Não" keeps its row as it was.
   auto& j = nota(naoContribuintes["RJ"], true);
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   const std::string antes = coluna("concat(IND_FINAL, '/', VALOR_NF, '/', NUMERO)");
   j.aoMudarConsumidorFinal(false);
   j.digitar("Valor do Frete", "1,00");
   ui.shown.clear();
-  EXPECT_FALSE(j.Gravar());
+  EXPECT_FALSE(j.gravarNota());
   ASSERT_FALSE(ui.shown.empty());
   EXPECT_EQ(ui.shown.back().text, FrmCadNfeDados::kMsgConsumidorFinal);
   EXPECT_EQ(coluna("concat(IND_FINAL, '/', VALOR_NF, '/', NUMERO)"), antes);
   // A company with its registration may buy for resale.
   auto& revenda = nota(contribuintes["RJ"], false);
   EXPECT_EQ(revenda.edfCfop, "6102");
-  ASSERT_TRUE(revenda.Gravar());
+  ASSERT_TRUE(revenda.gravarNota());
   EXPECT_EQ(coluna("IND_FINAL"), "0");
 }
 
@@ -665,7 +665,7 @@ TEST_F(TabelaDocumentosTest, ACfopTypedIntoTheBoxAppliesAsTypedToTheItemsAddedAf
   j.digitarCfop("5102");
   inserir(bens[2], "1", "4,99");
   EXPECT_EQ(cfops(), (std::vector<std::string>{"5405", "6404", "5405", "5102"}));
-  ASSERT_TRUE(j.Gravar());
+  ASSERT_TRUE(j.gravarNota());
   EXPECT_EQ(scalar("select group_concat(PROD_CFOP order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"),
             "5405,6404,5405,5102");
 }

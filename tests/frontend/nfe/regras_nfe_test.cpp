@@ -347,7 +347,7 @@ TEST_F(RegrasNfeTest, AProductWithoutPisOrCofinsSituationIsRefusedAtInserirAndAS
   // build, before the number is taken or the authority reached.
   inserir(completo, 2, 10);
   ASSERT_EQ(janela->itens().size(), 1u);
-  ASSERT_TRUE(janela->Gravar());
+  ASSERT_TRUE(janela->gravarNota());
   const int idnfe = janela->idnfe;
   db->executarSql("update nfe_produto_nota set PIS_CST = NULL where NFE_DADOS_ID = ?", {idnfe});
   const std::string antes = coluna("concat_ws('|', coalesce(NUMERO, ''), EMITIDA, coalesce(CHAVENFE, ''))");

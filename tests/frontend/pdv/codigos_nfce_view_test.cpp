@@ -25,7 +25,7 @@
 #include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/component/rules/validador_regras.h"
 #include "frontend/dados/regras_envio.h"
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -87,12 +87,12 @@ class CodigosNFCeViewTest : public PdvFixture {
   // The point of sale opened afresh (it lists the products saved so far) and shown.
   void abrir() {
     view.reset();
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
-    view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
+    view = std::make_unique<FrmCadNFCeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
@@ -128,7 +128,7 @@ class CodigosNFCeViewTest : public PdvFixture {
   }
 
   QtUi qtui{janelas};
-  std::unique_ptr<FrmCadNFSeDadosView> view;
+  std::unique_ptr<FrmCadNFCeDadosView> view;
 };
 
 // Every CST (normal regime) and CSOSN (Simples Nacional) the product editor offers: the codes an

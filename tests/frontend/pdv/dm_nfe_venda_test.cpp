@@ -47,12 +47,10 @@ class DmNFEVendaTest : public PdvFixture {
     v.emitente = 1;
     v.modelo = 65;
     v.serie = pdv->campoNota("SERIE").toInt();
-    v.nota = pdv->nota;
+    v.nota = frontend::cabecalhoDaLinha(pdv->nota);
     const VendaPdv::Totais t = venda.totais();
-    for (auto& [coluna, valor] : v.nota) {
-      if (coluna == "VALOR_NF") valor = t.total.toDouble();
-      if (coluna == "VALOR_PRODUTOS") valor = t.produtos.toDouble();
-    }
+    v.nota.valor_nf = t.total.toDouble();
+    v.nota.valor_produtos = t.produtos.toDouble();
     v.itens = &venda.linhas();
     v.tipoPagamento = 1;
     v.total = t.total;
@@ -209,8 +207,7 @@ TEST_F(DmNFEVendaTest, AStepThatFailsLeavesNoRowNoNumberAndTheSplitUnderItsKey) 
       // A receivable without its person is refused by the data layer, after the note and items.
       {"a receivable refused",
        [](DmNFE::GravacaoVenda& v) {
-         for (auto& [c, valor] : v.nota)
-           if (c == "CADASTRO_ID") valor = QVariant();
+         v.nota.cadastro_id.reset();
        },
        {}, {}},
   };

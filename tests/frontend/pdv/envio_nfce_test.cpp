@@ -111,7 +111,7 @@ class EnvioNFCeTest : public PdvFixture {
                                "\nUser=loja@example.com\nPass=\nAssunto=Sua NFC-e\nSSL=0\nMensagem=" +
                                frontend::mensagemParaHex({"Obrigado pela compra"}) + "\n");
     componentes->setArquivoCA(pki("ca-rfb.pem"));
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     pdv->modoNovo = true;
     pdv->FormCreate();
@@ -149,13 +149,13 @@ TEST(LinhaDoResultado, NamesTheNoteAndTheChangeOnlyWhenThereIsChange) {
       {7, 12345000, "NFC-e nº 7 autorizada. Troco R$ 1.234,50"},
   };
   for (const auto& c : casos)
-    EXPECT_EQ(FrmCadNFSeDados::linhaAutorizada(c.numero, platform::Currency::fromRaw(c.trocoBruto)), c.linha);
+    EXPECT_EQ(FrmCadNFCeDados::linhaAutorizada(c.numero, platform::Currency::fromRaw(c.trocoBruto)), c.linha);
 }
 
 TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts) {
   // The memos as the send leaves them, before the next sale clears them.
   std::string memoResp, memoDados;
-  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
     j.CriarEnviarNFCe();
     memoResp = j.MemoResp;
     memoDados = j.MemoDados;
@@ -311,7 +311,7 @@ TEST_F(EnvioNFCeTest, TheReceiptOfAnUnauthorisedNoteIsOfferedWithNaoAsTheDefault
       } catch (const std::exception&) {
       }
       const auto pergunta = std::find_if(ui.shown.begin(), ui.shown.end(), [](const auto& m) {
-        return m.text == FrmCadNFSeDados::kPerguntaImprimir;
+        return m.text == FrmCadNFCeDados::kPerguntaImprimir;
       });
       ASSERT_NE(pergunta, ui.shown.end());
       EXPECT_EQ(pergunta->kind, "confirm");
@@ -333,11 +333,11 @@ TEST_F(EnvioNFCeTest, F9FailingAtOrAfterTheSignatureLeavesNoRowNoDocumentAndNoNu
     std::function<void()> preparar;
     std::string inicioErro;
   } casos[] = {
-      {"no CSC for the QR code", [&] { configurar(""); }, FrmCadNFSeDados::kMsgNaoGerou},
+      {"no CSC for the QR code", [&] { configurar(""); }, FrmCadNFCeDados::kMsgNaoGerou},
       {"another company's certificate", [&] { configurar(csc, 120000, "outro_emitente.pfx"); },
-       FrmCadNFSeDados::kMsgNaoGerou},
+       FrmCadNFCeDados::kMsgNaoGerou},
       {"a certificate that does not open", [&] { configurar(csc, 120000, "empresa.pfx", "errada"); },
-       FrmCadNFSeDados::kMsgNaoGerou},
+       FrmCadNFCeDados::kMsgNaoGerou},
       {"the commit failing after the document was stored",
        [&] {
          configurar(csc);
@@ -540,7 +540,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
 TEST_F(EnvioNFCeTest, TheNoteIsMailedWithItsReceiptThroughTheSettingsServer) {
   EXPECT_THROW(pdv->ConfigurarEmailEnviar("cliente@example.com"), std::runtime_error);
   std::string chave;
-  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
     j.GerarNFCe();
     chave = j.componente().NFe().NotasFiscais().Items(0).NumID();
     j.ConfigurarEmailEnviar("cliente@example.com");
@@ -740,7 +740,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
 
   const auto perguntou = [&] {
     for (const auto& s : ui.shown)
-      if (s.text == FrmCadNFSeDados::kPerguntaVendaIncerta) return true;
+      if (s.text == FrmCadNFCeDados::kPerguntaVendaIncerta) return true;
     return false;
   };
   const struct {
@@ -774,7 +774,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
     }
     EXPECT_FALSE(pdv->concluirVenda());
     ASSERT_TRUE(perguntou());
-    EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
+    EXPECT_EQ(ui.shown.back().text, FrmCadNFCeDados::kPerguntaVendaIncerta);
     EXPECT_TRUE(ui.shown.back().defaultNo);
     EXPECT_EQ(ultimaVenda(), id);
     // Only the query went out; nothing was sent.
@@ -826,7 +826,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
   for (int i = 0; i < 2; ++i) {
     pdv->descartarVenda();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
-    pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+    pdv->substituirEnvio = [](FrmCadNFCeDados&) {};
     adicionar(6, "1");
     ASSERT_TRUE(pdv->concluirVenda()) << (ui.messages().empty() ? "" : ui.messages().back());
     mortas.push_back(ultimaVenda());
@@ -859,7 +859,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
   adicionar(6, "3");
   EXPECT_FALSE(pdv->concluirVenda());
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
+  EXPECT_EQ(ui.shown.back().text, FrmCadNFCeDados::kPerguntaVendaIncerta);
   EXPECT_TRUE(ui.shown.back().defaultNo);
   EXPECT_EQ(ultimaVenda(), mortas[1]);
   nadaEnviado();
@@ -907,7 +907,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthori
     // The sale F9 recorded, its till killed before the send.
     pdv->descartarVenda();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
-    pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+    pdv->substituirEnvio = [](FrmCadNFCeDados&) {};
     adicionar(6, "3");
     adicionar(7, "2");
     ASSERT_TRUE(pdv->concluirVenda());
@@ -1020,7 +1020,7 @@ std::string infNFe(const std::string& xml) {
 // whichever window builds it.
 TEST_F(EnvioNFCeAutoridadeTest, F9AndTheListsRebuildMakeTheSameDocumentFromTheSameRows) {
   std::string deF9;
-  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
     deF9 = infNFe(j.componente().NFe().NotasFiscais().Items(0).GerarXML());
   };
   adicionar(6, "3");
@@ -1055,7 +1055,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
   // The sale F9 recorded, its till killed before the send; what an older version left of it: no
   // number, no key, no stored version.
-  pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+  pdv->substituirEnvio = [](FrmCadNFCeDados&) {};
   adicionar(6, "3");
   adicionar(7, "2");
   ASSERT_TRUE(pdv->concluirVenda());

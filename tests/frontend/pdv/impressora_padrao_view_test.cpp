@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 #include "platform/printers/printers.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/pdv/teclas_no_dialogo.h"
@@ -50,11 +50,11 @@ class ImpressoraPadraoViewTest : public PdvFixture {
   void abrir(const std::string& impressora, Ui* porta = nullptr) {
     view.reset();
     db->nomeimpressora = impressora;
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, porta ? *porta : static_cast<Ui&>(ui));
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, porta ? *porta : static_cast<Ui&>(ui));
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
-    view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
+    view = std::make_unique<FrmCadNFCeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
@@ -74,7 +74,7 @@ class ImpressoraPadraoViewTest : public PdvFixture {
   }
 
   QtUi qtui{janelas};
-  std::unique_ptr<FrmCadNFSeDadosView> view;
+  std::unique_ptr<FrmCadNFCeDadosView> view;
 };
 
 TEST_F(ImpressoraPadraoViewTest, TheSeededEmptyPrinterNamePrintsTheReceiptOnTheDefaultPrinterWithoutAMessage) {
@@ -136,7 +136,7 @@ TEST_F(ImpressoraPadraoViewTest, EnterOnTheReceiptQuestionAfterALostAnswerPrints
     testsupport::CaixasDeMensagem caixas;
     caixas.resposta = resposta;
     venderCaneta();
-    const auto pergunta = std::find(caixas.textos.begin(), caixas.textos.end(), FrmCadNFSeDados::kPerguntaImprimir);
+    const auto pergunta = std::find(caixas.textos.begin(), caixas.textos.end(), FrmCadNFCeDados::kPerguntaImprimir);
     ASSERT_NE(pergunta, caixas.textos.end()) << ::testing::PrintToString(caixas.textos);
     EXPECT_NE(std::find(caixas.padroes.begin(), caixas.padroes.end(), "&Não"), caixas.padroes.end());
     EXPECT_EQ(std::filesystem::exists(caixa), !resposta.isEmpty());

@@ -79,8 +79,8 @@ class NumeracaoSefazTest : public PdvFixture {
   }
   std::optional<testsupport::NivelNoBanco> nivel;
 
-  static std::unique_ptr<FrmCadNFSeDados> caixa(FiscalContext& f, Ui& u) {
-    auto p = std::make_unique<FrmCadNFSeDados>(f, u);
+  static std::unique_ptr<FrmCadNFCeDados> caixa(FiscalContext& f, Ui& u) {
+    auto p = std::make_unique<FrmCadNFCeDados>(f, u);
     p->impressoraInstalada = [](const std::string&) { return true; };
     p->modoNovo = true;
     p->emit_nfce_id = 1;
@@ -89,7 +89,7 @@ class NumeracaoSefazTest : public PdvFixture {
     return p;
   }
   // One pen rung up and F9.
-  static bool vender(FrmCadNFSeDados& p) {
+  static bool vender(FrmCadNFCeDados& p) {
     p.campopesq = 1;
     p.escolherPorDescricao(6);
     p.edtQuantidade = "1";
@@ -212,7 +212,7 @@ TEST_F(NumeracaoSefazTest, ATillSellsWhileAVoidingWaitsForItsAnswer) {
       // Both sales went while the voiding's answer was still held.
       if (sefaz.held(kInutilizacao) != 1) vendas += "a resposta da inutilização não esperou;";
       for (const auto& m : e.ui.messages())
-        if (m != FrmCadNFSeDados::kMsgFalhaConexao) vendas += m + ";";
+        if (m != FrmCadNFCeDados::kMsgFalhaConexao) vendas += m + ";";
     } catch (const std::exception& ex) {
       vendas += std::string("erro: ") + ex.what() + ";";
     }
@@ -362,7 +362,7 @@ TEST_F(NumeracaoSefazTest, ASaleLeftUnsettledIsAskedAboutOnlyAtItsOwnStationByIt
   EXPECT_EQ(platform::station::id(raiz.path()), estacaoA);  // kept in the folder
 
   // The till at station A dies between F9's commit and the send.
-  pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+  pdv->substituirEnvio = [](FrmCadNFCeDados&) {};
   ASSERT_TRUE(vender(*pdv));
   const int morta = ultimaVenda();
   ASSERT_EQ(coluna(morta, "EMITIDA"), "N");
@@ -384,7 +384,7 @@ TEST_F(NumeracaoSefazTest, ASaleLeftUnsettledIsAskedAboutOnlyAtItsOwnStationByIt
     SCOPED_TRACE(c.nome);
     usuario.sUserID = c.operador;
     Estacao e(usuario, clock, janelas, componentes->arquivoIni());
-    std::unique_ptr<FrmCadNFSeDados> p;
+    std::unique_ptr<FrmCadNFCeDados> p;
     {
       testsupport::ScopedEnv naRaiz("CORVANEX_ROOT", (c.estacaoA ? raiz.path() : outraRaiz.path()).c_str());
       p = caixa(e.fctx, e.ui);
@@ -397,7 +397,7 @@ TEST_F(NumeracaoSefazTest, ASaleLeftUnsettledIsAskedAboutOnlyAtItsOwnStationByIt
     e.ui.confirms = {false};
     const bool gravou = vender(*p);
     const bool perguntou = std::any_of(e.ui.shown.begin(), e.ui.shown.end(),
-                                       [](const auto& s) { return s.text == FrmCadNFSeDados::kPerguntaVendaIncerta; });
+                                       [](const auto& s) { return s.text == FrmCadNFCeDados::kPerguntaVendaIncerta; });
     EXPECT_EQ(perguntou, c.pergunta);
     EXPECT_EQ(gravou, !c.pergunta);
     p.reset();
@@ -410,23 +410,23 @@ TEST_F(NumeracaoSefazTest, ASaleLeftUnsettledIsAskedAboutOnlyAtItsOwnStationByIt
 TEST_F(NumeracaoSefazTest, TwoStationsUnderOneLoginNeverAskAboutEachOthersSaleInFlight) {
   testsupport::TempDir outraRaiz;
   Estacao b(usuario, clock, janelas, componentes->arquivoIni());
-  std::unique_ptr<FrmCadNFSeDados> caixaB;
+  std::unique_ptr<FrmCadNFCeDados> caixaB;
   {
     testsupport::ScopedEnv naRaiz("CORVANEX_ROOT", outraRaiz.path().c_str());
     caixaB = caixa(b.fctx, b.ui);
   }
   // Each sale's send held "in flight" while the other till rings up and presses F9.
   bool dentroA = false, dentroB = false;
-  pdv->substituirEnvio = [&](FrmCadNFSeDados&) {
+  pdv->substituirEnvio = [&](FrmCadNFCeDados&) {
     dentroA = true;
     EXPECT_TRUE(vender(*caixaB));
     dentroA = false;
   };
-  caixaB->substituirEnvio = [&](FrmCadNFSeDados&) { dentroB = true; };
+  caixaB->substituirEnvio = [&](FrmCadNFCeDados&) { dentroB = true; };
   ASSERT_TRUE(vender(*pdv));
   EXPECT_TRUE(dentroB);
   for (const auto* u : {&ui, &b.ui})
-    for (const auto& s : u->shown) EXPECT_NE(s.text, FrmCadNFSeDados::kPerguntaVendaIncerta);
+    for (const auto& s : u->shown) EXPECT_NE(s.text, FrmCadNFCeDados::kPerguntaVendaIncerta);
   EXPECT_EQ(scalar("select group_concat(CAMPOSTRING order by CAMPOID separator ' ') from arquivolog where ACAO = "
                    "'NFC-e envio incerto'"),
             pdv->estacao + " " + caixaB->estacao);

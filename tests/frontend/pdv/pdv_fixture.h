@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
@@ -63,7 +63,7 @@ class PdvFixture : public FiscalFixture {
   void abrirPdv() {
     if (pdv) pdv->descartarVenda();
     pdv.reset();
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     // The send stands in as settled: the sale keeps the 'N' and key F9 wrote, and loses the mark
     // its operator's next F9 would ask about.
@@ -103,7 +103,7 @@ class PdvFixture : public FiscalFixture {
   }
 
   // A send that settled the sale, on the till's own connection.
-  static void envioAcertado(FrmCadNFSeDados& j) { j.dmNFE().vendasIncertas().desmarcarVendaIncerta(j.idnfe); }
+  static void envioAcertado(FrmCadNFCeDados& j) { j.dmNFE().vendasIncertas().desmarcarVendaIncerta(j.idnfe); }
 
   void produto(int id, testsupport::Caixas caixas, const std::string& csosn) {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
@@ -137,5 +137,5 @@ class PdvFixture : public FiscalFixture {
     return std::stoi(scalar("select count(*) from " + tabela + " where " + onde));
   }
 
-  std::unique_ptr<FrmCadNFSeDados> pdv;
+  std::unique_ptr<FrmCadNFCeDados> pdv;
 };

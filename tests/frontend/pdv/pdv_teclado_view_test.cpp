@@ -22,7 +22,7 @@
 
 #include "app/admin/admin_windows.h"
 #include "frontend/fiscal_windows.h"
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/pdv/teclas_no_dialogo.h"
 #include "tests/support/qt_app_environment.h"
@@ -57,13 +57,13 @@ class PdvTecladoTest : public PdvFixture {
     pdv.reset();
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro",
                                          "movimento_estoque", "arquivolog"});
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, qtui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, qtui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     pdv->substituirEnvio = envioAcertado;
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
-    view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
+    view = std::make_unique<FrmCadNFCeDadosView>(*pdv, qtui, nullptr);
     view->show();
     QApplication::setActiveWindow(view.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
@@ -94,7 +94,7 @@ class PdvTecladoTest : public PdvFixture {
   }
 
   QtUi qtui{janelas};
-  std::unique_ptr<FrmCadNFSeDadosView> view;
+  std::unique_ptr<FrmCadNFCeDadosView> view;
 };
 
 TEST_F(PdvTecladoTest, TwoScansThenStrayEntersInProdutoThenDeleteOnASelectedLine) {
@@ -273,7 +273,7 @@ class AoAbrir {
 constexpr const char* kDescartar = "Descartar os pagamentos lançados nesta venda?";
 
 // The sale's document as F9 built it.
-std::string documentoDoF9(FrmCadNFSeDados& j) { return j.componente().NFe().NotasFiscais().Items(0).GerarXML(); }
+std::string documentoDoF9(FrmCadNFCeDados& j) { return j.componente().NFe().NotasFiscais().Items(0).GerarXML(); }
 
 size_t contar(const std::string& texto, const std::string& parte) {
   size_t n = 0;
@@ -285,7 +285,7 @@ size_t contar(const std::string& texto, const std::string& parte) {
 // it, and F9 declares every payment of it, not the whole total in the sale's single type.
 TEST_F(PdvTecladoTest, EscapeOnAFinishedSplitAnsweredNaoKeepsEveryPaymentForF9) {
   std::string documento;
-  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
     documento = documentoDoF9(j);
     envioAcertado(j);
   };

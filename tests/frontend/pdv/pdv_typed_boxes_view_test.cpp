@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/regras_item.h"
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/support/window_harness.h"
 #include "tests/support/waits.h"
@@ -21,7 +21,7 @@ class PdvTypedBoxesTest : public PdvFixture {
   void SetUp() override {
     PdvFixture::SetUp();
     db->insereQuantidade = true;
-    view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
+    view = std::make_unique<FrmCadNFCeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
@@ -39,7 +39,7 @@ class PdvTypedBoxesTest : public PdvFixture {
   }
 
   QtUi qtui{janelas};
-  std::unique_ptr<FrmCadNFSeDadosView> view;
+  std::unique_ptr<FrmCadNFCeDadosView> view;
 };
 
 TEST_F(PdvTypedBoxesTest, TheQuantityAndPriceBoxesTakePtBrNumbersAndRefuseTheRest) {

@@ -13,7 +13,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/planos.h"
@@ -55,7 +55,7 @@ TEST_F(PlanosPdvTest, TheLookUpsReadProductsThroughTheirIndexesAndNeverAsAList) 
   const std::string cean = p.value(1).toString().toStdString();
   const std::string inicio = p.value(2).toString().left(3).toStdString();
 
-  FrmCadNFSeDados pdv(*fctx, ui);
+  FrmCadNFCeDados pdv(*fctx, ui);
   pdv.modoNovo = true;
   pdv.emit_nfce_id = 1;
   const auto enviados = capturar([&] {
@@ -132,7 +132,7 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
   }
   ASSERT_EQ(produtos.size(), 5u);
 
-  FrmCadNFSeDados pdv(*fctx, ui);
+  FrmCadNFCeDados pdv(*fctx, ui);
   pdv.impressoraInstalada = [](const std::string&) { return true; };
   pdv.modoNovo = true;
   pdv.emit_nfce_id = 1;

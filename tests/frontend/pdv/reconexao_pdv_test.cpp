@@ -43,7 +43,7 @@ class ReconexaoPdvTest : public PdvFixture {
     PdvFixture::SetUp();
     testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
     configurarEnvio();
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;

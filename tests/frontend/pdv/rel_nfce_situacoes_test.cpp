@@ -73,7 +73,7 @@ class RelNfceSituacoesTest : public PdvFixture {
 
   // A point of sale opened afresh, which sends what F9 records.
   void novaVenda() {
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFCeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;

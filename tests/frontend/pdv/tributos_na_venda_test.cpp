@@ -110,7 +110,7 @@ TEST_F(TributosNaVendaTest, FNineInsertsTheRowsWithTheTaxesTheirDocumentDeclares
     // The till reads the issuer (regime and rates) as it opens its first sale.
     abrirPdv();
     long long idnfe = 0;
-    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
       idnfe = j.idnfe;
       envioAcertado(j);
     };

@@ -24,7 +24,7 @@
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/documento_do_banco_lote.h"
 #include "frontend/nfe/nfe_do_banco.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/frm_cad_import_nota.h"
@@ -109,7 +109,7 @@ class SintegraPeriodoTest : public NfeFixture {
       janela.edtDesconti = desconto;
       janela.inserirItem();
     }
-    EXPECT_TRUE(janela.Gravar());
+    EXPECT_TRUE(janela.gravarNota());
     const int id = janela.idnfe;
     janela.FormDestroy();
     return id;
@@ -118,9 +118,9 @@ class SintegraPeriodoTest : public NfeFixture {
   // A sale of `dia` recorded at the point of sale's F9: (product, quantity) per item.
   int nfce(int dia, const std::vector<std::pair<int, std::string>>& itens) {
     clock.set(platform::DateTime(2026, 1, dia, 15, 0, 0));
-    FrmCadNFSeDados pdv(*fctx, ui);
+    FrmCadNFCeDados pdv(*fctx, ui);
     pdv.impressoraInstalada = [](const std::string&) { return true; };
-    pdv.substituirEnvio = [](FrmCadNFSeDados&) {};
+    pdv.substituirEnvio = [](FrmCadNFCeDados&) {};
     pdv.modoNovo = true;
     pdv.emit_nfce_id = 1;
     pdv.FormCreate();

@@ -43,7 +43,7 @@ TEST_F(FrmVisNfceTest, TheListShowsTheMonthsNfceRowsAndTheSearchKeepsThePeriodOf
   EXPECT_EQ(j.datafim, platform::Date(2026, 1, 31));
 
   ui.windowResults.push_back({true, {{"DateEdit1", "01/01/2026"}, {"DateEdit2", "03/01/2026"}}});
-  j.BtnPesquisarClick();
+  j.pesquisar();
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].args.text("DateEdit1"), "01/01/2026");
   EXPECT_EQ(ui.windows[0].args.text("DateEdit2"), "31/01/2026");
@@ -52,7 +52,7 @@ TEST_F(FrmVisNfceTest, TheListShowsTheMonthsNfceRowsAndTheSearchKeepsThePeriodOf
   EXPECT_EQ(j.datafim, platform::Date(2026, 1, 3));
 
   // A cancelled period dialog changes nothing.
-  j.BtnPesquisarClick();
+  j.pesquisar();
   EXPECT_EQ(j.DtsModelo.rowCount(), 1);
 }
 
@@ -103,7 +103,7 @@ TEST_F(FrmVisNfceTest, TheMonthIsReadAPageAtATimeAndAReloadKeepsTheRowsHeldAndTh
 
   // A search is a new list: its first page, on its first row.
   ui.windowResults.push_back({true, {{"DateEdit1", "01/01/2026"}, {"DateEdit2", "31/01/2026"}}});
-  j.BtnPesquisarClick();
+  j.pesquisar();
   EXPECT_EQ(ids(), primeiros(100));
   EXPECT_EQ(j.linhaAtual, 0);
   EXPECT_TRUE(j.maisLinhas);
@@ -131,22 +131,22 @@ TEST_F(FrmVisNfceTest, TheResendIsOfferedOnlyOnRowsNotAuthorised) {
 TEST_F(FrmVisNfceTest, NovoAndAlterarOpenThePointOfSaleAndExcluirDeletesNothing) {
   auto& vazia = lista();
   try {
-    vazia.BtnExcluirClick();
+    vazia.excluir();
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser excluído");
   }
-  EXPECT_THROW(vazia.BtnAlterarClick(), std::runtime_error);
+  EXPECT_THROW(vazia.abrir(), std::runtime_error);
   EXPECT_TRUE(ui.windows.empty());
 
   linha(7, 70, "E", "");
   auto& j = lista(7);
-  j.BtnExcluirClick();
+  j.excluir();
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
-  j.BtnNovoClick();
-  j.BtnAlterarClick();
+  j.novo();
+  j.abrir();
   ASSERT_EQ(ui.windows.size(), 2u);
-  EXPECT_EQ(ui.windows[0].window, janela::FrmCadNFSeDados);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmCadNFCeDados);
   EXPECT_TRUE(ui.windows[0].args.flag("modoNovo"));
   EXPECT_EQ(ui.windows[0].args.integer("emit_nfce_id"), 1);
   EXPECT_FALSE(ui.windows[1].args.flag("modoNovo", true));

@@ -535,7 +535,7 @@ TEST_F(VisNfeSefazTest, ConsultarOnANoteTheAuthorityHoldsAuthorisedRecordsItInst
   auto& j = abrir();
   selecionar(3);
   const size_t antes = sefaz.requests().size();
-  j.BtnAlterarClick();
+  j.abrir();
   EXPECT_TRUE(ui.windows.empty());
   ASSERT_EQ(ui.messages().size(), 1u) << testing::PrintToString(ui.messages());
   EXPECT_EQ(ui.messages()[0], "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.");

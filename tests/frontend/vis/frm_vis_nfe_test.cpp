@@ -44,7 +44,7 @@ TEST_F(VisNfeListaTest, TheListShowsTheMonthsNFeOfEveryStatusAtCreationAndOnlyTh
 
   // The dialog opens on this month (the fixed clock's January 2026) and returns the period.
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}}};
-  j.BtnPesquisarClick();
+  j.pesquisar();
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].window, janela::FrmFilNfe);
   EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"DateEdit1", "01/01/2026"}, {"DateEdit2", "31/01/2026"}}));
@@ -52,7 +52,7 @@ TEST_F(VisNfeListaTest, TheListShowsTheMonthsNFeOfEveryStatusAtCreationAndOnlyTh
   EXPECT_EQ(j.linhaAtual, 0);
 
   // A cancelled dialog keeps the period and the list; the next one opens on the period chosen.
-  j.BtnPesquisarClick();
+  j.pesquisar();
   EXPECT_EQ(ui.windows[1].args, (WindowArgs{{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}));
   EXPECT_EQ(idsDaLista(), (std::vector<long long>{3, 7, 1}));
 }
@@ -68,12 +68,12 @@ TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowAnIssuedNoteWithoutAskingT
   // whose outcome the row already holds.
   for (int id : {1, 3, 4}) {
     selecionar(id);
-    j.BtnAlterarClick();
+    j.abrir();
   }
   EXPECT_TRUE(ui.messages().empty());
   selecionar(2);
-  j.BtnAlterarClick();
-  j.BtnNovoClick();
+  j.abrir();
+  j.novo();
   j.redirecionarNota();
   j.abrirSintegra();
   const std::pair<const char*, WindowArgs> esperadas[] = {{janela::FrmCadNfeDados, {{"novo", "1"}}},
@@ -155,7 +155,7 @@ TEST_F(VisNfeListaTest, ImprimirPrintsEveryNoteOfTheSelectionInTheListsOrderAndL
 
   // After a search: the authorised notes of the period, as the browser searches it.
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}}};
-  j.BtnPesquisarClick();
+  j.pesquisar();
   j.imprimirLista();
   ASSERT_EQ(preview.texts.size(), 2u);
   const auto periodo = relatoriotest::lerRelatorio(preview.texts[1]);
@@ -165,7 +165,7 @@ TEST_F(VisNfeListaTest, ImprimirPrintsEveryNoteOfTheSelectionInTheListsOrderAndL
 
   // A period without notes: the title and a zero total.
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/02/2026"}, {"DateEdit2", "28/02/2026"}}}};
-  j.BtnPesquisarClick();
+  j.pesquisar();
   j.imprimirLista();
   const auto vazio = relatoriotest::lerRelatorio(preview.texts.at(2));
   EXPECT_TRUE(vazio.linhas.empty());
@@ -188,7 +188,7 @@ TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnThe
   EXPECT_EQ(j.campo("EMITIDA").toString(), "G");
 
   // The issuing window may have: read again, the grid on the same note.
-  j.BtnNovoClick();
+  j.novo();
   EXPECT_EQ(idsDaLista(), (std::vector<long long>{5, 4, 3, 2, 1}));
   EXPECT_EQ(j.campo("NFE_DADOS_ID").toInt(), 2);
   EXPECT_EQ(j.campo("EMITIDA").toString(), "S");
@@ -203,13 +203,13 @@ TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnThe
 TEST_F(VisNfeListaTest, AnEmptyListRefusesToOpenOrDeleteWithTheListWindowsMessages) {
   auto& j = abrir();
   EXPECT_THROW(
-      try { j.BtnAlterarClick(); } catch (const std::exception& e) {
+      try { j.abrir(); } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");
         throw;
       },
       std::exception);
   EXPECT_THROW(
-      try { j.BtnExcluirClick(); } catch (const std::exception& e) {
+      try { j.excluir(); } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser excluído");
         throw;
       },
@@ -268,7 +268,7 @@ TEST_F(VisNfeExclusaoTest, ANoteWithAKeyIsAskedAboutFirstAndOnlyAKeyTheAuthority
     auto& j = abrir();
     ui.shown.clear();
     ui.confirms = {true};
-    j.BtnExcluirClick();
+    j.excluir();
     EXPECT_EQ(sefaz.requests().size() - antes, c.consulta.size());
     if (!c.inicioMensagem) {
       EXPECT_TRUE(ui.shown.empty());
@@ -294,12 +294,12 @@ TEST_F(VisNfeExclusaoTest, DeletingANoteNeverSentTakesItsInstalmentsAndStockMove
 
   // "Não" leaves everything.
   ui.confirms = {false};
-  j.BtnExcluirClick();
+  j.excluir();
   EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir a nota selecionada ?");
   EXPECT_EQ(contar("nfe_dados", "NFE_DADOS_ID = 1"), "1");
 
   ui.confirms = {true};
-  j.BtnExcluirClick();
+  j.excluir();
   for (const char* tabela : {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "nfe_frete", "nfe_fatura"}) {
     EXPECT_EQ(contar(tabela, "NFE_DADOS_ID = 1"), "0") << tabela;
     EXPECT_EQ(contar(tabela, "NFE_DADOS_ID = 2"), tabela == std::string("nfe_produto_nota") ? "2" : "1") << tabela;
@@ -324,14 +324,14 @@ TEST_F(VisNfeExclusaoTest, OnlyTheIssuersLastNumberGoesBackAndAnOlderOneIsNamedF
   auto& j = abrir();
   selecionar(1);
   ui.confirms = {true};
-  j.BtnExcluirClick();
+  j.excluir();
   EXPECT_EQ(ui.shown.back().text,
             "A nota foi excluída. O número 10 da série 1 não volta para a numeração: inutilize-o em Inutilizar "
             "Numeração.");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1"), "11");
   selecionar(2);
   ui.confirms = {true};
-  j.BtnExcluirClick();
+  j.excluir();
   EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir a nota selecionada ?");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1"), "10");
   EXPECT_EQ(contar("nfe_dados", "1 = 1"), "0");
@@ -344,7 +344,7 @@ TEST_F(VisNfeExclusaoTest, AFailingStatementLeavesTheWholeNoteAndWritesNoLogRow)
   db->executarSql("create trigger recusa_exclusao before delete on nfe_frete for each row "
                   "signal sqlstate '45000' set message_text = 'frete preso'");
   ui.confirms = {true};
-  EXPECT_ANY_THROW(j.BtnExcluirClick());
+  EXPECT_ANY_THROW(j.excluir());
   db->executarSql("drop trigger recusa_exclusao");
   EXPECT_EQ(contar("nfe_dados", "NFE_DADOS_ID = 1"), "1");
   EXPECT_EQ(contar("nfe_produto_nota", "NFE_DADOS_ID = 1"), "2");

@@ -61,7 +61,7 @@ TEST_F(PlanosDosNavegadores, TheNfceBrowserOpensScrollsAndSearchesAPeriodByItsKe
   EXPECT_GT(j.DtsModelo.rowCount(), 0);  // the fill's current month has sales
 
   periodoLongo();
-  const auto pesquisa = capturar([&] { j.BtnPesquisarClick(); });
+  const auto pesquisa = capturar([&] { j.pesquisar(); });
   EXPECT_TRUE(planos::semVarredura(pesquisa));
   EXPECT_EQ(j.DtsModelo.rowCount(), frontend::vis::kPaginaLista);
 }
@@ -75,7 +75,7 @@ TEST_F(PlanosDosNavegadores, TheNfeBrowserOpensAndSearchesAPeriodByItsKey) {
   EXPECT_TRUE(planos::semVarredura(abertura));
 
   periodoLongo();
-  const auto pesquisa = capturar([&] { j.BtnPesquisarClick(); });
+  const auto pesquisa = capturar([&] { j.pesquisar(); });
   EXPECT_TRUE(planos::semVarredura(pesquisa));
   EXPECT_GT(j.DtsModelo.rowCount(), 0);
 }

@@ -348,7 +348,7 @@ TEST_F(DistribuicaoContraSefaz, AReplyThatCannotBeReadAsAWholeFailsWithTheServic
   const std::string& erro = logs.back();
   EXPECT_EQ(erro.rfind("ERRO: WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.\r\n", 0), 0u)
       << erro;
-  EXPECT_NE(erro.find("elemento docZip sem fim"), std::string::npos) << erro;
+  EXPECT_NE(erro.find("a resposta não é um XML bem formado"), std::string::npos) << erro;
   EXPECT_TRUE(servico().ListaArqs().empty());
   EXPECT_FALSE(fs::exists(down()));
 }

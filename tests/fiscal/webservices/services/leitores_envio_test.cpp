@@ -50,6 +50,36 @@ TEST(RetConsReciDFeReader, ReadsTheBatchFieldsApartFromTheProtocolsNamesakes) {
   EXPECT_EQ(r.ProtDFe.Items(2).xMsg, "aviso");
 }
 
+// The protocols are the elements the parser sees, kept as the authority wrote them: one in a
+// comment is none, and a reply that is not well-formed gives false, so nothing is authorised.
+TEST(RetConsReciDFeReader, TakesTheParsedProtocolsAsWritten) {
+  const std::string escrito =
+      "<protNFe versao='4.00'>\r\n  <infProt Id='ID2'><chNFe>2</chNFe><nProt>135</nProt>"
+      "<digVal>AbC=</digVal><cStat>100</cStat><xMotivo>Autorizado &amp; d&apos;a</xMotivo></infProt>\n"
+      "</protNFe>";
+  const std::string resposta =
+      "<retConsReciNFe " + kNs + " versao=\"4.00\"><cStat>104</cStat><!-- " + protocolo(9) +
+      " --><xMotivo><![CDATA[<protNFe>falso</protNFe>]]></xMotivo>" + escrito + "</retConsReciNFe>";
+  RetConsReciDFe r("NFe");
+  r.Leitor.setArquivo(resposta);
+  ASSERT_TRUE(r.LerXML());
+  ASSERT_EQ(r.ProtDFe.Count(), 1);
+  EXPECT_EQ(r.ProtDFe.Items(0).XMLprotDFe, escrito);
+  EXPECT_EQ(r.ProtDFe.Items(0).Id, "ID2");
+  EXPECT_EQ(r.ProtDFe.Items(0).nProt, "135");
+  EXPECT_EQ(r.ProtDFe.Items(0).digVal, "AbC=");
+
+  for (const std::string &ruim :
+       {resposta.substr(0, resposta.size() - 3),
+        "<!DOCTYPE retConsReciNFe [<!ENTITY p \"" + protocolo(1) + "\">]>" +
+            "<retConsReciNFe><cStat>104</cStat>&p;</retConsReciNFe>"}) {
+    RetConsReciDFe h("NFe");
+    h.Leitor.setArquivo(ruim);
+    EXPECT_FALSE(h.LerXML()) << ruim;
+    EXPECT_EQ(h.ProtDFe.Count(), 0) << ruim;
+  }
+}
+
 TEST(RetConsReciDFeReader, HostileRepliesStayBounded) {
   std::string muitos = "<retConsReciNFe><cStat>104</cStat>";
   for (int i = 0; i < 100000; ++i)

@@ -143,9 +143,10 @@ TEST_F(ConsultaProtocolo,
   EXPECT_TRUE(s.RetNFeDFe().empty());
   EXPECT_EQ(n.cStat(), 100);
   EXPECT_EQ(n.NFe().procNFe.nProt, kProtAutorizacao);
-  // The protocol is written again by the XML layer: attributes in double
+  // The protocol is joined as the authority wrote it: attributes in single
   // quotes, texts as sent.
-  EXPECT_NE(n.XMLOriginal().find("<protNFe versao=\"4.00\">"),
+  EXPECT_NE(n.XMLOriginal().find("<protNFe versao='4.00'><infProt Id='ID" +
+                                 kProtAutorizacao + "'>"),
             std::string::npos);
   EXPECT_NE(n.XMLOriginal().find("d'agua"), std::string::npos);
   const std::string salvo =

@@ -142,6 +142,41 @@ TEST_F(EnvioNotas, ASynchronousBatchOnlyReceivedIsPolledForItsProtocol) {
   EXPECT_EQ(ws().Retorno().Protocolo(), n.NFe().procNFe.nProt);
 }
 
+// The protocol is the element the parser sees (not one in a comment), joined to the note as the
+// authority wrote it: its quotes, line breaks and references kept, the note's signature intact.
+TEST_F(EnvioNotas, ThePolledProtocolIsJoinedAsWrittenAndTheSignatureHolds) {
+  NotaFiscal &n = Nota(1);
+  const std::string falso =
+      "<protNFe versao=\"4.00\"><infProt><chNFe>{chNFe}</chNFe><nProt>999999999999999</nProt>"
+      "<digVal>AAAA</digVal><cStat>100</cStat></infProt></protNFe>";
+  const std::string inicio = "<protNFe versao='4.00'>\n  <infProt Id='ID{nProt}'>";
+  const std::string motivo = "<xMotivo>Autorizado o uso da NF-e d&apos;agua &amp; cia</xMotivo>";
+  const std::string escrito =
+      inicio + "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><chNFe>{chNFe}</chNFe>"
+               "<dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}</digVal>"
+               "<cStat>100</cStat>" + motivo + "</infProt>\n</protNFe>";
+  sefaz.script("/ws", {Resposta(Recebido()),
+                       Resposta(RetConsReci(104, "Lote processado",
+                                            "{#each}<!-- " + falso + " -->" + escrito + "{/each}"))});
+  EXPECT_TRUE(ws().Envia("1", true, false));
+  ASSERT_TRUE(n.Confirmada());
+  EXPECT_EQ(n.NFe().procNFe.nProt.size(), 15u);
+  EXPECT_NE(n.NFe().procNFe.nProt, "999999999999999");
+  EXPECT_EQ(n.NFe().procNFe.digVal, n.NFe().signature.DigestValue);
+
+  const std::string arquivo = n.CalcularNomeArquivoCompleto();
+  const std::string salvo = testsupport::readFile(arquivo);
+  EXPECT_EQ(salvo, n.XMLOriginal());
+  EXPECT_NE(salvo.find("<protNFe versao='4.00'>\n  <infProt Id='ID" + n.NFe().procNFe.nProt + "'>"),
+            std::string::npos)
+      << salvo;
+  EXPECT_NE(salvo.find(motivo + "</infProt>\n</protNFe>"), std::string::npos) << salvo;
+  EXPECT_EQ(salvo.find("999999999999999"), std::string::npos);
+  const auto erros = testsupport::validateAgainst(salvo, schemas() + "/procNFe_v4.00.xsd");
+  EXPECT_TRUE(erros.empty()) << erros.front();
+  EXPECT_TRUE(AssinaturaConfere(arquivo));
+}
+
 TEST_F(EnvioNotas,
        AnAsynchronousBatchIsPolledUntilProcessedAndListsTheNotesNotConfirmed) {
   nfe.Configuracoes().WebServices().setAguardarConsultaRet(3000);

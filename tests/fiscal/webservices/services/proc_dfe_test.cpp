@@ -65,6 +65,26 @@ TEST(ProcDFeTexts, TheGivenTextsAreWrappedWithoutReadingAnyFile) {
   EXPECT_NE(outra.GerarXML(), p.GerarXML());
 }
 
+// What is wrapped is carried as received: the note's element and the protocol keep their bytes
+// (quotes, spacing, references), so a signature over them still holds.
+TEST(ProcDFeTexts, TheNoteAndTheProtocolAreCarriedAsWritten) {
+  const std::string nfe =
+      "<NFe xmlns='http://www.portalfiscal.inf.br/nfe'>\n  <infNFe versao='4.00' "
+      "Id='NFe" + kChave + "'><ide><natOp>A &amp; B</natOp></ide></infNFe\n></NFe>";
+  ProcDFe p = novo();
+  // An earlier nfeProc around it, and a commented-out note before it.
+  p.XML_DFe = "<?xml version='1.0'?><!-- <NFe xmlns=\"x\">falsa</NFe> --><nfeProc " + kNs +
+              " versao='4.00'>" + nfe + "</nfeProc>";
+  p.XML_prot = "<protNFe versao='4.00'><infProt><xMotivo>d'a</xMotivo></infProt></protNFe>";
+  EXPECT_EQ(p.GerarXML(), "<nfeProc " + kNs + " versao=\"4.00\">" + nfe + p.XML_prot + "</nfeProc>");
+
+  // A text that is not a well-formed document wraps nothing.
+  ProcDFe quebrado = novo();
+  quebrado.XML_DFe = nota(kChave).substr(0, nota(kChave).size() - 6);
+  quebrado.XML_prot = prot(kChave, "1");
+  EXPECT_EQ(quebrado.GerarXML(), "");
+}
+
 TEST_F(ProcDFeArquivos, AReceiptReplyGivesTheProtocolOfTheNotesKey) {
   ProcDFe p = novo();
   p.PathDFe = arquivo("nota.xml", nota(kChave));

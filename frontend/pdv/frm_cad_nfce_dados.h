@@ -51,12 +51,12 @@ namespace frontend {
 struct ResultadoEnvio;
 }
 
-class FrmCadNFSeDados : public FormController {
+class FrmCadNFCeDados : public FormController {
  public:
-  FrmCadNFSeDados(FiscalContext& fctx, Ui& ui);
-  ~FrmCadNFSeDados() override;
-  FrmCadNFSeDados(const FrmCadNFSeDados&) = delete;
-  FrmCadNFSeDados& operator=(const FrmCadNFSeDados&) = delete;
+  FrmCadNFCeDados(FiscalContext& fctx, Ui& ui);
+  ~FrmCadNFCeDados() override;
+  FrmCadNFCeDados(const FrmCadNFCeDados&) = delete;
+  FrmCadNFCeDados& operator=(const FrmCadNFCeDados&) = delete;
 
   // --- Set by the opener
   // ------------------------------------------------------------------------
@@ -246,7 +246,7 @@ class FrmCadNFSeDados : public FormController {
   } tempos;
   // Replaces the sending after the recording when set (tests of the recording
   // alone); unset, F9 builds, sends and prints the NFC-e.
-  std::function<void(FrmCadNFSeDados&)> substituirEnvio;
+  std::function<void(FrmCadNFCeDados&)> substituirEnvio;
   // Whether a printer of this name is installed (mapped names count); the
   // program's printers by default.
   std::function<bool(const std::string&)> impressoraInstalada;

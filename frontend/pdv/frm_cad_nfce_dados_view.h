@@ -3,7 +3,7 @@
 // price), the items grid with its popup "Alterar" / "Excluir", the customer panel with the photo,
 // the total and the payment type, the button bar ("F3 - Pesquisar Produtos ", "F9 - Concluir
 // Venda", "Incrementa o Estoque") and the status bar. Its controls come from
-// frm_cad_nfse_dados_view.ui; the view copies what the operator types into the controller, runs
+// frm_cad_nfce_dados_view.ui; the view copies what the operator types into the controller, runs
 // its handlers and shows its state again.
 //
 // Keys: F3 the product search, F6 "Outras" (the payment split), F9 "F9 - Concluir Venda", Delete in
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/form_view.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 
 class QComboBox;
 class QLineEdit;
@@ -28,10 +28,10 @@ namespace frontend::Ui {
 class FrmCadNFSeDadosForm;
 }
 
-class FrmCadNFSeDadosView : public FormView {
+class FrmCadNFCeDadosView : public FormView {
  public:
-  FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* dono);
-  ~FrmCadNFSeDadosView() override;
+  FrmCadNFCeDadosView(FrmCadNFCeDados& c, QtUi& ui, QWidget* dono);
+  ~FrmCadNFCeDadosView() override;
 
   frontend::Ui::FrmCadNFSeDadosForm& form() { return *form_; }
 
@@ -71,7 +71,7 @@ class FrmCadNFSeDadosView : public FormView {
   // The split's text in its box, in two lines at most (the box's width as it is now).
   void mostrarDividido();
 
-  FrmCadNFSeDados& c_;
+  FrmCadNFCeDados& c_;
   DmNFE& dm_;
   std::unique_ptr<frontend::Ui::FrmCadNFSeDadosForm> form_;
   std::unique_ptr<GradeVenda> grade_;

@@ -22,11 +22,11 @@ namespace {
 
 using platform::Currency;
 
-class FrmCadNFSeDadosTest : public PdvFixture {};
+class FrmCadNFCeDadosTest : public PdvFixture {};
 
-const ItemNota& item(FrmCadNFSeDados& pdv, size_t i) { return pdv.dmNFE().memProdutos.linhas().at(i); }
+const ItemNota& item(FrmCadNFCeDados& pdv, size_t i) { return pdv.dmNFE().memProdutos.linhas().at(i); }
 
-TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBeforeF9) {
+TEST_F(FrmCadNFCeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBeforeF9) {
   db->executarSql("update nfe_info set TIPOPAG = 4 where TIPOIMPRESSAO = 4");
   // The till reads the issuer's defaults as it opens and keeps them for every sale it opens after:
   // a change made meanwhile is seen by the till opened next.
@@ -56,7 +56,7 @@ TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBefore
 
 // A sale gives its items the issuer's CFOP (5102; 1102 for an entry), except goods whose ICMS was
 // already charged by substitution (CST 60, CSOSN 500), which leave under 5405; the row keeps it.
-TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitutionGiveTheItemsTheirCfop) {
+TEST_F(FrmCadNFCeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitutionGiveTheItemsTheirCfop) {
   // The ink: CSOSN 500 under the Simples Nacional, CST 60 under the normal regime.
   const long long tinta = testsupport::produtoPeloEditor(
       *ctx, ui,
@@ -89,18 +89,18 @@ TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitution
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup) {
+TEST_F(FrmCadNFCeDadosTest, TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup) {
   for (bool leitor : {true, false}) {
     SCOPED_TRACE(leitor);
     db->LeitorCB = leitor;
-    FrmCadNFSeDados janela(*fctx, ui);
+    FrmCadNFCeDados janela(*fctx, ui);
     janela.FormCreate();
     EXPECT_EQ(janela.edtPesEanVisible, leitor);
     EXPECT_EQ(janela.edtCodigoVisible, !leitor);
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarnsOfTheCertificatesExpiry) {
+TEST_F(FrmCadNFCeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarnsOfTheCertificatesExpiry) {
   // The test company's certificate runs until 31/12/2034; the clock says 12/01/2026.
   struct Caso {
     int dias;
@@ -111,7 +111,7 @@ TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarn
     db->executarSql("update parametros set certificadodia = " + std::to_string(c.dias));
     db->largbobina = 280;
     ui.shown.clear();
-    FrmCadNFSeDados janela(*fctx, ui);
+    FrmCadNFCeDados janela(*fctx, ui);
     janela.FormCreate();
     EXPECT_EQ(ui.messages(), c.mensagens);
     auto* recibo = janela.componente().reciboDaJanela();
@@ -124,13 +124,13 @@ TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarn
   db->executarSql("update parametros set certificadodia = 30");
 }
 
-TEST_F(FrmCadNFSeDadosTest, AStationThatCannotSignSaysWhatToSetUpAndTheTillDoesNotOpen) {
+TEST_F(FrmCadNFCeDadosTest, AStationThatCannotSignSaysWhatToSetUpAndTheTillDoesNotOpen) {
   const auto ini = componentes->arquivoIni();
   for (const auto& c : estacoes::semCertificado(ini, pki("empresa.pfx"))) {
     SCOPED_TRACE(c.nome);
     estacoes::preparar(ini, c);
     ui.shown.clear();
-    FrmCadNFSeDados janela(*fctx, ui);
+    FrmCadNFCeDados janela(*fctx, ui);
     janela.modoNovo = true;
     EXPECT_FALSE(janela.FormCreate());
     // The station's words alone, never the component's text about its certificate fields.
@@ -141,12 +141,12 @@ TEST_F(FrmCadNFSeDadosTest, AStationThatCannotSignSaysWhatToSetUpAndTheTillDoesN
   testsupport::writeFile(ini, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
                                   pki("empresa.pfx") + "\nSenha=senha123\n");
   ui.shown.clear();
-  FrmCadNFSeDados janela(*fctx, ui);
+  FrmCadNFCeDados janela(*fctx, ui);
   EXPECT_TRUE(janela.FormCreate());
   EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
+TEST_F(FrmCadNFCeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
   escanear("999");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
@@ -157,7 +157,7 @@ TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) 
 
 // A scan goes in at once whether or not the quantity is asked: the next scan would otherwise be
 // read as a quantity. A quantity typed before the scan is the item's; the box goes back to 1.
-TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceWithTheQuantityBoxAndKeepsTheFocusInTheCodeBox) {
+TEST_F(FrmCadNFCeDadosTest, AScannedCodeAddsTheItemAtOnceWithTheQuantityBoxAndKeepsTheFocusInTheCodeBox) {
   for (bool insereQuantidade : {false, true}) {
     SCOPED_TRACE(insereQuantidade);
     db->insereQuantidade = insereQuantidade;
@@ -182,7 +182,7 @@ TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceWithTheQuantityBoxAndKe
 }
 
 // A scan the item's rules refuse adds nothing and leaves the focus where the message points.
-TEST_F(FrmCadNFSeDadosTest, AScanWhoseItemIsRefusedAddsNothingAndPointsAtTheRefusedBox) {
+TEST_F(FrmCadNFCeDadosTest, AScanWhoseItemIsRefusedAddsNothingAndPointsAtTheRefusedBox) {
   db->insereQuantidade = true;
   pdv->edtQuantidade = "abc";
   escanear("7891000000021");
@@ -192,7 +192,7 @@ TEST_F(FrmCadNFSeDadosTest, AScanWhoseItemIsRefusedAddsNothingAndPointsAtTheRefu
   EXPECT_EQ(pdv->edtPesEan, "7891000000021");
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
+TEST_F(FrmCadNFCeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
   adicionar(6, "1");  // leaves the price box empty
   ui.shown.clear();
   pdv->adicionarItem();
@@ -202,7 +202,7 @@ TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
 
 // The item boxes read as every number box does, then the limits of an item on every sale road,
 // with the note entry's texts.
-TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberOrOutOfRangeAddsNothingAndSaysSo) {
+TEST_F(FrmCadNFCeDadosTest, AQuantityOrPriceThatIsNoNumberOrOutOfRangeAddsNothingAndSaysSo) {
   struct Caso {
     const char *quantidade, *preco;
     std::string mensagem;
@@ -226,7 +226,7 @@ TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberOrOutOfRangeAddsNothin
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndKeepsTheLinesDiscount) {
+TEST_F(FrmCadNFCeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndKeepsTheLinesDiscount) {
   for (const char* desconto : {"1,00", "-1,00"}) {
     SCOPED_TRACE(desconto);
     pdv->novaNFCe();
@@ -247,7 +247,7 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesTheItemAsItWas) {
+TEST_F(FrmCadNFCeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesTheItemAsItWas) {
   struct Caso {
     const char *quantidade, *desconto, *preco;
     std::string mensagem;
@@ -281,7 +281,7 @@ TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesT
 // cent, the situations without values (06, 08) and 99, which carries nothing for a Simples
 // Nacional item. The rows keep exactly what the note F9 built and checked carries, the note row
 // its totals.
-TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsTheNoteCarriesThem) {
+TEST_F(FrmCadNFCeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsTheNoteCarriesThem) {
   struct Caso {
     const char *quantidade, *preco, *desconto;  // the discount per unit, through "Alterar"
     const char *situacao, *pis, *cofins;        // PIS and COFINS situation (both), their rates
@@ -341,7 +341,7 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
     }
     ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), casos.size()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     fiscal::nfe::NFe nota;
-    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
       nota = j.componente().NFe().NotasFiscais().Items(0).NFe();
       envioAcertado(j);
     };
@@ -392,7 +392,7 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
+TEST_F(FrmCadNFCeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
   adicionar(6, "2");
   EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
   pdv->excluirItem();
@@ -403,7 +403,7 @@ TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
     EXPECT_EQ(pdv->campoNota(c).toDouble(), 0.0) << c;
 }
 
-TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
+TEST_F(FrmCadNFCeDadosTest, ItemTaxesFollowTheIssuersRegime) {
   // Simples Nacional: no ICMS values and the product's own CSOSN (102, the editor's ordinal 2);
   // PIS and COFINS by the product's own situation (01) and rates in both regimes.
   adicionar(6, "2");
@@ -429,15 +429,15 @@ TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
   EXPECT_NEAR(pdv->campoNota("VALOR_ICMS").toDouble(), 3.6, 1e-9);
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
+TEST_F(FrmCadNFCeDadosTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
   struct Caso {
     char32_t tecla;
     bool passa;
   } casos[] = {{U'0', true}, {U'9', true}, {U'\b', true}, {U'a', false}, {U'.', false}, {U'-', false}, {U'é', false}};
-  for (const auto& c : casos) EXPECT_EQ(FrmCadNFSeDados::teclaAceitaNoCpf(c.tecla), c.passa) << int(c.tecla);
+  for (const auto& c : casos) EXPECT_EQ(FrmCadNFCeDados::teclaAceitaNoCpf(c.tecla), c.passa) << int(c.tecla);
 }
 
-TEST_F(FrmCadNFSeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonOnce) {
+TEST_F(FrmCadNFCeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonOnce) {
   pdv->edtCpf = "52998224725";
   pdv->identificarCliente();
   const std::string id = scalar("select CADASTRO_ID from cadastro where CPF_CNPJ = '52998224725'");
@@ -454,7 +454,7 @@ TEST_F(FrmCadNFSeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonO
   EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
+TEST_F(FrmCadNFCeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
   struct Caso {
     const char *documento, *mensagem;
   } casos[] = {{"52998224724", "CPF inválido"}, {"123", "CPF inválido"}, {"11222333000180", "CNPJ inválido"}};
@@ -473,7 +473,7 @@ TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
   EXPECT_EQ(linhas("cadastro", "NOME = 'IDENTIFICADO CPF'"), 0);
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAddingAnItem) {
+TEST_F(FrmCadNFCeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAddingAnItem) {
   ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}, {"NOME", "CONSUMIDOR FINAL"}, {"CPF_CNPJ", "00000000000"}}});
   pdv->pesquisarCliente();
   EXPECT_EQ(ui.windows.back().window, "FrmPesCadastro");
@@ -489,7 +489,7 @@ TEST_F(FrmCadNFSeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAdding
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImageElseNone) {
+TEST_F(FrmCadNFCeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImageElseNone) {
   testsupport::TempDir imagens;
   db->sImagens = imagens.path().string();
   adicionar(6, "1");
@@ -504,7 +504,7 @@ TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureI
   EXPECT_EQ(pdv->imagemProduto, (imagens.path() / "PRO7.JPG").string());
 }
 
-TEST_F(FrmCadNFSeDadosTest, ReturningFromTheWindowsDialogsStartsNoNewSale) {
+TEST_F(FrmCadNFCeDadosTest, ReturningFromTheWindowsDialogsStartsNoNewSale) {
   adicionar(6, "1");
   const int id = pdv->idnfe;
   pdv->FormActivate();
@@ -512,7 +512,7 @@ TEST_F(FrmCadNFSeDadosTest, ReturningFromTheWindowsDialogsStartsNoNewSale) {
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
+TEST_F(FrmCadNFCeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
   ui.answers = {std::string("77"), std::nullopt};
   pdv->informarNumeroNota();
   EXPECT_EQ(ui.shown.back().text, "NOVO: NUMERO");
@@ -525,10 +525,10 @@ TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
 // --- Recording
 // ----------------------------------------------------------------------------------
 
-TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
+TEST_F(FrmCadNFCeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
   adicionar(6, "3");
   int enviadas = 0;
-  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFCeDados& j) {
     ++enviadas;
     EXPECT_EQ(j.idnfe, 1);
   };
@@ -567,7 +567,7 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
   EXPECT_TRUE(pdv->vendaAberta);
 }
 
-TEST_F(FrmCadNFSeDadosTest, ASaleWithoutItemsIsNotRecorded) {
+TEST_F(FrmCadNFCeDadosTest, ASaleWithoutItemsIsNotRecorded) {
   adicionar(6, "1");
   pdv->excluirItem();
   EXPECT_FALSE(pdv->concluirVenda());
@@ -577,7 +577,7 @@ TEST_F(FrmCadNFSeDadosTest, ASaleWithoutItemsIsNotRecorded) {
   EXPECT_TRUE(pdv->vendaAberta);
 }
 
-TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
+TEST_F(FrmCadNFCeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
   adicionar(6, "3");
   adicionar(7, "1");
   pdv->cbIncrementoEstoque = false;
@@ -586,7 +586,7 @@ TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
   EXPECT_EQ(linhas("movimento_estoque"), 0);
 }
 
-TEST_F(FrmCadNFSeDadosTest, AMissingReceiptPrinterRecordsNothingAndKeepsTheSale) {
+TEST_F(FrmCadNFCeDadosTest, AMissingReceiptPrinterRecordsNothingAndKeepsTheSale) {
   pdv->impressoraInstalada = [](const std::string& nome) { return nome == "Outra"; };
   adicionar(6, "3");
   EXPECT_FALSE(pdv->concluirVenda());
@@ -597,15 +597,15 @@ TEST_F(FrmCadNFSeDadosTest, AMissingReceiptPrinterRecordsNothingAndKeepsTheSale)
   EXPECT_TRUE(pdv->vendaAberta);
 }
 
-TEST_F(FrmCadNFSeDadosTest, APrinterMappedByTheEnvironmentCountsAsInstalled) {
+TEST_F(FrmCadNFCeDadosTest, APrinterMappedByTheEnvironmentCountsAsInstalled) {
   testsupport::TempDir saida;
   testsupport::ScopedEnv mapa{"CORVANEX_PRINTERS", ("Caixa=" + (saida.path() / "c.pdf").string()).c_str()};
-  FrmCadNFSeDados janela(*fctx, ui);
+  FrmCadNFCeDados janela(*fctx, ui);
   EXPECT_TRUE(janela.impressoraInstalada("Caixa"));
   EXPECT_FALSE(janela.impressoraInstalada("Nenhuma Impressora Com Este Nome"));
 }
 
-TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeepsTheSale) {
+TEST_F(FrmCadNFCeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeepsTheSale) {
   adicionar(6, "3");
   // A receivable without its person is refused by the data layer, after the
   // note and items.
@@ -624,7 +624,7 @@ TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeep
 
 // Cash and card: one receivable per payment under its own type, adding up to the sale; the cash
 // box of the day counts the cash part only.
-TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPaymentType) {
+TEST_F(FrmCadNFCeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPaymentType) {
   adicionar(6, "10");
   db->executarSql(
       "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 1, 82.1), (?, 3, 17.9)",
@@ -644,7 +644,7 @@ TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
   EXPECT_EQ(financas.qryCaixa({2026, 1, 12}), (std::vector<DmFinanceiro::Caixa>{{"NFSE", 82.1}}));
 }
 
-TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPaymentBoxApplies) {
+TEST_F(FrmCadNFCeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPaymentBoxApplies) {
   adicionar(6, "10");
   pdv->escolherTipoPagamento(4);
   ui.windowResults.push_back({true, {}});
@@ -672,7 +672,7 @@ TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPayme
   EXPECT_EQ(pdv->textoPagamento(), "Cartão de Débito");
 }
 
-TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {
+TEST_F(FrmCadNFCeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {
   adicionar(6, "10");
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
                   {pdv->chavePagamentos});
@@ -685,7 +685,7 @@ TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecord
   EXPECT_EQ(linhas("nfe_dados"), 1);
 }
 
-TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWithoutPayments) {
+TEST_F(FrmCadNFCeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWithoutPayments) {
   adicionar(6, "10");
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
                   {pdv->chavePagamentos});
@@ -696,9 +696,9 @@ TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWi
   db->executarSql(
       "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
       "VALOR) values (1, 3, 5)");
-  FrmCadNFSeDados janela(*fctx, ui);
+  FrmCadNFCeDados janela(*fctx, ui);
   janela.impressoraInstalada = [](const std::string&) { return true; };
-  janela.substituirEnvio = [](FrmCadNFSeDados&) {};
+  janela.substituirEnvio = [](FrmCadNFCeDados&) {};
   janela.modoNovo = true;
   janela.FormCreate();
   janela.FormActivate();
@@ -714,10 +714,10 @@ TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWi
   janela.descartarVenda();
 }
 
-TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
+TEST_F(FrmCadNFCeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
   adicionar(6, "3");
   ASSERT_TRUE(pdv->concluirVenda());
-  FrmCadNFSeDados janela(*fctx, ui);
+  FrmCadNFCeDados janela(*fctx, ui);
   janela.modoNovo = false;
   janela.idnfe = 1;
   janela.FormCreate();
@@ -737,7 +737,7 @@ namespace {
 
 // A product whose record went wrong after it was rung up (another station's editor, a hand-edited
 // row): F9 tells it as "Inserir" would, and nothing is recorded or numbered.
-TEST_F(FrmCadNFSeDadosTest, F9RefusesAnItemWhoseProductCanNoLongerBeSoldAndRecordsNothing) {
+TEST_F(FrmCadNFCeDadosTest, F9RefusesAnItemWhoseProductCanNoLongerBeSoldAndRecordsNothing) {
   adicionar(6, "3");
   adicionar(7, "1");
   ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
@@ -746,7 +746,7 @@ TEST_F(FrmCadNFSeDadosTest, F9RefusesAnItemWhoseProductCanNoLongerBeSoldAndRecor
   ui.shown.clear();
   EXPECT_FALSE(pdv->concluirVenda());
   // The till is offline here, and F9 warns of it first, as on every sale.
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{FrmCadNFSeDados::kMsgFalhaConexao,
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{FrmCadNFCeDados::kMsgFalhaConexao,
                                                      "A situação tributária do produto " + descricao +
                                                          " não é válida: '99'"}));
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque"}) EXPECT_EQ(linhas(t), 0) << t;

@@ -1,4 +1,4 @@
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 
 #include <algorithm>
 
@@ -63,7 +63,7 @@ double lerQuantidade(const char* legenda, const std::string& digitado) {
   if (const auto virgula = t.find(','); virgula != std::string::npos) {
     std::string casas = t.substr(virgula + 1);
     while (!casas.empty() && casas.back() == '0') casas.pop_back();
-    if (casas.size() > static_cast<size_t>(FrmCadNFSeDados::kCasasQuantidade))
+    if (casas.size() > static_cast<size_t>(FrmCadNFCeDados::kCasasQuantidade))
       throw platform::FieldError(legenda, platform::invalidValueMessage(legenda, digitado));
   }
   return q;
@@ -88,7 +88,7 @@ std::optional<std::filesystem::path> acharSemCaixa(const std::filesystem::path& 
 
 }  // namespace
 
-FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui)
+FrmCadNFCeDados::FrmCadNFCeDados(FiscalContext& contexto, Ui& ui)
     : fctx(contexto),
       estacao(platform::station::id()),
       dm_(contexto.dmNFE),
@@ -104,13 +104,13 @@ FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui)
   };
 }
 
-QVariant FrmCadNFSeDados::campoNota(const std::string& coluna) const {
+QVariant FrmCadNFCeDados::campoNota(const std::string& coluna) const {
   for (const auto& [c, v] : nota)
     if (platform::equalsIgnoreCase(c, coluna)) return v;
   return {};
 }
 
-void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& valor) {
+void FrmCadNFCeDados::setCampoNota(const std::string& coluna, const QVariant& valor) {
   for (auto& [c, v] : nota)
     if (platform::equalsIgnoreCase(c, coluna)) {
       v = valor;
@@ -119,13 +119,13 @@ void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& va
   nota.emplace_back(coluna, valor);
 }
 
-bool FrmCadNFSeDados::porCSOSN() const { return frontend::declaraPorCSOSN(crtDaJanela()); }
+bool FrmCadNFCeDados::porCSOSN() const { return frontend::declaraPorCSOSN(crtDaJanela()); }
 
-int FrmCadNFSeDados::crtDaJanela() const {
+int FrmCadNFCeDados::crtDaJanela() const {
   return dadosDaJanela_ ? dadosDaJanela_->crt : dm_.crtDoEmitente(emit_nfce_id);
 }
 
-void FrmCadNFSeDados::mostrarFoto() {
+void FrmCadNFCeDados::mostrarFoto() {
   // The images folder of the installation (the settings' IMAGENS, else <root>/Imagens); a product
   // without a photo and no failure.jpg shows no picture.
   const std::filesystem::path pasta = fctx.app.dmDb.pastaImagens();
@@ -138,12 +138,12 @@ void FrmCadNFSeDados::mostrarFoto() {
     imagemProduto.clear();
 }
 
-void FrmCadNFSeDados::mostrarProduto() {
+void FrmCadNFCeDados::mostrarProduto() {
   edtvalorunit = formatarPreco(produtoAtual ? produtoAtual->PRECO : 0);
   mostrarFoto();
 }
 
-void FrmCadNFSeDados::escolherPorCodigo(int produtoId) {
+void FrmCadNFCeDados::escolherPorCodigo(int produtoId) {
   auto p = dm_.produtoAtivo(produtoId);
   if (!p) return;
   produtoAtual = std::move(p);
@@ -152,7 +152,7 @@ void FrmCadNFSeDados::escolherPorCodigo(int produtoId) {
   mostrarProduto();
 }
 
-void FrmCadNFSeDados::escolherPorDescricao(int produtoId) {
+void FrmCadNFCeDados::escolherPorDescricao(int produtoId) {
   auto p = dm_.produtoAtivo(produtoId);
   if (!p) return;
   produtoAtual = std::move(p);
@@ -161,7 +161,7 @@ void FrmCadNFSeDados::escolherPorDescricao(int produtoId) {
   mostrarProduto();
 }
 
-void FrmCadNFSeDados::buscarPorDescricao(const std::string& digitado) {
+void FrmCadNFCeDados::buscarPorDescricao(const std::string& digitado) {
   edtProduto = digitado;
   achados.clear();
   if (digitado.empty()) return changed();
@@ -176,7 +176,7 @@ void FrmCadNFSeDados::buscarPorDescricao(const std::string& digitado) {
   changed();
 }
 
-void FrmCadNFSeDados::buscarPorCodigo(const std::string& digitado) {
+void FrmCadNFCeDados::buscarPorCodigo(const std::string& digitado) {
   edtCodigo = digitado;
   achados.clear();
   if (digitado.empty()) return changed();
@@ -194,9 +194,9 @@ void FrmCadNFSeDados::buscarPorCodigo(const std::string& digitado) {
 // --- Creation and the new sale
 // ----------------------------------------------------------------
 
-FrmCadNFSeDados::~FrmCadNFSeDados() = default;
+FrmCadNFCeDados::~FrmCadNFCeDados() = default;
 
-bool FrmCadNFSeDados::FormCreate() {
+bool FrmCadNFCeDados::FormCreate() {
   // A till that cannot sign sells nothing: the station's settings are checked before any sale is
   // typed, and the clerk reads what to set up instead of the component's text about its fields.
   if (const std::string problema = frontend::problemaDaEstacao(fctx.componentes.arquivoIni()); !problema.empty()) {
@@ -213,7 +213,7 @@ bool FrmCadNFSeDados::FormCreate() {
   return true;
 }
 
-void FrmCadNFSeDados::FormActivate() {
+void FrmCadNFCeDados::FormActivate() {
   if (ativado_) return;  // back from the window's own dialogs: the sale goes on
   ativado_ = true;
   if (modoNovo) {
@@ -226,13 +226,13 @@ void FrmCadNFSeDados::FormActivate() {
     carregarVendaGravada();
 }
 
-void FrmCadNFSeDados::apagarPagamentosPendentes() {
+void FrmCadNFCeDados::apagarPagamentosPendentes() {
   // Only the split of this window's pending sale, under the window's own key.
   if (chavePagamentos < 0) dm_.apagarPagamentos(chavePagamentos);
   chavePagamentos = 0;
 }
 
-void FrmCadNFSeDados::novaNFCe() {
+void FrmCadNFCeDados::novaNFCe() {
   DmDb& db = fctx.app.dmDb;
   const platform::DateTime agora = fctx.app.clock.now();
   // 1. The boxes.
@@ -315,7 +315,7 @@ void FrmCadNFSeDados::novaNFCe() {
   changed();
 }
 
-void FrmCadNFSeDados::carregarVendaGravada() {
+void FrmCadNFCeDados::carregarVendaGravada() {
   // A recorded sale is shown as it was recorded; nothing of it can change here.
   somenteLeitura = true;
   vendaAberta = false;
@@ -335,9 +335,9 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 // --- Items
 // ------------------------------------------------------------------------------------
 
-void FrmCadNFSeDados::adicionarItem() { incluirItem(); }
+void FrmCadNFCeDados::adicionarItem() { incluirItem(); }
 
-FrmCadNFSeDados::Recusa FrmCadNFSeDados::incluirItem() {
+FrmCadNFCeDados::Recusa FrmCadNFCeDados::incluirItem() {
   if (!vendaAberta || !produtoAtual) return Recusa::Caixa;
   // The boxes as typed (pt-BR), then the limits of an item on every sale road.
   double q = 0, p = 0;
@@ -418,7 +418,7 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::incluirItem() {
   return Recusa::Nenhuma;
 }
 
-void FrmCadNFSeDados::lerCodigoDeBarras() {
+void FrmCadNFCeDados::lerCodigoDeBarras() {
   // A scanner's stray Enter (or the operator's) in the empty box: nothing to look up, nothing to say.
   if (platform::trim(edtPesEan).empty()) return;
   auto p = dm_.produtoPorEan(edtPesEan);
@@ -452,7 +452,7 @@ void FrmCadNFSeDados::lerCodigoDeBarras() {
   foco = "edtPesEan";
 }
 
-void FrmCadNFSeDados::confirmarProdutoAtual() {
+void FrmCadNFCeDados::confirmarProdutoAtual() {
   if (!vendaAberta) return;
   if (!produtoAtual) {
     ui_.message(kMsgProdutoNaoCadastrado);
@@ -464,15 +464,15 @@ void FrmCadNFSeDados::confirmarProdutoAtual() {
 }
 
 // An empty box holds no product: the last one rung up is never added again by a stray Enter.
-void FrmCadNFSeDados::confirmarCodigo() {
+void FrmCadNFCeDados::confirmarCodigo() {
   if (!platform::trim(edtCodigo).empty()) confirmarProdutoAtual();
 }
 
-void FrmCadNFSeDados::confirmarProduto() {
+void FrmCadNFCeDados::confirmarProduto() {
   if (!platform::trim(edtProduto).empty()) confirmarProdutoAtual();
 }
 
-void FrmCadNFSeDados::pesquisarProduto() {
+void FrmCadNFCeDados::pesquisarProduto() {
   WindowResult r = ui_.openWindow(janela::FrmPesProduto);
   if (r.accepted) {
     if (auto p = dm_.produtoAtivo(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))))) {
@@ -485,7 +485,7 @@ void FrmCadNFSeDados::pesquisarProduto() {
   changed();
 }
 
-void FrmCadNFSeDados::alterarItem() {
+void FrmCadNFCeDados::alterarItem() {
   if (somenteLeitura || dm_.memProdutos.vazio()) return;
   ItemNota& it = dm_.memProdutos.corrente();
   WindowArgs args{{"lblCaptionForm", it.descricao},
@@ -511,14 +511,14 @@ void FrmCadNFSeDados::alterarItem() {
   changed();
 }
 
-void FrmCadNFSeDados::excluirItem() {
+void FrmCadNFCeDados::excluirItem() {
   if (somenteLeitura || venda_.vazia()) return;
   venda_.excluirCorrente();
   totalizar();
   changed();
 }
 
-void FrmCadNFSeDados::totalizar() {
+void FrmCadNFCeDados::totalizar() {
   if (somenteLeitura) return;
   BusyCursor ampulheta(ui_);
   const VendaPdv::Totais t = venda_.totais();
@@ -546,9 +546,9 @@ void FrmCadNFSeDados::totalizar() {
 // --- Customer
 // -----------------------------------------------------------------------------------
 
-bool FrmCadNFSeDados::teclaAceitaNoCpf(char32_t tecla) { return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b'; }
+bool FrmCadNFCeDados::teclaAceitaNoCpf(char32_t tecla) { return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b'; }
 
-void FrmCadNFSeDados::identificarCliente() {
+void FrmCadNFCeDados::identificarCliente() {
   if (somenteLeitura) return;
   const std::string t = edtCpf;
   if (t.empty()) return;
@@ -584,7 +584,7 @@ void FrmCadNFSeDados::identificarCliente() {
   changed();
 }
 
-void FrmCadNFSeDados::pesquisarCliente() {
+void FrmCadNFCeDados::pesquisarCliente() {
   if (somenteLeitura) return;
   lblNomeCadastro.clear();
   WindowResult r = ui_.openWindow(janela::FrmPesCadastro);
@@ -599,7 +599,7 @@ void FrmCadNFSeDados::pesquisarCliente() {
 // --- Payment
 // ------------------------------------------------------------------------------------
 
-void FrmCadNFSeDados::escolherTipoPagamento(int tipopagId) {
+void FrmCadNFCeDados::escolherTipoPagamento(int tipopagId) {
   auto& lista = dm_.listas().qryLookTipoPag;
   for (int i = 0; i < lista.rowCount(); ++i)
     if (lista.record(i).value("TIPOPAG_ID").toInt() == tipopagId) {
@@ -609,12 +609,12 @@ void FrmCadNFSeDados::escolherTipoPagamento(int tipopagId) {
   changed();
 }
 
-int FrmCadNFSeDados::tipoPagSelecionado() const {
+int FrmCadNFCeDados::tipoPagSelecionado() const {
   if (tipoPagAtual < 0 || tipoPagAtual >= dm_.listas().qryLookTipoPag.rowCount()) return 0;
   return dm_.listas().qryLookTipoPag.record(tipoPagAtual).value("TIPOPAG_ID").toInt();
 }
 
-void FrmCadNFSeDados::abrirFormasDePagamento() {
+void FrmCadNFCeDados::abrirFormasDePagamento() {
   if (!vendaAberta) return;
   WindowArgs args{{"edtNumNota", lblNumNota},
                   {"EdtTotal", edtTotal.toFixed(2, ',')},
@@ -631,7 +631,7 @@ void FrmCadNFSeDados::abrirFormasDePagamento() {
   mostrarPagamentos();
 }
 
-void FrmCadNFSeDados::mostrarPagamentos() {
+void FrmCadNFCeDados::mostrarPagamentos() {
   ListasNfe& listas = dm_.listas();
   listas.abrir(listas.qryPesPagamento, std::string(ListasNfe::kQryPagamentosDaNota) + " order by pg.NFE_PAGAMENTO_ID",
                {vendaAberta ? chavePagamentos : idnfe});
@@ -650,14 +650,14 @@ void FrmCadNFSeDados::mostrarPagamentos() {
   changed();
 }
 
-std::string FrmCadNFSeDados::textoPagamento() const {
+std::string FrmCadNFCeDados::textoPagamento() const {
   if (edtTipopag_variosVisible) return edtTipopag_varios;
   const auto& lista = dm_.listas().qryLookTipoPag;
   if (tipoPagAtual < 0 || tipoPagAtual >= lista.rowCount()) return {};
   return lista.record(tipoPagAtual).value("DESCRICAO").toString().toStdString();
 }
 
-void FrmCadNFSeDados::informarNumeroNota() {
+void FrmCadNFCeDados::informarNumeroNota() {
   auto r = ui_.inputBox("NOVO", "NUMERO");
   lblNumNota = r ? *r : std::string();
   changed();
@@ -666,7 +666,7 @@ void FrmCadNFSeDados::informarNumeroNota() {
 // --- Recording
 // ----------------------------------------------------------------------------------
 
-bool FrmCadNFSeDados::concluirVenda() {
+bool FrmCadNFCeDados::concluirVenda() {
   if (!vendaAberta || somenteLeitura) return false;
   // A sale without items would only be refused by the authority, after taking a number and
   // closing the window.
@@ -749,12 +749,12 @@ bool FrmCadNFSeDados::concluirVenda() {
   return true;
 }
 
-std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
+std::vector<long long> FrmCadNFCeDados::vendasIncertas() {
   return dm_.vendasIncertas().vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), estacao,
                                              emit_nfce_id, campoNota("SERIE").toInt());
 }
 
-std::vector<long long> FrmCadNFSeDados::conferirVendasIncertas() {
+std::vector<long long> FrmCadNFCeDados::conferirVendasIncertas() {
   std::vector<long long> desconhecidas;
   DmDb& db = fctx.app.dmDb;
   for (const long long id : vendasIncertas()) {
@@ -789,7 +789,7 @@ std::vector<long long> FrmCadNFSeDados::conferirVendasIncertas() {
   return desconhecidas;
 }
 
-void FrmCadNFSeDados::desmarcarVendaIncerta() {
+void FrmCadNFCeDados::desmarcarVendaIncerta() {
   // A failure here leaves a mark of a settled sale, which F9 no longer counts.
   try {
     dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
@@ -797,7 +797,7 @@ void FrmCadNFSeDados::desmarcarVendaIncerta() {
   }
 }
 
-void FrmCadNFSeDados::avisarVendasIncertas() {
+void FrmCadNFCeDados::avisarVendasIncertas() {
   const std::vector<long long> ids = vendasIncertas();
   if (ids.empty()) return;
   std::string numeros;
@@ -810,20 +810,19 @@ void FrmCadNFSeDados::avisarVendasIncertas() {
   ui_.message(kMsgVendasSemConfirmacao + numeros + kMsgVendasSemConfirmacaoFim, Ui::Icon::Warning);
 }
 
-void FrmCadNFSeDados::marcarVendaIncerta(const std::string& chave) {
+void FrmCadNFCeDados::marcarVendaIncerta(const std::string& chave) {
   const platform::DateTime agora = fctx.app.clock.now();
   dm_.vendasIncertas().marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
                                           estacao, agora);
 }
 
-void FrmCadNFSeDados::registrarVenda() {
+void FrmCadNFCeDados::registrarVenda() {
   const int tipopag = tipoPagSelecionado();
   // The sale as the screen holds it.
   DmNFE::GravacaoVenda v;
   v.emitente = emit_nfce_id;
   v.modelo = campoNota("MODELO").toInt();
   v.serie = campoNota("SERIE").toInt();
-  v.nota = nota;
   v.itens = &venda_.linhas();
   // The taxes the note will declare, worked out now so the note and item rows are inserted with
   // them: the document built after the insert finds them there and nothing is written again.
@@ -831,17 +830,21 @@ void FrmCadNFSeDados::registrarVenda() {
   std::optional<frontend::TributosDeclarados> previstos;
   if (dadosDaJanela_ && dadosDaJanela_->emitente)
     previstos = frontend::declararNaVenda(itensDeclarados, *dadosDaJanela_->emitente, dadosDaJanela_->crt, nota);
+  // The window's pending row becomes the typed header the note rows' writer takes; the declared
+  // totals replace the window's own.
+  DmDb::Row linhaDaNota = nota;
   if (previstos) {
     v.itens = &itensDeclarados;
     for (auto& [coluna, valor] : frontend::totaisDaNota(*previstos)) {
-      const auto c = std::find_if(v.nota.begin(), v.nota.end(),
+      const auto c = std::find_if(linhaDaNota.begin(), linhaDaNota.end(),
                                   [&](const auto& cv) { return platform::equalsIgnoreCase(cv.first, coluna); });
-      if (c != v.nota.end())
+      if (c != linhaDaNota.end())
         c->second = valor;
       else
-        v.nota.emplace_back(coluna, valor);
+        linhaDaNota.emplace_back(coluna, valor);
     }
   }
+  v.nota = frontend::cabecalhoDaLinha(linhaDaNota);
   v.movimentarEstoque = cbIncrementoEstoque;
   v.tipoPagamento = tipopag;
   v.total = edtTotal;
@@ -900,7 +903,7 @@ void FrmCadNFSeDados::registrarVenda() {
   pagamentosNaChave_ = 0;
 }
 
-std::string FrmCadNFSeDados::montarDocumento() {
+std::string FrmCadNFCeDados::montarDocumento() {
   const auto inicio = std::chrono::steady_clock::now();
   std::string chave;
   try {
@@ -924,7 +927,7 @@ std::string FrmCadNFSeDados::montarDocumento() {
   return chave;
 }
 
-void FrmCadNFSeDados::prepararAssinatura() {
+void FrmCadNFCeDados::prepararAssinatura() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   try {
     // Reading the certificate's company loads the certificate and its key when not loaded yet.
@@ -946,7 +949,7 @@ void FrmCadNFSeDados::prepararAssinatura() {
   }
 }
 
-void FrmCadNFSeDados::assinarEGuardar() {
+void FrmCadNFCeDados::assinarEGuardar() {
   fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
   try {
     nf.Assinar();
@@ -962,7 +965,7 @@ void FrmCadNFSeDados::assinarEGuardar() {
   assinadaGuardada_ = nf.XMLAssinado();
 }
 
-void FrmCadNFSeDados::descartarVenda() {
+void FrmCadNFCeDados::descartarVenda() {
   if (vendaAberta) apagarPagamentosPendentes();
   vendaAberta = false;
   venda_.limpar();
@@ -971,7 +974,7 @@ void FrmCadNFSeDados::descartarVenda() {
   fatura.clear();
 }
 
-bool FrmCadNFSeDados::podeFechar() {
+bool FrmCadNFCeDados::podeFechar() {
   if (somenteLeitura || !vendaComItens()) return true;
   return confirmarPadraoNao(ui_, kPerguntaDescartar);
 }

@@ -1,7 +1,7 @@
 // Offscreen checks of the point of sale's window: the entry box the reader flag shows, F3 and F9,
 // Enter in the bar-code box, the CPF box's keys, the grid's popup, the window's size and its
 // opening from the window factory.
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@
 
 namespace {
 
-class FrmCadNFSeDadosViewTest : public PdvFixture {
+class FrmCadNFCeDadosViewTest : public PdvFixture {
  protected:
   void SetUp() override {
     PdvFixture::SetUp();
-    view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
+    view = std::make_unique<FrmCadNFCeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
@@ -76,10 +76,10 @@ class FrmCadNFSeDadosViewTest : public PdvFixture {
   }
 
   QtUi qtui{janelas};
-  std::unique_ptr<FrmCadNFSeDadosView> view;
+  std::unique_ptr<FrmCadNFCeDadosView> view;
 };
 
-TEST_F(FrmCadNFSeDadosViewTest, IsABorderlessWindowOf958By680OnceActivatedWithItsCaptions) {
+TEST_F(FrmCadNFCeDadosViewTest, IsABorderlessWindowOf958By680OnceActivatedWithItsCaptions) {
   EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(view->width(), 958);
   EXPECT_EQ(view->height(), 680);
@@ -106,15 +106,15 @@ TEST_F(FrmCadNFSeDadosViewTest, IsABorderlessWindowOf958By680OnceActivatedWithIt
   EXPECT_EQ(view->focusWidget(), controle<QWidget>("edtPesEan"));
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) {
+TEST_F(FrmCadNFCeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) {
   view.reset();
   for (const bool leitor : {true, false}) {
     SCOPED_TRACE(leitor);
     db->LeitorCB = leitor;
-    FrmCadNFSeDados c(*fctx, ui);
+    FrmCadNFCeDados c(*fctx, ui);
     c.modoNovo = true;
     c.FormCreate();
-    FrmCadNFSeDadosView v(c, qtui, nullptr);
+    FrmCadNFCeDadosView v(c, qtui, nullptr);
     v.show();
     EXPECT_EQ(v.findChild<QLineEdit*>("edtPesEan")->isVisible(), leitor);
     EXPECT_EQ(v.findChild<QComboBox*>("edtCodigo")->isVisible(), !leitor);
@@ -137,7 +137,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
   }
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, EnterInTheBarCodeBoxAddsTheProductOrSaysItIsUnknown) {
+TEST_F(FrmCadNFCeDadosViewTest, EnterInTheBarCodeBoxAddsTheProductOrSaysItIsUnknown) {
   bipar("7891000000014");
   ASSERT_EQ(itens(), 1);
   EXPECT_EQ(celula(0, 0), "CANETA");
@@ -159,7 +159,7 @@ TEST_F(FrmCadNFSeDadosViewTest, EnterInTheBarCodeBoxAddsTheProductOrSaysItIsUnkn
 
 // The scanner types a code and Enter as fast as it can: each scan is one item of quantity 1 and
 // the keys of the next scan land in the bar-code box again, also where the quantity is asked.
-TEST_F(FrmCadNFSeDadosViewTest, TwoScansAtScannerSpeedMakeTwoItemsAndLeaveTheFocusInTheBarCodeBox) {
+TEST_F(FrmCadNFCeDadosViewTest, TwoScansAtScannerSpeedMakeTwoItemsAndLeaveTheFocusInTheBarCodeBox) {
   db->insereQuantidade = true;
   auto* ean = controle<QLineEdit>("edtPesEan");
   for (const int intervalo : {0, 10}) {
@@ -193,7 +193,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TwoScansAtScannerSpeedMakeTwoItemsAndLeaveTheFoc
 
 // A quantity or a price of the operator's own: typed before the scan, or the product chosen by F3
 // and the item finished in the quantity and price boxes (Enter moves on, Enter in the price adds).
-TEST_F(FrmCadNFSeDadosViewTest, AQuantityTypedBeforeTheScanOrAfterF3IsTheItems) {
+TEST_F(FrmCadNFCeDadosViewTest, AQuantityTypedBeforeTheScanOrAfterF3IsTheItems) {
   db->insereQuantidade = true;
   auto* quantidade = controle<QLineEdit>("edtQuantidade");
   auto* ean = controle<QLineEdit>("edtPesEan");
@@ -227,7 +227,7 @@ TEST_F(FrmCadNFSeDadosViewTest, AQuantityTypedBeforeTheScanOrAfterF3IsTheItems) 
   EXPECT_EQ(view->focusWidget(), controle<QWidget>("edtProduto"));
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, F3OpensTheProductSearchAndShowsTheChosenProductWithoutAddingIt) {
+TEST_F(FrmCadNFCeDadosViewTest, F3OpensTheProductSearchAndShowsTheChosenProductWithoutAddingIt) {
   ui.windowResults.push_back({true, {{"PRODUTO_ID", "8"}}});
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F3);
   ASSERT_EQ(ui.windows.size(), 1u);
@@ -253,7 +253,7 @@ TEST_F(FrmCadNFSeDadosViewTest, F3OpensTheProductSearchAndShowsTheChosenProductW
   EXPECT_EQ(celula(1, 0), "BORRACHA");
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, TypingADescriptionFindsTheProductAndEnterAddsIt) {
+TEST_F(FrmCadNFCeDadosViewTest, TypingADescriptionFindsTheProductAndEnterAddsIt) {
   auto* produto = controle<QComboBox>("edtProduto");
   auto* lista = produto->completer()->popup();
   produto->setFocus();
@@ -279,7 +279,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TypingADescriptionFindsTheProductAndEnterAddsIt)
   EXPECT_FALSE(lista->isVisible());
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, TheProductPhotoIsShownOrClearedWithTheCurrentProduct) {
+TEST_F(FrmCadNFCeDadosViewTest, TheProductPhotoIsShownOrClearedWithTheCurrentProduct) {
   testsupport::TempDir imagens;
   QImage foto(20, 10, QImage::Format_RGB32);
   foto.fill(Qt::red);
@@ -292,7 +292,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheProductPhotoIsShownOrClearedWithTheCurrentPro
   EXPECT_TRUE(imagem->pixmap().isNull());
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsPaymentsBox) {
+TEST_F(FrmCadNFCeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsPaymentsBox) {
   auto* tipo = controle<QComboBox>("edtTipoPag");
   EXPECT_EQ(tipo->currentText(), "Dinheiro (NFC-e)");
   const int cartao = tipo->findText(QStringLiteral("Cartão de Débito"));
@@ -330,7 +330,7 @@ bool linhasCabem(const QLabel* l) {
 
 // The split's box shows the whole text, in two lines where one is too short; a text past two lines
 // ends with "…" in the box, and its tooltip and accessible name keep every word.
-TEST_F(FrmCadNFSeDadosViewTest, TheSplitsTextShowsWholeInTwoLinesAndALongerOneEndsWithAnEllipsis) {
+TEST_F(FrmCadNFCeDadosViewTest, TheSplitsTextShowsWholeInTwoLinesAndALongerOneEndsWithAnEllipsis) {
   view->resize(1366, 700);
   QApplication::processEvents();
   auto* varios = controle<QLabel>("edtTipopag_varios");
@@ -376,10 +376,10 @@ TEST_F(FrmCadNFSeDadosViewTest, TheSplitsTextShowsWholeInTwoLinesAndALongerOneEn
 }
 
 // After F9 the till says how the sale ended until the next item is scanned.
-TEST_F(FrmCadNFSeDadosViewTest, TheResultLineShowsAfterF9UntilTheNextItemIsScanned) {
-  pdv->substituirEnvio = [](FrmCadNFSeDados& j) {
+TEST_F(FrmCadNFCeDadosViewTest, TheResultLineShowsAfterF9UntilTheNextItemIsScanned) {
+  pdv->substituirEnvio = [](FrmCadNFCeDados& j) {
     envioAcertado(j);
-    j.lblResultado = FrmCadNFSeDados::linhaAutorizada(j.num_nfe, platform::Currency::fromRaw(42000));
+    j.lblResultado = FrmCadNFCeDados::linhaAutorizada(j.num_nfe, platform::Currency::fromRaw(42000));
   };
   bipar("7891000000014");
   auto* resultado = controle<QLabel>("lblResultado");
@@ -394,16 +394,16 @@ TEST_F(FrmCadNFSeDadosViewTest, TheResultLineShowsAfterF9UntilTheNextItemIsScann
   EXPECT_EQ(resultado->text(), "");
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
+TEST_F(FrmCadNFCeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
   bipar("7891000000014");
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   ASSERT_EQ(linhas("nfe_dados"), 1);
   view.reset();
-  FrmCadNFSeDados c(*fctx, ui);
+  FrmCadNFCeDados c(*fctx, ui);
   c.modoNovo = false;
   c.idnfe = 1;
   c.FormCreate();
-  FrmCadNFSeDadosView v(c, qtui, nullptr);
+  FrmCadNFCeDadosView v(c, qtui, nullptr);
   v.show();
   auto* grade = v.findChild<QTableView*>("DbgVendaTemp");
   ASSERT_EQ(grade->model()->rowCount(), 1);
@@ -419,7 +419,7 @@ TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
   c.descartarVenda();
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
+TEST_F(FrmCadNFCeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
   bipar("7891000000014");
   bipar("7891000000014");
   controle<QCheckBox>("cbIncrementoEstoque")->click();
@@ -436,7 +436,7 @@ TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
   EXPECT_TRUE(view->isVisible());
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnConcluirVendaRecordsOneSaleAndOneOnTheReplyLineNothing) {
+TEST_F(FrmCadNFCeDadosViewTest, ADoubleClickOnConcluirVendaRecordsOneSaleAndOneOnTheReplyLineNothing) {
   bipar("7891000000014");
   auto* f9 = controle<QPushButton>("RxSpeedButton2");
   duploClique(f9);
@@ -450,7 +450,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnConcluirVendaRecordsOneSaleAndOneO
   EXPECT_TRUE(view->isVisible());
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
+TEST_F(FrmCadNFCeDadosViewTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
   auto* cpf = controle<QLineEdit>("edtCpf");
   cpf->setFocus();
   QTest::keyClicks(cpf, "12a3.4-b5 ");
@@ -462,7 +462,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
   EXPECT_EQ(pdv->edtCpf, "123");
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, LeavingTheCpfBoxSettlesTheCustomerAndARefusedOneKeepsF9FromRecording) {
+TEST_F(FrmCadNFCeDadosViewTest, LeavingTheCpfBoxSettlesTheCustomerAndARefusedOneKeepsF9FromRecording) {
   auto* cpf = controle<QLineEdit>("edtCpf");
   cpf->setFocus();
   QTest::keyClicks(cpf, "11111111112");
@@ -492,7 +492,7 @@ TEST_F(FrmCadNFSeDadosViewTest, LeavingTheCpfBoxSettlesTheCustomerAndARefusedOne
   EXPECT_EQ(itens(), 1);
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, ThePopupsAlterarAndExcluirChangeAndRemoveTheCurrentItem) {
+TEST_F(FrmCadNFCeDadosViewTest, ThePopupsAlterarAndExcluirChangeAndRemoveTheCurrentItem) {
   bipar("7891000000014");
   bipar("7891000000021");
   ASSERT_EQ(itens(), 2);
@@ -522,22 +522,22 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePopupsAlterarAndExcluirChangeAndRemoveTheCurr
   EXPECT_EQ(ui.windows.size(), 1u);
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnTheNumberLabelAsksANumberForTheLabelOnly) {
+TEST_F(FrmCadNFCeDadosViewTest, ADoubleClickOnTheNumberLabelAsksANumberForTheLabelOnly) {
   ui.answers.push_back(std::string("777"));
   duploClique(controle<QLabel>("lblNumNota"));
   EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "777");
   EXPECT_EQ(pdv->num_nfe, 0);
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, TheWindowClosesWhenTheControllerEndsIt) {
+TEST_F(FrmCadNFCeDadosViewTest, TheWindowClosesWhenTheControllerEndsIt) {
   bipar("7891000000014");
-  pdv->substituirEnvio = [](FrmCadNFSeDados& j) { j.modalResult = ModalResult::Cancel; };
+  pdv->substituirEnvio = [](FrmCadNFCeDados& j) { j.modalResult = ModalResult::Cancel; };
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   EXPECT_FALSE(view->isVisible());
   EXPECT_EQ(linhas("nfe_dados"), 1);
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, TheMainWindowsOpeningStartsASaleAndClosingDropsItsSplit) {
+TEST_F(FrmCadNFCeDadosViewTest, TheMainWindowsOpeningStartsASaleAndClosingDropsItsSplit) {
   view.reset();
   registrarJanelasFiscais(janelas, *fctx);
   int numero = -1, altura = 0;
@@ -547,7 +547,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheMainWindowsOpeningStartsASaleAndClosingDropsI
     QWidget* w = QApplication::activeModalWidget();
     if (auto* m = qobject_cast<QMessageBox*>(w)) {
       m->done(0);
-    } else if (auto* pdvView = dynamic_cast<FrmCadNFSeDadosView*>(w); pdvView && pdvView->isVisible()) {
+    } else if (auto* pdvView = dynamic_cast<FrmCadNFCeDadosView*>(w); pdvView && pdvView->isVisible()) {
       numero = pdvView->findChild<QLabel*>("lblNumNota")->text().toInt();
       altura = pdvView->height();
       // A split made for the sale on the screen (under the window's own key, the last one drawn
@@ -560,7 +560,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheMainWindowsOpeningStartsASaleAndClosingDropsI
     }
   });
   vigia.start(20);
-  qtui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "True"}, {"emit_nfce_id", "1"}});
+  qtui.openWindow(janela::FrmCadNFCeDados, {{"modoNovo", "True"}, {"emit_nfce_id", "1"}});
   vigia.stop();
   EXPECT_EQ(numero, 0);
   EXPECT_LT(std::stoll(chave), 0);

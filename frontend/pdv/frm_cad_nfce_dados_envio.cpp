@@ -21,7 +21,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/numeracao_nfe.h"
 #include "frontend/fiscal_context.h"
-#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "frontend/importacao/documento_autorizado.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "platform/clock.h"
@@ -77,7 +77,7 @@ std::string primeiraLinha(const std::string& mensagem) {
 
 }  // namespace
 
-frontend::ComponenteFiscal& FrmCadNFSeDados::componente() {
+frontend::ComponenteFiscal& FrmCadNFCeDados::componente() {
   if (!componente_) {
     componente_.emplace(fctx.componentes.criar(frontend::JanelaFiscal::CadNFSe));
     if (!componente_->erro.empty()) ui_.error(componente_->erro);
@@ -86,12 +86,12 @@ frontend::ComponenteFiscal& FrmCadNFSeDados::componente() {
   return *componente_->componente;
 }
 
-const frontend::ConfiguracaoFiscal& FrmCadNFSeDados::configuracao() const {
+const frontend::ConfiguracaoFiscal& FrmCadNFCeDados::configuracao() const {
   static const frontend::ConfiguracaoFiscal vazia;
   return componente_ ? componente_->controles : vazia;
 }
 
-void FrmCadNFSeDados::GerarNFCe() {
+void FrmCadNFCeDados::GerarNFCe() {
   frontend::OpcoesMontagem opcoes;
   montagem_ = opcoes.agora = fctx.app.clock.now();
   opcoes.modelo = frontend::kModeloNFCe;
@@ -116,7 +116,7 @@ void FrmCadNFSeDados::GerarNFCe() {
   }
 }
 
-void FrmCadNFSeDados::gerarParaEnvio() {
+void FrmCadNFCeDados::gerarParaEnvio() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
@@ -124,7 +124,7 @@ void FrmCadNFSeDados::gerarParaEnvio() {
   GerarNFCe();
 }
 
-void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
+void FrmCadNFCeDados::marcarEnviada(const std::string& chave) {
   DmDb& db = fctx.app.dmDb;
   prepararAssinatura();
   // The key, the number and the signed note together: from here on the number is used whatever
@@ -139,17 +139,17 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   });
 }
 
-std::string FrmCadNFSeDados::mensagemNumeroOcupado(long long numero) {
+std::string FrmCadNFCeDados::mensagemNumeroOcupado(long long numero) {
   return "Número " + std::to_string(numero) + " já usado na SEFAZ; tentando o próximo…";
 }
 
-std::string FrmCadNFSeDados::mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave) {
+std::string FrmCadNFCeDados::mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave) {
   return "A numeração da série " + std::to_string(serie) + " está atrás da SEFAZ (a nota nº " + std::to_string(numero) +
          " já foi autorizada com a chave " + chave +
          "). Recupere as notas emitidas depois do último backup em NFC-e → Notas a recuperar e tente de novo.";
 }
 
-std::optional<std::string> FrmCadNFSeDados::chaveQueOcupaONumero(const frontend::ResultadoEnvio& resultado) {
+std::optional<std::string> FrmCadNFCeDados::chaveQueOcupaONumero(const frontend::ResultadoEnvio& resultado) {
   if (resultado.desfecho != frontend::DesfechoEnvio::Recusada || resultado.cStat != 539) return std::nullopt;
   // The authority names the key that holds the number: "[chNFe:<44 digits>]".
   const std::string marca = "[chNFe:";
@@ -178,7 +178,7 @@ std::optional<std::string> FrmCadNFSeDados::chaveQueOcupaONumero(const frontend:
   return std::nullopt;
 }
 
-void FrmCadNFSeDados::registrarNumeroOcupado(long long numero, const std::string& chave) {
+void FrmCadNFCeDados::registrarNumeroOcupado(long long numero, const std::string& chave) {
   const platform::DateTime agora = fctx.app.clock.now();
   const int serie = NumeracaoNfe::serieDaNota(campoNota("SERIE").toInt());
   fctx.app.dmDb.InsArquivoLog(kAcaoNumeroOcupado,
@@ -188,7 +188,7 @@ void FrmCadNFSeDados::registrarNumeroOcupado(long long numero, const std::string
                               static_cast<double>(numero), 0, agora, agora);
 }
 
-void FrmCadNFSeDados::tomarProximoNumero(const std::string& chaveOcupada) {
+void FrmCadNFCeDados::tomarProximoNumero(const std::string& chaveOcupada) {
   DmDb& db = fctx.app.dmDb;
   const long long ocupado = num_nfe;
   const auto desfazer = [&] {
@@ -225,24 +225,24 @@ void FrmCadNFSeDados::tomarProximoNumero(const std::string& chaveOcupada) {
   lblNumNota = std::to_string(num_nfe);
 }
 
-std::string FrmCadNFSeDados::linhaAutorizada(long long numero, platform::Currency troco) {
+std::string FrmCadNFCeDados::linhaAutorizada(long long numero, platform::Currency troco) {
   std::string linha = "NFC-e nº " + std::to_string(numero) + " autorizada.";
   if (troco > platform::Currency()) linha += " Troco R$ " + platform::formatFloat("#,##0.00", troco.toDouble());
   return linha;
 }
 
-void FrmCadNFSeDados::LoadXML(const std::string& resposta) {
+void FrmCadNFCeDados::LoadXML(const std::string& resposta) {
   arquivoResposta = frontend::gravarRespostaTemp(resposta).string();
   const fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
   if (notas.Count() > 0) adicionarLinha(MemoResp, "Empresa: " + notas.Items(0).NFe().Emit.xNome);
 }
 
-void FrmCadNFSeDados::imprimirRecibo() {
+void FrmCadNFCeDados::imprimirRecibo() {
   Cronometro c(tempos.imprimir);
   componente().NFe().NotasFiscais().Items(0).Imprimir();
 }
 
-void FrmCadNFSeDados::CriarEnviarNFCe() {
+void FrmCadNFCeDados::CriarEnviarNFCe() {
   if (!notaGerada_) tempos.gerar = 0;
   tempos.enviar = tempos.imprimir = 0;
   fiscal::FyxoNFe* nfe = nullptr;
@@ -356,7 +356,7 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
   changed();
 }
 
-void FrmCadNFSeDados::ConfigurarEmailEnviar(const std::string& Para) {
+void FrmCadNFCeDados::ConfigurarEmailEnviar(const std::string& Para) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() == 0) throw std::runtime_error("Nenhuma NF-e carregada para envio");
   const frontend::ConfiguracaoFiscal& c = configuracao();

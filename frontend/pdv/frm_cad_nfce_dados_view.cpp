@@ -1,4 +1,4 @@
-#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "frontend/pdv/frm_cad_nfce_dados_view.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include "app/lista_abaixo.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/text.h"
-#include "ui_frm_cad_nfse_dados_view.h"
+#include "ui_frm_cad_nfce_dados_view.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void usarColuna(QComboBox* cb, const QSqlQueryModel& modelo, const char* coluna)
 // The items as the grid lists them: "Produto", "Quant", "Vr. Unit", "Vr. Total", "CFOP", "Un",
 // "Codigo Barras", over the fiscal data module's item list, whose row changes it follows; the
 // current item's row drawn in bold.
-class FrmCadNFSeDadosView::GradeVenda : public QAbstractTableModel {
+class FrmCadNFCeDadosView::GradeVenda : public QAbstractTableModel {
  public:
   explicit GradeVenda(MemProdutos& itens) : itens_(itens) {
     connect(&itens, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int a, int b) {
@@ -139,7 +139,7 @@ class FrmCadNFSeDadosView::GradeVenda : public QAbstractTableModel {
       case 1: return q(platform::formatFloat("#,##0.0000", i.quant_com));
       case 2: return q(platform::formatFloat("#,##0.00", i.valor_unit_com));
       // What the line adds to the sale: its gross value less its discount.
-      case 3: return q(platform::formatFloat("#,##0.00", FrmCadNFSeDados::valorDaLinha(i).liquido()));
+      case 3: return q(platform::formatFloat("#,##0.00", FrmCadNFCeDados::valorDaLinha(i).liquido()));
       case 4: return q(i.cfop);
       case 5: return q(i.ucom);
       default: return q(i.cean);
@@ -162,9 +162,9 @@ class FrmCadNFSeDadosView::GradeVenda : public QAbstractTableModel {
 
 // Watches the application's windows: one of the till's dialogs hidden gives the keyboard back to
 // the till once the event loop runs again (its handler may still be showing the next one).
-class FrmCadNFSeDadosView::Retomada : public QObject {
+class FrmCadNFCeDadosView::Retomada : public QObject {
  public:
-  explicit Retomada(FrmCadNFSeDadosView& v) : v_(v) { qApp->installEventFilter(this); }
+  explicit Retomada(FrmCadNFCeDadosView& v) : v_(v) { qApp->installEventFilter(this); }
   ~Retomada() override { qApp->removeEventFilter(this); }
 
  protected:
@@ -177,10 +177,10 @@ class FrmCadNFSeDadosView::Retomada : public QObject {
   }
 
  private:
-  FrmCadNFSeDadosView& v_;
+  FrmCadNFCeDadosView& v_;
 };
 
-FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* dono)
+FrmCadNFCeDadosView::FrmCadNFCeDadosView(FrmCadNFCeDados& c, QtUi& ui, QWidget* dono)
     : FormView(c, ui, dono), c_(c), dm_(c.dmNFE()), form_(std::make_unique<F>()) {
   auto* tudo = new QVBoxLayout(this);
   tudo->setContentsMargins(0, 0, 0, 0);
@@ -226,14 +226,14 @@ FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* 
   resize(kLargura, kAltura);
 }
 
-void FrmCadNFSeDadosView::retomarTeclado() {
+void FrmCadNFCeDadosView::retomarTeclado() {
   // Another dialog still over the till keeps the keyboard.
   QWidget* modal = QApplication::activeModalWidget();
   if (!isVisible() || (modal && modal != this)) return;
   if (!isActiveWindow()) activateWindow();
 }
 
-FrmCadNFSeDadosView::~FrmCadNFSeDadosView() {
+FrmCadNFCeDadosView::~FrmCadNFCeDadosView() {
   retomada_.reset();
   // The controls outlive this part of the window by a moment: nothing they still signal may reach
   // it. The grid lets go of its model, which goes first.
@@ -241,7 +241,7 @@ FrmCadNFSeDadosView::~FrmCadNFSeDadosView() {
   form_->DbgVendaTemp->setModel(nullptr);
 }
 
-void FrmCadNFSeDadosView::ligarLookups() {
+void FrmCadNFCeDadosView::ligarLookups() {
   F& f = *form_;
   // The lookups ask the database for what the operator types (the rows whose code or description
   // starts with it), never for the whole table; their lists drop down as the operator types and
@@ -285,13 +285,13 @@ void FrmCadNFSeDadosView::ligarLookups() {
   });
 }
 
-void FrmCadNFSeDadosView::ligar() {
+void FrmCadNFCeDadosView::ligar() {
   F& f = *form_;
-  const std::pair<QLineEdit*, std::string FrmCadNFSeDados::*> textos[] = {
-      {f.edtPesEan, &FrmCadNFSeDados::edtPesEan},
-      {f.edtQuantidade, &FrmCadNFSeDados::edtQuantidade},
-      {f.edtvalorunit, &FrmCadNFSeDados::edtvalorunit},
-      {f.edtCpf, &FrmCadNFSeDados::edtCpf},
+  const std::pair<QLineEdit*, std::string FrmCadNFCeDados::*> textos[] = {
+      {f.edtPesEan, &FrmCadNFCeDados::edtPesEan},
+      {f.edtQuantidade, &FrmCadNFCeDados::edtQuantidade},
+      {f.edtvalorunit, &FrmCadNFCeDados::edtvalorunit},
+      {f.edtCpf, &FrmCadNFCeDados::edtCpf},
   };
   for (const auto& [edit, campo] : textos) {
     connect(edit, &QLineEdit::textEdited, this, [this, c = campo, e = edit](const QString& t) {
@@ -328,7 +328,7 @@ void FrmCadNFSeDadosView::ligar() {
           });
 }
 
-void FrmCadNFSeDadosView::escolherProduto(QComboBox* lookup, int linha) {
+void FrmCadNFCeDadosView::escolherProduto(QComboBox* lookup, int linha) {
   const std::vector<int>& ids = idsDaLista_[lookup];
   if (linha < 0 || linha >= static_cast<int>(ids.size())) return;
   const int id = ids[static_cast<size_t>(linha)];
@@ -338,12 +338,12 @@ void FrmCadNFSeDadosView::escolherProduto(QComboBox* lookup, int linha) {
     rodar([this, id] { c_.escolherPorDescricao(id); });
 }
 
-void FrmCadNFSeDadosView::aoMostrar() {
+void FrmCadNFCeDadosView::aoMostrar() {
   c_.FormActivate();
   resize(width(), kAlturaAtivada);
 }
 
-void FrmCadNFSeDadosView::concluirVenda() {
+void FrmCadNFCeDadosView::concluirVenda() {
   if (concluindo_) return;
   concluindo_ = true;
   // A document typed and not yet settled is settled first, so the sale names its customer; a
@@ -354,7 +354,7 @@ void FrmCadNFSeDadosView::concluirVenda() {
   retomarTeclado();
 }
 
-bool FrmCadNFSeDadosView::sairCpf() {
+bool FrmCadNFCeDadosView::sairCpf() {
   c_.edtCpf = form_->edtCpf->text().toStdString();
   cpfEditado_ = false;
   c_.selecionarTexto = false;
@@ -366,7 +366,7 @@ bool FrmCadNFSeDadosView::sairCpf() {
   return false;
 }
 
-bool FrmCadNFSeDadosView::enterNaEntrada(QWidget* foco) {
+bool FrmCadNFCeDadosView::enterNaEntrada(QWidget* foco) {
   F& f = *form_;
   auto em = [foco](QComboBox* cb) { return foco == cb || foco == cb->lineEdit(); };
   if (foco == f.edtPesEan) {
@@ -385,7 +385,7 @@ bool FrmCadNFSeDadosView::enterNaEntrada(QWidget* foco) {
   return true;
 }
 
-bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
+bool FrmCadNFCeDadosView::FormShortCut(QKeyEvent* e) {
   F& f = *form_;
   if (e->key() == Qt::Key_F3) {
     rodar([this] { c_.pesquisarProduto(); });
@@ -426,25 +426,25 @@ bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
                          e->key() == Qt::Key_Delete;
   if (foco == f.edtCpf && !e->text().isEmpty() && !movimento) {
     for (const QChar ch : e->text())
-      if (!FrmCadNFSeDados::teclaAceitaNoCpf(ch.unicode())) return true;
+      if (!FrmCadNFCeDados::teclaAceitaNoCpf(ch.unicode())) return true;
     return false;
   }
   return FormView::FormShortCut(e);
 }
 
-void FrmCadNFSeDadosView::reject() {
+void FrmCadNFCeDadosView::reject() {
   bool pode = false;
   protegido(ui(), [&] { pode = c_.podeFechar(); });
   if (pode) FormView::reject();
 }
 
-void FrmCadNFSeDadosView::mostrarDividido() {
+void FrmCadNFCeDadosView::mostrarDividido() {
   QLabel* l = form_->edtTipopag_varios;
   const QString texto = emDuasLinhas(l->font(), l->contentsRect().width() - 2 * l->margin(), q(c_.edtTipopag_varios));
   if (l->text() != texto) l->setText(texto);
 }
 
-bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
+bool FrmCadNFCeDadosView::eventFilter(QObject* alvo, QEvent* e) {
   F& f = *form_;
   switch (e->type()) {
     case QEvent::Resize:
@@ -491,7 +491,7 @@ bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
   return FormView::eventFilter(alvo, e);
 }
 
-void FrmCadNFSeDadosView::mostrarFoto() {
+void FrmCadNFCeDadosView::mostrarFoto() {
   if (c_.imagemProduto == fotoMostrada_) return;
   fotoMostrada_ = c_.imagemProduto;
   QLabel* foto = form_->Image1;
@@ -502,7 +502,7 @@ void FrmCadNFSeDadosView::mostrarFoto() {
     foto->setPixmap(imagem.scaled(foto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-void FrmCadNFSeDadosView::mostrarFoco() {
+void FrmCadNFCeDadosView::mostrarFoco() {
   if (c_.foco.empty()) return;
   if (auto* w = findChild<QWidget*>(q(c_.foco))) {
     w->setFocus();
@@ -514,7 +514,7 @@ void FrmCadNFSeDadosView::mostrarFoco() {
   c_.selecionarTexto = false;
 }
 
-void FrmCadNFSeDadosView::atualizar() {
+void FrmCadNFCeDadosView::atualizar() {
   mostrando_ = true;
   F& f = *form_;
   const bool entrada = !c_.somenteLeitura;

@@ -1,0 +1,79 @@
+#include "frontend/dados/gravacao_estoque.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+
+#include <algorithm>
+#include <string>
+
+#include "app/dm_db.h"
+#include "app/origem_lancamento.h"
+
+namespace frontend {
+
+namespace {
+
+QVariant origem() { return QString(textoDaOrigem(OrigemLancamento::ItemNota)); }
+
+// The rule, in both forms of the writer: an item of quantity 0 or of no product moves nothing.
+bool movimenta(const MovimentoItem& m) { return m.quantidade != 0 && m.produto > 0; }
+constexpr const char* kMovimentaSql = "QUANT_COM <> 0 and NFE_PRODUTO_ID > 0";
+
+double sinal(SentidoEstoque s) { return s == SentidoEstoque::Entrada ? 1 : -1; }
+QVariant qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+// Rows per statement: 8 values a row stay far below the server's limit of bound values.
+constexpr size_t kPorComando = 1000;
+
+}  // namespace
+
+SentidoEstoque sentidoDaNota(int tiponf) { return tiponf == 0 ? SentidoEstoque::Entrada : SentidoEstoque::Saida; }
+
+void gravarMovimentosDaNota(DmDb& db, long long idnfe, SentidoEstoque sentido, const platform::Date& dia) {
+  db.executarSql(std::string("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, "
+                             "VALORCUSTO, VALORVENDA) "
+                             "select NFE_PRODUTO_ID, ?, QUANT_COM * ?, ?, NFE_PRODUTO_NOTA_ID, VALOR_UNIT_COM, "
+                             "VALOR_UNIT_COM from nfe_produto_nota where NFE_DADOS_ID = ? and ") +
+                     kMovimentaSql + " order by NFE_PRODUTO_NOTA_ID",
+                 {qdata(dia), sinal(sentido), origem(), idnfe});
+}
+
+void gravarMovimentos(DmDb& db, const std::vector<MovimentoItem>& movimentos, SentidoEstoque sentido,
+                      const platform::Date& dia) {
+  std::vector<const MovimentoItem*> aGravar;
+  for (const MovimentoItem& m : movimentos)
+    if (movimenta(m)) aGravar.push_back(&m);
+  if (aGravar.empty()) return;
+  const QVariant data = qdata(dia);
+  for (size_t i = 0; i < aGravar.size(); i += kPorComando) {
+    const size_t n = std::min(kPorComando, aGravar.size() - i);
+    std::string sql =
+        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
+        "values ";
+    std::vector<QVariant> valores;
+    valores.reserve(n * 7);
+    for (size_t k = 0; k < n; ++k) {
+      const MovimentoItem& m = *aGravar[i + k];
+      sql += k == 0 ? "(?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
+      valores.insert(valores.end(), {m.produto, data, sinal(sentido) * m.quantidade, origem(),
+                                     QString::number(m.itemId), m.valorUnit, m.valorUnit});
+    }
+    db.executarSql(sql, valores);
+  }
+}
+
+void apagarMovimentos(DmDb& db, const std::vector<long long>& itemIds) {
+  for (size_t i = 0; i < itemIds.size(); i += kPorComando) {
+    const size_t n = std::min(kPorComando, itemIds.size() - i);
+    std::string sql = "delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID in (";
+    std::vector<QVariant> valores{origem()};
+    for (size_t k = 0; k < n; ++k) {
+      sql += k == 0 ? "?" : ", ?";
+      valores.push_back(QString::number(itemIds[i + k]));
+    }
+    db.executarSql(sql + ")", valores);
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,263 @@
+# shellcheck shell=bash
+# Part of dbserver.sh: the roles, a primary and its standby (the standby's making is standby.sh).
+#
+# Roles: a primary and its standby, kept by the server's own replication.
+#
+# A primary (start --primary) writes a binary log (row events, GTIDs) and waits, at each commit,
+# for its standby to acknowledge the events before the commit returns (semi-synchronous, after the
+# events are synced): a sale the program recorded is on the standby too. When no standby answers
+# within SEMI_SYNC_TIMEOUT_MS the primary goes on alone (a shop without its standby still sells),
+# writes the time to its log (DIR/mariadb.err) and status says so; it waits again by itself once
+# the standby caught up. Each start makes the replication account (REQUIRE SSL, from the stations'
+# hosts) and DIR/reserva: what the standby's computer needs (replicacao.cnf and the CA).
+#
+# A standby (start --standby-of HOST[:PORT] --from FOLDER) begins in an empty folder: it copies the
+# primary's database in one consistent dump over TLS, with the accounts and roles of the program,
+# then follows the primary from the dump's position. It is read-only: root, the program's account
+# on this computer's socket, holds no READ_ONLY ADMIN there, and the program refuses to work on it
+# (it reads vondrel_servidor.papel, which only a standby has). Its TLS certificate comes from the
+# primary's CA, so the stations' ca.pem verifies it the day it is promoted (promote): then the
+# stations copy its DIR/estacao.
+#
+# The role is kept in DIR/papel.conf (key=value lines, read, never run), with the server id drawn
+# the first time, so a plain start starts each as what it is.
+readonly ROLECONF=$dir/papel.conf
+readonly STANDBY_OUT=$dir/reserva
+readonly PRIMARY_DIR=$dir/primario
+readonly PROMOTE_CNF=$dir/promocao.cnf
+readonly REPLICATION_USER=vondrel_replicacao
+readonly PROMOTE_USER=vondrel_promocao
+readonly ROLE_DB=vondrel_servidor
+# How long a commit on the primary waits for the standby's acknowledgement before it goes on alone.
+readonly SEMI_SYNC_TIMEOUT_MS=5000
+# Binary logs older than this are removed: a standby stopped for longer must be seeded again.
+readonly BINLOG_DAYS=7
+# How long promote waits for the standby to apply what it received.
+readonly PROMOTE_WAIT_SECONDS=120
+
+role="" role_server_id="" role_primary="" role_database=""
+
+load_role() {
+  role="" role_server_id="" role_primary="" role_database=""
+  [[ -r $ROLECONF ]] || return 0
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      papel) role=$value ;;
+      server_id) role_server_id=$value ;;
+      primario) role_primary=$value ;;
+      banco) role_database=$value ;;
+    esac
+  done <"$ROLECONF"
+  # A standby serves the database it copied, whatever CORVANEX_DB_NAME says here.
+  [[ $role != reserva || -z $role_database ]] || DBNAME=$role_database
+  [[ $role == primario || $role == reserva ]] || die "$ROLECONF não diz um papel conhecido (papel=$role)"
+  [[ $role_server_id =~ ^[1-9][0-9]{0,9}$ ]] || die "$ROLECONF não traz um server_id válido"
+}
+
+# Writes the role (a server id drawn now when it has none).
+write_role() {
+  if [[ -z $role_server_id ]]; then
+    role_server_id=$(($(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 2000000000 + 2))
+  fi
+  (
+    umask 077
+    {
+      echo "# dbserver.sh: this server's role (primario or reserva) and its replication server id"
+      echo "papel=$role"
+      echo "server_id=$role_server_id"
+      [[ $role != reserva ]] || printf 'primario=%s\nbanco=%s\n' "$role_primary" "$DBNAME"
+    } >"$ROLECONF.new"
+    mv -f -- "$ROLECONF.new" "$ROLECONF"
+  )
+}
+
+# The server's arguments of its role (none for the one server of a shop), one per line.
+role_args() {
+  [[ -n $role ]] || return 0
+  # The binary and relay logs have fixed names in the data folder, not the machine's name: a
+  # renamed computer goes on replicating.
+  printf '%s\n' --server-id="$role_server_id" --log-bin=vondrel-bin --log-bin-index=vondrel-bin.index \
+    --relay-log=vondrel-relay-bin --relay-log-index=vondrel-relay-bin.index --binlog-format=ROW \
+    --log-slave-updates=ON --log-bin-trust-function-creators=ON --sync-binlog=1 \
+    --binlog-expire-logs-seconds=$((BINLOG_DAYS * 86400)) --slave-net-timeout=20
+  if [[ $role == primario ]]; then
+    printf '%s\n' --rpl-semi-sync-master-enabled=ON --rpl-semi-sync-master-wait-point=AFTER_SYNC \
+      --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS"
+  else
+    printf '%s\n' --read-only=ON --rpl-semi-sync-slave-enabled=ON
+  fi
+}
+
+# The start's role options against the folder's role; checked before anything changes.
+check_role_choice() {
+  if ((opt_primary)); then
+    [[ $role != reserva ]] ||
+      die "$given_dir é a reserva de $role_primary; para torná-la primário use dbserver.sh promote $given_dir. Nada foi mudado."
+    role=primario
+  fi
+  [[ -n $role ]] || return 0
+  ((!opt_local)) || die "--local: $given_dir é $(role_text) e serve a rede; nada foi mudado."
+  [[ -n $net_listen ]] || {
+    [[ $role == primario ]] && die "--primary precisa da rede (--listen): a reserva conecta por TCP."
+    die "$given_dir é a reserva de $role_primary e precisa da rede: rode start --listen ENDEREÇO."
+  }
+}
+
+role_text() {
+  case $role in
+    primario) echo "primário" ;;
+    reserva) echo "a reserva de $role_primary" ;;
+    *) echo único ;;
+  esac
+}
+
+# The primary's replication account and DIR/reserva: replicacao.cnf (the server as the stations
+# reach it, the account, its password, the CA) and the CA, with its key when the CA is this
+# server's own (the standby's certificate is issued from it). The account and its password are
+# kept from start to start (the password read back from replicacao.cnf); the account is the
+# primary's alone (not written to the binary log, so the standby does not get it).
+primary_for_standby() {
+  local cnf=$STANDBY_OUT/replicacao.cnf password=""
+  [[ -r $cnf ]] && password=$(sed -nE 's/^password="?([A-Za-z0-9]{24})"?$/\1/p' -- "$cnf" | head -n 1)
+  [[ -n $password ]] || password=$(new_password)
+  local account
+  account="$(sql_string "$REPLICATION_USER")@$(sql_string "$net_clients")"
+  {
+    echo "SET SESSION sql_log_bin = 0;"
+    drop_other_hosts "$REPLICATION_USER" "$net_clients"
+    echo "CREATE USER IF NOT EXISTS $account IDENTIFIED BY '$password' REQUIRE SSL;"
+    echo "ALTER USER $account IDENTIFIED BY '$password' REQUIRE SSL;"
+    echo "GRANT RELOAD, REPLICATION SLAVE, SLAVE MONITOR, BINLOG MONITOR ON *.* TO $account;"
+    echo "GRANT SELECT, SHOW VIEW, TRIGGER, EVENT ON \`$DBNAME\`.* TO $account;"
+    echo "GRANT SELECT ON mysql.* TO $account;"
+  } | client || die "não foi possível criar a conta de replicação $REPLICATION_USER"
+  (
+    umask 077
+    mkdir -p -- "$STANDBY_OUT"
+    chmod 700 -- "$STANDBY_OUT"
+    {
+      echo "# The standby's connection to its primary: dbserver.sh start --standby-of HOST[:PORT] --from <this folder>."
+      echo "# It holds the replication account's password (and ca-key.pem, the key of the stations' CA):"
+      echo "# carry it to the standby's computer as privately as the server's own folder."
+      echo "[client]"
+      echo "host=$(station_host)"
+      echo "port=$net_port"
+      echo "user=$REPLICATION_USER"
+      echo "password=$password"
+      echo "ssl-ca=ca.pem"
+      echo "ssl-verify-server-cert"
+      echo "default-character-set=utf8mb4"
+      echo
+      echo "[vondrel]"
+      echo "database=$DBNAME"
+    } >"$cnf.new"
+    mv -f -- "$cnf.new" "$cnf"
+    cp -- "$TLS_DIR/ca.pem" "$STANDBY_OUT/ca.pem.new" && mv -f -- "$STANDBY_OUT/ca.pem.new" "$STANDBY_OUT/ca.pem"
+    if [[ -r $TLS_DIR/ca-key.pem ]]; then
+      cp -- "$TLS_DIR/ca-key.pem" "$STANDBY_OUT/ca-key.pem.new" &&
+        mv -f -- "$STANDBY_OUT/ca-key.pem.new" "$STANDBY_OUT/ca-key.pem"
+    else
+      rm -f -- "$STANDBY_OUT/ca-key.pem"
+    fi
+  ) || die "não foi possível escrever $STANDBY_OUT"
+}
+
+# promote [DIR]: the standby becomes the primary, once its primary no longer answers.
+promote() {
+  load_role
+  [[ $role == reserva ]] || die "$given_dir não é uma reserva; nada foi feito."
+  server_pid >/dev/null || die "o servidor de $given_dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
+  if primary_answers "$PRIMARY_DIR"; then
+    die "o primário $role_primary ainda responde; pare-o antes (dbserver.sh stop) para não haver dois primários. Nada foi feito."
+  fi
+  local io sql err
+  IFS=$'\t' read -r io sql _ _ err < <(replication_state)
+  # A promotion stopped after the replication was taken down goes on from there.
+  if [[ $io != - ]]; then
+    if [[ $sql != Yes && -n $err ]]; then
+      die "a reserva parou com um erro de replicação: $err. Nada foi feito: resolva-o (ou faça a reserva de novo) antes de promovê-la."
+    fi
+    # Everything the standby received is applied before it takes writes.
+    client -e "STOP SLAVE IO_THREAD" || die "não foi possível parar a replicação"
+    local gtid started=$SECONDS
+    IFS=$'\t' read -r _ _ _ gtid _ < <(replication_state)
+    if [[ -n $gtid && $gtid != - ]]; then
+      local result
+      result=$(client -N -B -e "SELECT MASTER_GTID_WAIT('$gtid', $PROMOTE_WAIT_SECONDS)") || result=-1
+      if [[ $result != 0 ]]; then
+        client -e "START SLAVE IO_THREAD" >/dev/null 2>&1 || true
+        die "a reserva não aplicou em $PROMOTE_WAIT_SECONDS s o que recebeu do primário; nada foi feito (dbserver.sh status $given_dir mostra o erro)."
+      fi
+    fi
+    echo "dbserver.sh: a reserva aplicou tudo o que recebeu do primário (esperou $((SECONDS - started)) s)."
+    client -e "STOP SLAVE; RESET SLAVE ALL" || die "não foi possível desligar a replicação"
+  fi
+  local roots
+  roots=$(client -N -B -e "SELECT CONCAT('GRANT READ_ONLY ADMIN ON *.* TO ', QUOTE(User), '@', QUOTE(Host), ';')
+      FROM mysql.user WHERE User = 'root'") || die "não foi possível ler as contas do root"
+  printf 'SET SESSION sql_log_bin = 0;\n%s\nSET GLOBAL read_only = OFF;\n' "$roots" |
+    mariadb --defaults-file="$PROMOTE_CNF" || die "não foi possível tirar a reserva do modo só leitura"
+  client -e "SET SESSION sql_log_bin = 0; DROP DATABASE IF EXISTS \`$ROLE_DB\`;
+             DROP USER IF EXISTS '$PROMOTE_USER'@'localhost';" || die "não foi possível apagar a marca da reserva"
+  rm -f -- "$PROMOTE_CNF"
+  rm -rf -- "$PRIMARY_DIR"
+  role=primario role_primary=""
+  write_role
+  # From here on a start as the primary: the server again with the primary's settings, its
+  # accounts, the replication account and DIR/reserva for a future standby.
+  load_role
+  load_netconf
+  start_as_promoted
+  echo "dbserver.sh: $given_dir é agora o primário. Em cada estação, copie $STATION_DIR/conexao.cnf e $STATION_DIR/ca.pem para a pasta raiz (o primário antigo só volta como reserva, de uma pasta vazia)."
+}
+
+start_as_promoted() {
+  opt_primary=1
+  start >/dev/null
+}
+
+# status's lines after the first: the role, and what replication looks like from it.
+role_status() {
+  load_role
+  case $role in
+    "") echo "papel: único" ;;
+    primario)
+      echo "papel: primário"
+      local standbys semi
+      standbys=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'" 2>/dev/null) || standbys="?"
+      echo "reservas: $standbys"
+      semi=$(client -N -B -e "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS
+          WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
+      if [[ $semi == ON ]]; then
+        echo "semissíncrona: ligada"
+      else
+        echo "semissíncrona: desligada desde $(semi_sync_off_since) (a reserva não confirmou; vendas desse intervalo podem faltar nela)"
+      fi
+      ;;
+    reserva)
+      echo "papel: reserva de $role_primary"
+      local behind io sql err
+      IFS=$'\t' read -r io sql behind _ err < <(replication_state)
+      if [[ $io == Yes && $sql == Yes && $behind =~ ^[0-9]+$ ]]; then
+        echo "atraso: $behind s"
+      else
+        echo "atraso: desconhecido"
+      fi
+      echo "último erro: ${err:-nenhum}"
+      ;;
+  esac
+}
+
+# When the primary last went on without its standby: the time of the server's last line saying
+# so in its log, "dd/mm/aaaa hh:mm:ss"; "o início" when the log does not say.
+semi_sync_off_since() {
+  local line
+  line=$(grep -E 'Timeout waiting for reply of binlog|Semi-sync replication switched OFF' -- "$ERRLOG" 2>/dev/null | tail -n 1)
+  if [[ $line =~ ^([0-9]{4})-([0-9]{2})-([0-9]{2})\ +([0-9]{1,2}):([0-9]{2}):([0-9]{2}) ]]; then
+    printf '%s/%s/%s %02d:%s:%s\n' "${BASH_REMATCH[3]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[1]}" \
+      "$((10#${BASH_REMATCH[4]}))" "${BASH_REMATCH[5]}" "${BASH_REMATCH[6]}"
+  else
+    echo "o início"
+  fi
+}

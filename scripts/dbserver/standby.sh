@@ -1,0 +1,276 @@
+# shellcheck shell=bash
+# Part of dbserver.sh: the standby: made from its primary, seeded, followed.
+
+# Runs the client against the primary a standby follows, with the files it keeps of it
+# (DIR/primario, or the --from folder while a standby is being made): $1 the folder, then the
+# client's arguments.
+primary_client() {
+  local folder=$1
+  shift
+  local hp=$role_primary
+  mariadb --defaults-file="$folder/replicacao.cnf" --host="${hp%:*}" --port="${hp##*:}" --protocol=TCP \
+    --ssl-ca="$folder/ca.pem" --ssl-verify-server-cert --connect-timeout=5 "$@"
+}
+
+# The program's accounts and roles of the primary as statements: every role <db>#..., every
+# account <db>.<login> with its password hash, limits, lock and expiry, their grants and default
+# roles. Not root, not the replication account.
+primary_accounts_sql() {
+  local folder=$1 roles users shows="" name host
+  local like_role like_user
+  like_role=$(sql_string "${DBNAME}#%")
+  like_user=$(sql_string "${DBNAME}.%")
+  roles=$(primary_client "$folder" -N -B -e "SELECT User FROM mysql.user
+      WHERE is_role = 'Y' AND User LIKE $like_role ORDER BY User") || return 1
+  users=$(primary_client "$folder" -N -B -e "SELECT u.User, u.Host, u.password_expired,
+        IF(JSON_VALUE(g.Priv, '$.account_locked') = 'true', 'Y', 'N')
+      FROM mysql.user u JOIN mysql.global_priv g ON g.User = u.User AND g.Host = u.Host
+      WHERE u.is_role = 'N' AND u.User LIKE $like_user ORDER BY u.User, u.Host") || return 1
+  while IFS= read -r name; do
+    [[ -n $name ]] || continue
+    echo "CREATE ROLE IF NOT EXISTS $(sql_string "$name");"
+    shows+="SHOW GRANTS FOR $(sql_string "$name");"
+  done <<<"$roles"
+  local expired locked after=""
+  while IFS=$'\t' read -r name host expired locked; do
+    [[ -n $name ]] || continue
+    local account
+    account="$(sql_string "$name")@$(sql_string "$host")"
+    shows+="SHOW CREATE USER $account;"
+    # A temporary password (to be changed at the first login) and a lock are not in what SHOW
+    # CREATE USER prints.
+    [[ $expired != Y ]] || after+="ALTER USER $account PASSWORD EXPIRE;"$'\n'
+    [[ $locked != Y ]] || after+="ALTER USER $account ACCOUNT LOCK;"$'\n'
+  done <<<"$users"
+  while IFS=$'\t' read -r name host _; do
+    [[ -n $name ]] || continue
+    shows+="SHOW GRANTS FOR $(sql_string "$name")@$(sql_string "$host");"
+  done <<<"$users"
+  [[ -n $shows ]] || return 0
+  primary_client "$folder" -N -B -r -e "$shows" | sed 's/$/;/' || return 1
+  printf '%s' "$after"
+}
+
+# True when the server at $role_primary answers (even a refusal is an answer).
+primary_answers() {
+  mariadb-admin --defaults-file="$1/replicacao.cnf" --host="${role_primary%:*}" --port="${role_primary##*:}" \
+    --protocol=TCP --ssl-ca="$1/ca.pem" --connect-timeout=3 ping >/dev/null 2>&1
+}
+
+# start --standby-of HOST[:PORT] --from FOLDER: a standby made in an empty folder. Every argument
+# and the primary itself (it answers, over TLS its CA verifies, and logs in binary) are checked
+# before anything is made in DIR; a failure afterwards removes what was made.
+start_standby() {
+  local hp=$opt_standby_of host port=3306
+  if [[ $hp =~ ^\[(.+)\]:([^:]*)$ ]]; then
+    host=${BASH_REMATCH[1]} port=${BASH_REMATCH[2]}
+  elif [[ $hp == *:*:* ]]; then
+    host=$hp
+  elif [[ $hp == *:* ]]; then
+    host=${hp%:*} port=${hp##*:}
+  else
+    host=$hp
+  fi
+  [[ $host =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--standby-of: $host não é um nome ou endereço"
+  is_port "$port" || die "--standby-of: $port não é um número de porta"
+  port=$((10#$port))
+  role_primary=$host:$port
+  [[ -n $opt_from ]] || die "--standby-of precisa de --from PASTA (a pasta reserva do primário, trazida para este computador)"
+  ((!opt_local)) || usage
+  local from
+  from=$(realpath -m -- "$opt_from")
+  [[ -r $from/replicacao.cnf ]] ||
+    die "--from: $from não tem replicacao.cnf (copie para cá a pasta reserva do primário); nada foi feito."
+  [[ -r $from/ca.pem ]] || die "--from: $from não tem ca.pem (copie para cá a pasta reserva do primário); nada foi feito."
+  if [[ -e $dir ]]; then
+    [[ -d $dir ]] || die "$dir não foi usado: não é uma pasta"
+    if [[ -d $DATA/mysql ]] || [[ -e $ROLECONF ]]; then
+      die "$given_dir já tem um banco; uma reserva começa numa pasta vazia. Nada foi apagado."
+    fi
+    [[ -z $(ls -A -- "$dir") ]] ||
+      die "$dir não foi usado: tem outros arquivos e não é uma pasta vazia; uma reserva começa numa pasta vazia."
+  fi
+  resolve_network
+  [[ -n $net_listen ]] ||
+    die "--standby-of precisa da rede (--listen): promovida, a reserva serve as estações."
+  [[ -n $opt_cert || -r $from/ca-key.pem ]] ||
+    die "--from: $from não traz ca-key.pem (o primário usa o certificado da loja); dê à reserva o seu com --cert e --key."
+  ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
+  local db
+  db=$(sed -n '/^\[vondrel\]/,/^\[/s/^database=//p' -- "$from/replicacao.cnf" | head -n 1)
+  [[ -z $db ]] || DBNAME=${db,,}
+  [[ $DBNAME =~ ^[a-z0-9_]{1,64}$ ]] || die "--from: $from/replicacao.cnf não nomeia um banco válido"
+  local out
+  if ! out=$(primary_client "$from" -N -B -e "SELECT @@log_bin, @@binlog_format,
+      (SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME')" 2>&1); then
+    case $out in
+      *"certificate verify failed"* | *"TLS/SSL error"* | *"SSL certificate"* | *"self-signed"* | *"validation"*)
+        die "o certificado do primário $role_primary não é verificado pela autoridade de $from/ca.pem: $out; nada foi feito." ;;
+      *"Can't connect"* | *"Unknown server host"* | *"Lost connection"*)
+        die "o primário $role_primary não responde: $out; nada foi feito." ;;
+      *) die "não foi possível entrar no primário $role_primary com $from/replicacao.cnf: $out; nada foi feito." ;;
+    esac
+  fi
+  local log_bin format has_db
+  read -r log_bin format has_db <<<"$out"
+  [[ $log_bin == 1 && $format == ROW ]] ||
+    die "o servidor $role_primary não é um primário (log binário $log_bin, formato $format): rode nele dbserver.sh start --primary; nada foi feito."
+  [[ $has_db == 1 ]] || die "o primário $role_primary não tem o banco $DBNAME; nada foi feito."
+
+  # From here on a failure removes what was made in DIR.
+  STANDBY_MADE=1
+  trap standby_cleanup EXIT
+  mkdir -p -- "$dir"
+  touch -- "$MARKER"
+  chmod 700 -- "$dir" || die "não foi possível tornar $dir privada"
+  (
+    umask 077
+    mkdir -p -- "$PRIMARY_DIR" "$TLS_DIR"
+    cp -- "$from/replicacao.cnf" "$PRIMARY_DIR/replicacao.cnf"
+    cp -- "$from/ca.pem" "$PRIMARY_DIR/ca.pem"
+    if [[ -z $opt_cert ]]; then
+      cp -- "$from/ca.pem" "$TLS_DIR/ca.pem"
+      cp -- "$from/ca-key.pem" "$TLS_DIR/ca-key.pem"
+    fi
+  ) || die "não foi possível copiar $from para $dir"
+  chmod 700 -- "$PRIMARY_DIR" "$TLS_DIR"
+  prepare_tls
+  role=reserva
+  write_role
+  init_data
+  launch
+  secure_root
+  seed_standby
+  write_netconf
+  trap - EXIT
+  STANDBY_MADE=0
+  standby_station_folder
+  own_station_file
+  echo "dbserver.sh: $given_dir é a reserva de $role_primary e a segue; dbserver.sh status $given_dir mostra o atraso."
+}
+STANDBY_MADE=0
+
+# shellcheck disable=SC2317 # run by the trap
+standby_cleanup() {
+  ((STANDBY_MADE)) || return 0
+  stop_server >/dev/null 2>&1 || true
+  rm -rf -- "$dir"
+}
+
+# The standby's database from one consistent dump of the primary (taken with the replication
+# account over TLS), the program's accounts and roles, its read-only guard, and the replication
+# from the dump's GTID position. Nothing of it goes to this server's own binary log: it holds the
+# primary's events alone. The accounts are read before and after the dump; when they changed in
+# between the copy is made again.
+seed_standby() {
+  local tries=3 gtid_file=$TMPDIR_SERVER/seed-gtid errors=$TMPDIR_SERVER/seed-errors before after
+  raise_packet_limit
+  while :; do
+    before=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") || {
+      cut -c 1-500 "$errors" >&2
+      die "não foi possível ler as contas do primário $role_primary"
+    }
+    rm -f -- "$gtid_file"
+    if ! {
+      echo "SET SESSION sql_log_bin = 0;"
+      mariadb-dump --defaults-file="$PRIMARY_DIR/replicacao.cnf" --host="${role_primary%:*}" \
+        --port="${role_primary##*:}" --protocol=TCP --ssl-ca="$PRIMARY_DIR/ca.pem" --ssl-verify-server-cert \
+        --single-transaction --gtid --master-data=2 --routines --triggers --events --hex-blob \
+        --max-allowed-packet=1G --databases "$DBNAME" 2>"$errors" |
+        awk -v side="$gtid_file" '/^-- SET GLOBAL gtid_slave_pos/ { print > side } { print }'
+    } | client --max-allowed-packet=1G 2>>"$errors"; then
+      grep -E '^(ERROR|mariadb-dump)' "$errors" | cut -c 1-500 >&2 || cut -c 1-500 "$errors" >&2
+      die "a cópia do banco $DBNAME do primário $role_primary falhou"
+    fi
+    after=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") || {
+      cut -c 1-500 "$errors" >&2
+      die "não foi possível ler as contas do primário $role_primary"
+    }
+    [[ $before != "$after" ]] || break
+    ((--tries > 0)) || die "as contas do primário mudaram durante cada cópia; tente de novo com a tela Usuários fechada."
+    client -e "SET SESSION sql_log_bin = 0; DROP DATABASE IF EXISTS \`$DBNAME\`"
+  done
+  put_back_packet_limit
+  local gtid
+  grep -qE "^-- SET GLOBAL gtid_slave_pos='[0-9,-]*';" -- "$gtid_file" 2>/dev/null ||
+    die "a cópia do primário não trouxe a posição de replicação (GTID)"
+  gtid=$(sed -nE "s/^-- SET GLOBAL gtid_slave_pos='([0-9,-]*)';.*/\1/p" -- "$gtid_file" | head -n 1)
+  rm -f -- "$gtid_file"
+  local promote_password repl_user repl_password
+  promote_password=$(new_password)
+  repl_user=$(sed -nE 's/^user=(.*)$/\1/p' -- "$PRIMARY_DIR/replicacao.cnf" | head -n 1)
+  repl_password=$(sed -nE 's/^password="?([^"]*)"?$/\1/p' -- "$PRIMARY_DIR/replicacao.cnf" | head -n 1)
+  [[ -n $repl_user && -n $repl_password ]] || die "$PRIMARY_DIR/replicacao.cnf não traz a conta e a senha"
+  # root on the socket only, as on a primary that serves the network.
+  { echo "SET SESSION sql_log_bin = 0;"; drop_other_hosts root localhost; } | client ||
+    die "não foi possível acertar as contas do root"
+  local roots
+  roots=$(client -N -B -e "SELECT CONCAT('REVOKE READ_ONLY ADMIN ON *.* FROM ', QUOTE(User), '@', QUOTE(Host), ';')
+      FROM mysql.user WHERE User = 'root'") || die "não foi possível ler as contas do root"
+  {
+    echo "SET SESSION sql_log_bin = 0;"
+    printf '%s\n' "$after"
+    echo "CREATE DATABASE IF NOT EXISTS \`$ROLE_DB\`;"
+    echo "CREATE OR REPLACE TABLE \`$ROLE_DB\`.papel (papel VARCHAR(16) NOT NULL, primario VARCHAR(300) NOT NULL);"
+    echo "INSERT INTO \`$ROLE_DB\`.papel VALUES ('reserva', $(sql_string "$role_primary"));"
+    echo "GRANT SELECT ON \`$ROLE_DB\`.* TO PUBLIC;"
+    echo "CREATE USER IF NOT EXISTS '$PROMOTE_USER'@'localhost' IDENTIFIED BY '$promote_password';"
+    echo "GRANT READ_ONLY ADMIN, BINLOG ADMIN ON *.* TO '$PROMOTE_USER'@'localhost' WITH GRANT OPTION;"
+    # This server's binary log holds only what it made on its own so far (root's password): it
+    # starts empty, and the primary's events follow.
+    echo "RESET MASTER;"
+    echo "SET GLOBAL gtid_slave_pos = '$gtid';"
+    echo "CHANGE MASTER TO MASTER_HOST = $(sql_string "${role_primary%:*}"), MASTER_PORT = ${role_primary##*:},"
+    echo "  MASTER_USER = $(sql_string "$repl_user"), MASTER_PASSWORD = $(sql_string "$repl_password"),"
+    echo "  MASTER_SSL = 1, MASTER_SSL_CA = $(sql_string "$PRIMARY_DIR/ca.pem"), MASTER_SSL_VERIFY_SERVER_CERT = 1,"
+    echo "  MASTER_USE_GTID = slave_pos, MASTER_CONNECT_RETRY = 5;"
+    echo "START SLAVE;"
+    printf '%s\n' "$roots"
+  } | client 2>"$errors" || {
+    cut -c 1-500 "$errors" >&2
+    die "não foi possível fazer as contas e a replicação da reserva"
+  }
+  rm -f -- "$errors"
+  (
+    umask 077
+    printf '[client]\nuser=%s\npassword=%s\nsocket=%s\n' "$PROMOTE_USER" "$promote_password" "$SOCKET" >"$PROMOTE_CNF"
+  )
+  touch -- "$dir/.loaded-$DBNAME"
+  # The link is up when both threads run; a refusal shows in the replication's error.
+  local waited=0 io sql err
+  while :; do
+    IFS=$'\t' read -r io sql _ _ err < <(replication_state)
+    [[ $io == Yes && $sql == Yes ]] && break
+    ((waited < 200)) || die "a reserva não conseguiu seguir o primário $role_primary: ${err:-sem resposta}"
+    sleep 0.1
+    ((++waited))
+  done
+}
+
+# This server's replication on one line, tab-separated: Slave_IO_Running, Slave_SQL_Running,
+# Seconds_Behind_Master, Gtid_IO_Pos ("-" for an empty one) and the last error (IO or SQL; empty
+# when there is none).
+replication_state() {
+  client -E -e "SHOW SLAVE STATUS" 2>/dev/null | awk '
+    {
+      i = index($0, ": ")
+      if (i == 0) next
+      key = substr($0, 1, i - 1); sub(/^ +/, "", key)
+      value = substr($0, i + 2)
+    }
+    key == "Slave_IO_Running" { io = value }
+    key == "Slave_SQL_Running" { sql = value }
+    key == "Seconds_Behind_Master" { behind = value }
+    key == "Last_IO_Error" && value != "" { err = value }
+    key == "Last_SQL_Error" && value != "" { err = value }
+    key == "Gtid_IO_Pos" { gtid = value }
+    END {
+      printf "%s\t%s\t%s\t%s\t%s\n", (io == "" ? "-" : io), (sql == "" ? "-" : sql),
+        (behind == "" ? "NULL" : behind), (gtid == "" ? "-" : gtid), err
+    }'
+}
+
+# A standby's DIR/estacao: what the stations copy the day it is promoted.
+standby_station_folder() {
+  write_station_folder "$STATION_DIR" "$(station_host)" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" >/dev/null
+}
