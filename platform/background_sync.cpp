@@ -80,11 +80,14 @@ class Worker {
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) break;
-      std::filesystem::path file = std::move(queue_.front());
-      queue_.pop_front();
+      // The file stays at the queue's front while it syncs, owned by the worker and not by this
+      // thread's stack: a child made by fork() meanwhile has no such thread, and frees it with the
+      // queue. Adding at the back leaves a reference to the front valid.
+      const std::filesystem::path& file = queue_.front();
       lock.unlock();
       syncOne(file);
       lock.lock();
+      queue_.pop_front();
     }
     stopped_ = true;
     done_.notify_all();

@@ -176,6 +176,18 @@ int DmNota::parcelasDaNota(long long numero) {
   return r.next() ? r.value(0).toInt() : 0;
 }
 
+void DmNota::excluirNota(long long notaId, int tiponota, const std::string& numNota) {
+  auto& sessao = dmDb.session();
+  const QVariant saida = q(textoDaOrigem(OrigemLancamento::NotaSaida));
+  sessao.execBound("delete from financeiro where NOTA_ID = ? and ORIGEM = ?", {notaId, saida});
+  sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
+                   {saida, QString::number(notaId)});
+  if (tiponota > 0)
+    sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
+                     {q(textoDaOrigem(OrigemLancamento::NotaEntrada)), q(numNota)});
+  sessao.execBound("delete from nota where NOTA_ID = ?", {notaId});
+}
+
 void DmNota::inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
                            const std::vector<std::vector<QVariant>>& linhas) {
   if (linhas.empty()) return;

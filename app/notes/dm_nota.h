@@ -98,6 +98,10 @@ class DmNota {
   std::map<long long, std::deque<double>> precosDoEstoque(long long numero, int tiponota);
   // How many instalments a saved note wrote.
   int parcelasDaNota(long long numero);
+  // Deletes note `notaId` with its instalments and stock movements, in the caller's transaction.
+  // Only the note's own instalments go (an NFC-e's receivable may carry the same number); a
+  // purchase (`tiponota` > 0) also loses the entry movements named by its number `numNota`.
+  void excluirNota(long long notaId, int tiponota, const std::string& numNota);
 
   // A note's total in n instalments of whole cents: the first n - 1 take the total's cents
   // divided by n, rounded down, and the last the remainder, so they add up to the total exactly.

@@ -8,7 +8,6 @@
 #include "app/janelas.h"
 #include "app/notes/dm_nota.h"
 #include "app/ui.h"
-#include "app/origem_lancamento.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -129,7 +128,6 @@ void FrmVisNotaCompra::pesquisar() {
 void FrmVisNotaCompra::excluir() {
   FrmVisMod::excluir();
   const long long n = campo("NOTA_ID").toLongLong();
-  auto& sessao = ctx.dmDb.session();
   // The row may be gone already (deleted from this list before): nothing to delete, nothing to log.
   if (ctx.dmDb.getCampoTabela("select count(*) from nota where NOTA_ID = " + std::to_string(n)) == "0")
     throw std::runtime_error("Não foi encontrado nenhum registro para ser excluído");
@@ -140,18 +138,8 @@ void FrmVisNotaCompra::excluir() {
   for (const auto& m : ctx.dmNota->qryPesMovimento(n))
     itens += m.DESCRICAO + " = " + platform::floatToStr(m.QUANTIDADE) + " ID=" + std::to_string(m.produto_id) +
              " R$=" + platform::formatFloat("#.##0,00", m.VALOR) + " \\r\\n";
-  const std::string id = std::to_string(n);
-  const int tipo = tipoNota();
   auto t = ctx.dmDb.transacao();
-  // Only the note's own instalments: an NFC-e's receivable may carry the same number.
-  const QVariant saida = QString(textoDaOrigem(OrigemLancamento::NotaSaida));
-  sessao.execBound("delete from financeiro where NOTA_ID = ? and ORIGEM = ?", {n, saida});
-  sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?", {saida, QString::fromStdString(id)});
-  if (tipo > 0)
-    sessao.execBound("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
-                     {QString(textoDaOrigem(OrigemLancamento::NotaEntrada)),
-                      QString::fromStdString(campo("NUM_NOTA").toString().toStdString())});
-  sessao.execBound("delete from nota where NOTA_ID = ?", {n});
+  ctx.dmNota->excluirNota(n, tipoNota(), campo("NUM_NOTA").toString().toStdString());
   const auto dataNota = campo("DATA").toDate();
   ctx.dmDb.InsArquivoLog("Excluir Nota", itens, "Num=" + campo("NUM_NOTA").toString().toStdString(),
                          std::stoi(ctx.usuario.sUserID.empty() ? "0" : ctx.usuario.sUserID), static_cast<int>(n),

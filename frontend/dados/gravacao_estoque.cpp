@@ -23,7 +23,7 @@ constexpr const char* kMovimentaSql = "QUANT_COM <> 0 and NFE_PRODUTO_ID > 0";
 double sinal(SentidoEstoque s) { return s == SentidoEstoque::Entrada ? 1 : -1; }
 QVariant qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
-// Rows per statement: 8 values a row stay far below the server's limit of bound values.
+// Rows per statement: 7 values a row stay far below the server's limit of bound values.
 constexpr size_t kPorComando = 1000;
 
 }  // namespace
@@ -61,6 +61,18 @@ void gravarMovimentos(DmDb& db, const std::vector<MovimentoItem>& movimentos, Se
     }
     db.executarSql(sql, valores);
   }
+}
+
+void estornarMovimentosDaNota(DmDb& db, long long idnfe, const platform::Date& dia) {
+  const QVariant cancelamento = QString(textoDaOrigem(OrigemLancamento::CancelamentoNfe));
+  db.executarSql(
+      "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
+      "select me.PRODUTO_ID, ?, -me.QUANTIDADE, ?, me.ORIGEM_ID, me.VALORCUSTO, me.VALORVENDA "
+      "from movimento_estoque me join nfe_produto_nota i on (me.ORIGEM_ID = concat(i.NFE_PRODUTO_NOTA_ID, '')) "
+      "where me.ORIGEM = ? and i.NFE_DADOS_ID = ? and not exists (select 1 from movimento_estoque c "
+      "join nfe_produto_nota j on (c.ORIGEM_ID = concat(j.NFE_PRODUTO_NOTA_ID, '')) where c.ORIGEM = ? "
+      "and j.NFE_DADOS_ID = ?) order by me.MOVIMENTO_ESTOQUE_ID",
+      {qdata(dia), cancelamento, origem(), idnfe, cancelamento, idnfe});
 }
 
 void apagarMovimentos(DmDb& db, const std::vector<long long>& itemIds) {

@@ -35,6 +35,10 @@ void gravarMovimentosDaNota(DmDb& db, long long idnfe, SentidoEstoque sentido, c
 // the last one (a changed quantity, a product swapped, an item removed).
 void gravarMovimentos(DmDb& db, const std::vector<MovimentoItem>& movimentos, SentidoEstoque sentido,
                       const platform::Date& dia);
+// The reversal of a cancelled or voided note, on `dia`: each item movement of note `idnfe` gets one
+// opposite movement (origin OrigemLancamento::CancelamentoNfe, the same item row named), unless an
+// earlier reversal of the note already wrote them.
+void estornarMovimentosDaNota(DmDb& db, long long idnfe, const platform::Date& dia);
 // Deletes the item movements that name these item rows.
 void apagarMovimentos(DmDb& db, const std::vector<long long>& itemIds);
 

@@ -1,6 +1,5 @@
 #include "frontend/nfe/nfe_autorizada.h"
 
-#include <QDate>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -22,7 +21,6 @@ namespace frontend {
 namespace {
 
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
-QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 double v(const platform::Currency& c) { return c.toDouble(); }
 bool igual(double a, double b) { return std::fabs(a - b) < 0.00005; }
 

@@ -7,6 +7,7 @@
 
 #include "app/dm_db.h"
 #include "app/origem_lancamento.h"
+#include "frontend/dados/gravacao_estoque.h"
 
 namespace frontend::vis {
 
@@ -16,20 +17,13 @@ QVariant origem(OrigemLancamento o) { return QString(textoDaOrigem(o)); }
 
 // Reverses one note's stock movements and receivables, unless an earlier cancellation or voiding
 // already did. The note's row is locked first, so two stations reversing it wait for each other.
-void estornar(DmDb& db, long long id, const QDate& hoje, long long usuarioId) {
+void estornar(DmDb& db, long long id, const platform::Date& dia, long long usuarioId) {
+  const QDate hoje(dia.year, dia.month, dia.day);
   QSqlQuery n = db.session().execBound("select NUMERO from nfe_dados where NFE_DADOS_ID = ? for update", {id});
   if (!n.next()) return;
   const QString numero = n.value(0).toString();
   // The items' movements are named by the item's id, as the note's recording wrote them.
-  db.executarSql(
-      "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-      "select me.PRODUTO_ID, ?, -me.QUANTIDADE, ?, me.ORIGEM_ID, me.VALORCUSTO, me.VALORVENDA "
-      "from movimento_estoque me join nfe_produto_nota i on (me.ORIGEM_ID = concat(i.NFE_PRODUTO_NOTA_ID, '')) "
-      "where me.ORIGEM = ? and i.NFE_DADOS_ID = ? and not exists (select 1 from movimento_estoque c "
-      "join nfe_produto_nota j on (c.ORIGEM_ID = concat(j.NFE_PRODUTO_NOTA_ID, '')) where c.ORIGEM = ? "
-      "and j.NFE_DADOS_ID = ?) order by me.MOVIMENTO_ESTOQUE_ID",
-      {hoje, origem(OrigemLancamento::CancelamentoNfe), origem(OrigemLancamento::ItemNota), id,
-       origem(OrigemLancamento::CancelamentoNfe), id});
+  estornarMovimentosDaNota(db, id, dia);
   // An NFC-e's receivables were received on the sale's day: the refund is paid today, under the
   // same payment type, so the cash box of today gives the cash back.
   db.executarSql(
@@ -58,11 +52,10 @@ std::vector<long long> notasDaChave(DmDb& db, const std::string& chave) {
 
 void marcarEEstornar(DmDb& db, const std::vector<long long>& ids, const std::function<void()>& marcar,
                      const platform::Date& hoje, long long usuarioId) {
-  const QDate dia(hoje.year, hoje.month, hoje.day);
   try {
     auto t = db.transacao();
     marcar();
-    for (long long id : ids) estornar(db, id, dia, usuarioId);
+    for (long long id : ids) estornar(db, id, hoje, usuarioId);
     t.commit();
   } catch (const std::exception& e) {
     throw std::runtime_error(

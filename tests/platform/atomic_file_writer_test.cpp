@@ -108,8 +108,9 @@ TEST(AtomicFileWriter, ACommitSyncingLaterShowsTheWholeFileAtOnceAndTheWorkerSyn
 // syncs by itself instead of waiting for a thread it does not have.
 TEST(AtomicFileWriter, FilesLeftToTheWorkerAreSyncedBeforeTheProcessEndsAlsoInAForkedChild) {
   TempDir dir;
-  {
-    AtomicFileWriter w(dir / "pai.xml");
+  // The parent leaves several files queued, so the fork finds its worker in the middle of one.
+  for (int i = 0; i < 20; ++i) {
+    AtomicFileWriter w(dir / ("pai-" + std::to_string(i) + ".xml"));
     w.write("pai");
     w.commitSyncingLater();
   }
@@ -131,7 +132,7 @@ TEST(AtomicFileWriter, FilesLeftToTheWorkerAreSyncedBeforeTheProcessEndsAlsoInAF
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(readFile(dir / ("filho-" + std::to_string(i) + ".xml")), "filho");
   flushPendingSyncs();
-  EXPECT_EQ(readFile(dir / "pai.xml"), "pai");
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(readFile(dir / ("pai-" + std::to_string(i) + ".xml")), "pai");
 }
 
 }  // namespace
