@@ -370,7 +370,7 @@ int modoSintegraBench(std::vector<std::string> args) {
                   ",'" + chave + "')";
       if (nfe) {
         const long long nCompra = compra0 + compras++;
-        char numeroCompra[10];
+        char numeroCompra[12];  // nine digits, room for a sign the modulo could give
         std::snprintf(numeroCompra, sizeof numeroCompra, "%09lld", nCompra % 1000000000);
         const std::string chaveCompra = "35" + std::to_string(dia.year % 100 + 100).substr(1) +
                                         std::to_string(dia.month + 100).substr(1) +
