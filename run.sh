@@ -12,4 +12,4 @@ cmake --build "$BUILD" -j "$(nproc)"
 # The server script of the source tree runs the build's password program when a migration needs it.
 VONDREL_HASH_SENHAS=$(cd "$BUILD" && pwd)/bin/vondrel_hash_senhas ./scripts/dbserver.sh start
 
-exec "$BUILD/app/vondrel" "$@"
+exec "$BUILD/program/vondrel" "$@"

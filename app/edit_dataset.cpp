@@ -9,8 +9,8 @@
 
 using platform::db::fromQ;
 
-EditDataset::EditDataset(DmDb& db, std::string tabela, std::string chave, std::string sql)
-    : sql(std::move(sql)), db_(db), tabela_(std::move(tabela)), chave_(std::move(chave)) {}
+EditDataset::EditDataset(DmDb& db, std::string tabela, std::string chave, std::string comando)
+    : sql(std::move(comando)), db_(db), tabela_(std::move(tabela)), chave_(std::move(chave)) {}
 
 void EditDataset::open() {
   close();

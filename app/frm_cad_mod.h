@@ -10,7 +10,7 @@
 
 class FrmCadMod : public FormController {
  public:
-  explicit FrmCadMod(AppContext& ctx) : ctx(ctx) {}
+  explicit FrmCadMod(AppContext& contexto) : ctx(contexto) {}
 
   AppContext& ctx;
 

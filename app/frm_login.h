@@ -23,7 +23,7 @@ class Clock;
 
 class FrmLogin : public FormController {
  public:
-  FrmLogin(DmDb& dmDb, Ui& ui) : dmDb(dmDb), ui(ui) {}
+  FrmLogin(DmDb& banco, Ui& operador) : dmDb(banco), ui(operador) {}
 
   DmDb& dmDb;
   Ui& ui;

@@ -15,7 +15,7 @@ class Ui;
 
 class FrmNovaSenha : public FormController {
  public:
-  FrmNovaSenha(DmDb& dmDb, Ui& ui) : dmDb(dmDb), ui(ui) {}
+  FrmNovaSenha(DmDb& banco, Ui& operador) : dmDb(banco), ui(operador) {}
 
   DmDb& dmDb;
   Ui& ui;

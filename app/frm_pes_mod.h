@@ -18,7 +18,7 @@ class Ui;
 
 class FrmPesMod : public FormController {
  public:
-  FrmPesMod(AppContext& ctx, Ui& ui) : ctx(ctx), ui(ui) {}
+  FrmPesMod(AppContext& contexto, Ui& operador) : ctx(contexto), ui(operador) {}
 
   AppContext& ctx;
   Ui& ui;

@@ -46,8 +46,8 @@ const char* const kDumpBinarioEmHexa = "--hex-blob";
 
 }  // namespace
 
-FrmPrincipal::FrmPrincipal(DmDb& dmDb, Ui& ui, const platform::Clock& clock)
-    : dmDb(dmDb), ui(ui), clock(clock), urlConexao(internet_check::url()) {}
+FrmPrincipal::FrmPrincipal(DmDb& banco, Ui& operador, const platform::Clock& relogio)
+    : dmDb(banco), ui(operador), clock(relogio), urlConexao(internet_check::url()) {}
 
 FrmPrincipal::~FrmPrincipal() = default;
 

@@ -16,7 +16,7 @@ class Ui;
 
 class FrmVisMod : public FormController {
  public:
-  FrmVisMod(AppContext& ctx, Ui& ui) : ctx(ctx), ui(ui) {}
+  FrmVisMod(AppContext& contexto, Ui& operador) : ctx(contexto), ui(operador) {}
 
   AppContext& ctx;
   Ui& ui;

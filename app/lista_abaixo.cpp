@@ -6,33 +6,13 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
+
+#include "platform/window_system/screen_corner.h"
 
 namespace lista_abaixo {
 
 namespace {
-
-// The screen position of the top-left corner of the native window `id`, asked of the X server;
-// false when there is no X server to ask or it does not answer.
-bool cantoNoX(WId id, QPoint& canto) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* conexao = x11 ? x11->connection() : nullptr;
-  if (!conexao || id == 0) return false;
-  const xcb_setup_t* setup = xcb_get_setup(conexao);
-  xcb_screen_iterator_t telas = xcb_setup_roots_iterator(setup);
-  if (!telas.rem) return false;
-  auto pedido = xcb_translate_coordinates(conexao, static_cast<xcb_window_t>(id), telas.data->root, 0, 0);
-  xcb_generic_error_t* erro = nullptr;
-  xcb_translate_coordinates_reply_t* resposta = xcb_translate_coordinates_reply(conexao, pedido, &erro);
-  std::free(erro);
-  if (!resposta) return false;
-  canto = QPoint(resposta->dst_x, resposta->dst_y);
-  std::free(resposta);
-  return true;
-}
 
 // Watches a list's openings and moves it under its box.
 class Vigia : public QObject {
@@ -80,7 +60,8 @@ QPoint naTela(const QWidget* w, const QPoint& local) {
   const QWidget* janela = w->window();
   QPoint canto;
   // Only a window that is on the screen has a place the window system can tell.
-  if (janela->isVisible() && janela->internalWinId() != 0 && cantoNoX(janela->internalWinId(), canto)) {
+  if (janela->isVisible() && janela->internalWinId() != 0 &&
+      platform::window_system::screenCorner(janela->internalWinId(), canto)) {
     const qreal escala = janela->devicePixelRatioF() > 0 ? janela->devicePixelRatioF() : 1.0;
     return QPoint(qRound(canto.x() / escala), qRound(canto.y() / escala)) + w->mapTo(janela, local);
   }

@@ -16,7 +16,8 @@ class RemovalListener {
   virtual void removed(Linkable& target) = 0;
 
  protected:
-  ~RemovalListener() = default;
+  // Never deleted through this base; virtual so a listener's own destructor is one too.
+  virtual ~RemovalListener() = default;
 };
 
 class Linkable {

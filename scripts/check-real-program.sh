@@ -3,7 +3,7 @@
 # key events (xdotool), against a private database of its own:
 #
 #   scripts/check-real-program.sh [PROGRAM [FAKE_SEFAZ]]
-#       (default: build-test/app/vondrel, and the tests' fake authority beside it in the build,
+#       (default: build-test/program/vondrel, and the tests' fake authority beside it in the build,
 #       tests/support/fake_sefaz)
 #
 # Steps, each checked:
@@ -59,7 +59,7 @@ readonly EAN_A=7891000000069 EAN_B=7891000000076
 readonly ESPERA=60
 
 if [[ ${1:-} != --inside && ${1:-} != --inside-wm ]]; then
-  PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/app/vondrel}")
+  PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/program/vondrel}")
   [[ -x $PROGRAM ]] || { echo "check-real-program: no program at $PROGRAM" >&2; exit 2; }
   FAKE_SEFAZ=$(realpath "${2:-$(dirname "$PROGRAM")/../tests/support/fake_sefaz}")
   [[ -x $FAKE_SEFAZ ]] || { echo "check-real-program: no fake authority at $FAKE_SEFAZ" >&2; exit 2; }

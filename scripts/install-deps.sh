@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-liberation fonts-liberation2 poppler-utils zbar-tools xvfb xauth xdotool x11-utils openbox
   libxcb1-dev
   libp11-dev p11-kit-modules softhsm2 opensc
-  cups-client shellcheck
+  cups-client clang-tidy shellcheck
   libcups2-dev
 )
 

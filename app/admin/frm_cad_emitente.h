@@ -13,7 +13,7 @@ class Ui;
 
 class FrmCadEmitente : public FrmCadMod {
  public:
-  FrmCadEmitente(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  FrmCadEmitente(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui(operador) {}
   Ui& ui;
 
   // One box of the editor bound to a column.

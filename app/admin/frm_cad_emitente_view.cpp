@@ -4,17 +4,18 @@
 
 #include "app/admin/admin_views.h"
 
-FrmCadEmitenteView::FrmCadEmitenteView(FrmCadEmitente& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadEmitenteView::FrmCadEmitenteView(FrmCadEmitente& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
   for (const auto& campo : FrmCadEmitente::campos()) {
-    QLineEdit* e = admin_views::caixa(form, campo.coluna, QString::fromUtf8(campo.rotulo), &c.valores[campo.coluna]);
+    QLineEdit* e =
+        admin_views::caixa(form, campo.coluna, QString::fromUtf8(campo.rotulo), &controlador.valores[campo.coluna]);
     if (campo.numerico) e->setValidator(new QIntValidator(e));
     caixas_[campo.coluna] = e;
   }
   for (const auto& campo : FrmCadEmitente::aliquotasAproximadas())
     caixas_[campo.coluna] =
-        admin_views::caixa(form, campo.coluna, QString::fromUtf8(campo.rotulo), &c.valores[campo.coluna]);
+        admin_views::caixa(form, campo.coluna, QString::fromUtf8(campo.rotulo), &controlador.valores[campo.coluna]);
   crt_ = new QComboBox(corpo);
   crt_->setObjectName("CRT");
   for (const auto& item : FrmCadEmitente::listaCrt()) crt_->addItem(QString::fromUtf8(item.texto), item.valor);
@@ -22,7 +23,7 @@ FrmCadEmitenteView::FrmCadEmitenteView(FrmCadEmitente& c, QtUi& ui, QWidget* don
   connect(crt_, &QComboBox::activated, this, [this](int i) { c_.CRT = crt_->itemData(i).toInt(); });
   cidade_ = new QComboBox(corpo);
   cidade_->setObjectName("CIDADE");
-  for (const std::string& nome : c.nomesCidades()) cidade_->addItem(QString::fromStdString(nome));
+  for (const std::string& nome : controlador.nomesCidades()) cidade_->addItem(QString::fromStdString(nome));
   form->addRow("Cidade", cidade_);
   connect(cidade_, &QComboBox::activated, this, [this](int i) { c_.CIDADE = cidade_->itemText(i).toStdString(); });
   resize(520, 640);

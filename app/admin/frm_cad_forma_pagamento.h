@@ -16,7 +16,7 @@ class Ui;
 
 class FrmCadFormaPagamento : public FrmCadMod {
  public:
-  FrmCadFormaPagamento(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  FrmCadFormaPagamento(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui(operador) {}
   Ui& ui;
 
   // The fiscal data module's list of payment types (key tipopag_id, showing descricao), or the

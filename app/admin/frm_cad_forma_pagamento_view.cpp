@@ -7,16 +7,16 @@
 #include "app/botao_em_foco.h"
 #include "app/lista_abaixo.h"
 
-FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   BtnGravar->setText("OK");
   BtnCancelar->setText("Cancelar");
   auto* form = new QFormLayout(corpo);
-  valor_ = admin_views::caixa(form, "edtValor", "Valor", &c.edtValor);
+  valor_ = admin_views::caixa(form, "edtValor", "Valor", &controlador.edtValor);
   tipopag_ = new QComboBox(corpo);
   tipopag_->setObjectName("edtTipopag");
-  tipopag_->setModel(&c.qryLookFormaPag());
-  tipopag_->setModelColumn(std::max(0, consulta_grade::coluna(c.qryLookFormaPag(), "descricao")));
+  tipopag_->setModel(&controlador.qryLookFormaPag());
+  tipopag_->setModelColumn(std::max(0, consulta_grade::coluna(controlador.qryLookFormaPag(), "descricao")));
   tipopag_->setFocusPolicy(Qt::StrongFocus);
   lista_abaixo::abrirAbaixo(tipopag_);
   form->addRow("Forma de Pagamento", tipopag_);

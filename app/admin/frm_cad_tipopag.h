@@ -10,7 +10,7 @@ class Ui;
 
 class FrmCadTipopag : public FrmCadMod {
  public:
-  FrmCadTipopag(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  FrmCadTipopag(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui(operador) {}
   Ui& ui;
 
   std::string DESCRICAO;  // "Descrição"

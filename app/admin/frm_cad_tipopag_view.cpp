@@ -4,10 +4,11 @@
 
 #include "app/admin/admin_views.h"
 
-FrmCadTipopagView::FrmCadTipopagView(FrmCadTipopag& c, QtUi& ui, QWidget* dono) : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadTipopagView::FrmCadTipopagView(FrmCadTipopag& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
-  descricao_ = admin_views::caixa(form, "DESCRICAO", "Descrição", &c.DESCRICAO);
-  parcelas_ = admin_views::caixa(form, "PARCELAS", "Parcelas Max", &c.PARCELAS);
+  descricao_ = admin_views::caixa(form, "DESCRICAO", "Descrição", &controlador.DESCRICAO);
+  parcelas_ = admin_views::caixa(form, "PARCELAS", "Parcelas Max", &controlador.PARCELAS);
   parcelas_->setValidator(new QIntValidator(parcelas_));
   resize(400, 160);
 }

@@ -14,7 +14,7 @@ class Ui;
 
 class FrmCadUpdUsuario : public FrmCadMod {
  public:
-  FrmCadUpdUsuario(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  FrmCadUpdUsuario(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui(operador) {}
   Ui& ui;
 
   // Bound boxes: name, login, "Nova Senha", "Ativo" (chkAtivo); unbound: "Senha Atual",

@@ -4,14 +4,14 @@
 
 #include "app/admin/admin_views.h"
 
-FrmCadUpdUsuarioView::FrmCadUpdUsuarioView(FrmCadUpdUsuario& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadUpdUsuarioView::FrmCadUpdUsuarioView(FrmCadUpdUsuario& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
-  nome_ = admin_views::caixa(form, "edtNome", "Nome Completo ", &c.edtNome);
-  login_ = admin_views::caixa(form, "edtLogin", "Login", &c.edtLogin);
-  senhaAnt_ = admin_views::caixa(form, "EdtSenhaAnt", "Senha Atual", &c.EdtSenhaAnt, true);
-  senha_ = admin_views::caixa(form, "EdtSenha", "Nova Senha", &c.EdtSenha, true);
-  cSenha_ = admin_views::caixa(form, "EdtCSenha", "Confirma Nova Senha :", &c.EdtCSenha, true);
+  nome_ = admin_views::caixa(form, "edtNome", "Nome Completo ", &controlador.edtNome);
+  login_ = admin_views::caixa(form, "edtLogin", "Login", &controlador.edtLogin);
+  senhaAnt_ = admin_views::caixa(form, "EdtSenhaAnt", "Senha Atual", &controlador.EdtSenhaAnt, true);
+  senha_ = admin_views::caixa(form, "EdtSenha", "Nova Senha", &controlador.EdtSenha, true);
+  cSenha_ = admin_views::caixa(form, "EdtCSenha", "Confirma Nova Senha :", &controlador.EdtCSenha, true);
   cSenha_->setToolTip("Confirme a Senha do Agente/Usuário");
   // Unticked, the user logs in nowhere (its server account is locked); ticked again, it does.
   ativo_ = new QCheckBox("Ativo", corpo);

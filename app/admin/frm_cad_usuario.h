@@ -14,7 +14,7 @@ class Ui;
 
 class FrmCadUsuario : public FrmCadMod {
  public:
-  FrmCadUsuario(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  FrmCadUsuario(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui(operador) {}
   Ui& ui;
 
   // The boxes: "Nome Completo ", "Login", "Senha", "Nivel" and "Ativo".

@@ -4,12 +4,12 @@
 
 #include "app/admin/admin_views.h"
 
-FrmCadUsuarioView::FrmCadUsuarioView(FrmCadUsuario& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadUsuarioView::FrmCadUsuarioView(FrmCadUsuario& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
-  nome_ = admin_views::caixa(form, "NOME_USER", "Nome Completo ", &c.NOME_USER);
-  login_ = admin_views::caixa(form, "LOGIN_USER", "Login", &c.LOGIN_USER);
-  senha_ = admin_views::caixa(form, "SENHA_USER", "Senha", &c.SENHA_USER, true);
+  nome_ = admin_views::caixa(form, "NOME_USER", "Nome Completo ", &controlador.NOME_USER);
+  login_ = admin_views::caixa(form, "LOGIN_USER", "Login", &controlador.LOGIN_USER);
+  senha_ = admin_views::caixa(form, "SENHA_USER", "Senha", &controlador.SENHA_USER, true);
   // The level is chosen, never typed: each item stores its number.
   nivel_ = new QComboBox(corpo);
   nivel_->setObjectName("PERMISSAO");

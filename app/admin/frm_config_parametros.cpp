@@ -16,8 +16,8 @@ std::string textoEstacao(DmDb& db) {
 
 }  // namespace
 
-FrmConfigParametros::FrmConfigParametros(AppContext& ctx, Ui& ui)
-    : ctx(ctx), ui(ui), qryConfigParams(ctx.dmDb, "parametros", "", "select * from parametros") {}
+FrmConfigParametros::FrmConfigParametros(AppContext& contexto, Ui& operador)
+    : ctx(contexto), ui(operador), qryConfigParams(contexto.dmDb, "parametros", "", "select * from parametros") {}
 
 const std::vector<FrmConfigParametros::Item>& FrmConfigParametros::listaPesquisaPreferencia() {
   static const std::vector<Item> l = {{"Código de Barras", "0"}, {"Descrição", "1"}};

@@ -41,7 +41,7 @@ class ResultadoConsulta : public QSqlQueryModel {
 
 class FrmConsulta : public FormController {
  public:
-  FrmConsulta(AppContext& ctx, Ui& ui) : ctx(ctx), ui(ui) {}
+  FrmConsulta(AppContext& contexto, Ui& operador) : ctx(contexto), ui(operador) {}
   ~FrmConsulta() override;
   AppContext& ctx;
   Ui& ui;

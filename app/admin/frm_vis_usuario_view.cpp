@@ -4,7 +4,8 @@
 
 #include "app/menu_contexto.h"
 
-FrmVisUsuarioView::FrmVisUsuarioView(FrmVisUsuario& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), c_(c) {
+FrmVisUsuarioView::FrmVisUsuarioView(FrmVisUsuario& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), c_(controlador) {
   // Built when it opens; a user who may not change levels gets no popup at all.
   menuDeGrade(RxDBGrid1, [this](QMenu& m) {
     if (!c_.podeMudarPermissao()) return;
@@ -19,8 +20,8 @@ FrmVisUsuarioView::FrmVisUsuarioView(FrmVisUsuario& c, QtUi& ui, QWidget* dono) 
       QAction* a = m.addAction(QString::fromUtf8(texto));
       a->setObjectName(QString(texto) + "1");
       connect(a, &QAction::triggered, this, [this, h = handler] {
-        FrmVisUsuario& c = c_;
-        rodar([&c, h] { (c.*h)(); });
+        FrmVisUsuario& lista = c_;
+        rodar([&lista, h] { (lista.*h)(); });
       });
     }
   });

@@ -63,8 +63,8 @@ QStandardItem* celula(const QVariant& v) {
 
 }  // namespace
 
-FrmVisFinanceiroView::FrmVisFinanceiroView(FrmVisFinanceiro& c, QtUi& ui, QWidget* dono)
-    : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisFinanceiroView::FrmVisFinanceiroView(FrmVisFinanceiro& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   for (QToolButton* b : {BtnNovo, BtnAlterar, BtnExcluir, BtnPesquisar}) b->hide();
   btnOpcoes = new QToolButton(SpbTop);
   btnOpcoes->setObjectName("btnOpcoes");
@@ -242,14 +242,14 @@ void FrmCadFinanRapidView::mouseMoveEvent(QMouseEvent* e) {
   FormView::mouseMoveEvent(e);
 }
 
-FrmVisFinCadastroView::FrmVisFinCadastroView(FrmVisFinCadastro& c, QtUi& ui, QWidget* dono)
-    : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisFinCadastroView::FrmVisFinCadastroView(FrmVisFinCadastro& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   for (QToolButton* b : {BtnNovo, BtnAlterar, BtnExcluir}) b->hide();
   auto* filtros = new QGridLayout;
-  auto linhaEdit = [this](const char* nome, const std::string& valor, bool data) {
+  auto linhaEdit = [this](const char* nome, const std::string& valor, bool comoData) {
     auto* e = new QLineEdit(this);
     e->setObjectName(nome);
-    if (data) e->setInputMask("99/99/9999");
+    if (comoData) e->setInputMask("99/99/9999");
     e->setText(QString::fromStdString(valor));
     return e;
   };

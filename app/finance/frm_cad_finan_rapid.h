@@ -13,7 +13,8 @@ class WindowArgs;
 
 class FrmCadFinanRapid : public FormController {
  public:
-  FrmCadFinanRapid(AppContext& ctx, Ui& ui, DmFinanceiro& dm) : ctx(ctx), ui(ui), dm(dm) {}
+  FrmCadFinanRapid(AppContext& contexto, Ui& operador, DmFinanceiro& modulo)
+      : ctx(contexto), ui(operador), dm(modulo) {}
 
   AppContext& ctx;
   Ui& ui;

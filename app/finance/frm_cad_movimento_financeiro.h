@@ -17,7 +17,8 @@ class Ui;
 
 class FrmCadMovimentoFinanceiro : public FormController {
  public:
-  FrmCadMovimentoFinanceiro(AppContext& ctx, Ui& ui, DmFinanceiro& dm) : ctx(ctx), ui(ui), dm(dm) {}
+  FrmCadMovimentoFinanceiro(AppContext& contexto, Ui& operador, DmFinanceiro& modulo)
+      : ctx(contexto), ui(operador), dm(modulo) {}
 
   AppContext& ctx;
   Ui& ui;

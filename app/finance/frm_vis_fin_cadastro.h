@@ -12,7 +12,8 @@
 
 class FrmVisFinCadastro : public FrmVisMod {
  public:
-  FrmVisFinCadastro(AppContext& ctx, Ui& ui, DmFinanceiro& dm) : FrmVisMod(ctx, ui), dm(dm) {}
+  FrmVisFinCadastro(AppContext& contexto, Ui& operador, DmFinanceiro& modulo)
+      : FrmVisMod(contexto, operador), dm(modulo) {}
 
   DmFinanceiro& dm;
 

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-FrmCadCheque::FrmCadCheque(AppContext& ctx, Ui& ui, const platform::report::FontTable& fontes,
+FrmCadCheque::FrmCadCheque(AppContext& contexto, Ui& operador, const platform::report::FontTable& fontes,
                            platform::report::PreviewPort* preview)
-    : FrmCadMod(ctx), ui_(ui), fontes_(fontes), preview_(preview) {}
+    : FrmCadMod(contexto), ui_(operador), fontes_(fontes), preview_(preview) {}
 
 void FrmCadCheque::FormCreate() {
   FrmCadMod::FormCreate();

@@ -15,14 +15,15 @@ QLineEdit* caixa(QFormLayout* form, const char* nome, const QString& rotulo, std
 
 }  // namespace
 
-FrmCadChequeView::FrmCadChequeView(FrmCadCheque& c, QtUi& ui, QWidget* dono) : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadChequeView::FrmCadChequeView(FrmCadCheque& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
-  nominal_ = caixa(form, "edtNominal", "Nominal : ", &c.edtNominal);
-  valor_ = caixa(form, "edtValor", "valor", &c.edtValor);
+  nominal_ = caixa(form, "edtNominal", "Nominal : ", &controlador.edtNominal);
+  valor_ = caixa(form, "edtValor", "valor", &controlador.edtValor);
   valor_->setAlignment(Qt::AlignRight);
-  quantidade_ = caixa(form, "edtQuantidade", "Quant.", &c.edtQuantidade);
-  local_ = caixa(form, "edtLocal", "Local: ", &c.edtLocal);
-  data_ = caixa(form, "edtData", "Vencimento 1", &c.edtData);
+  quantidade_ = caixa(form, "edtQuantidade", "Quant.", &controlador.edtQuantidade);
+  local_ = caixa(form, "edtLocal", "Local: ", &controlador.edtLocal);
+  data_ = caixa(form, "edtData", "Vencimento 1", &controlador.edtData);
   data_->setInputMask("99/99/9999;_");
   auto* ok = botao("ok", corpo);
   ok->setObjectName("Button1");

@@ -21,9 +21,9 @@ class FrmFilNota : public FormController {
  public:
   enum Opcao { Nenhuma = -1, PesquisarEmTela, RelatorioDiaMes, RelatorioMesAno, ImprimirRelatorioPesquisa };
 
-  FrmFilNota(AppContext& ctx, Ui& ui, const platform::report::FontTable& fontes,
+  FrmFilNota(AppContext& contexto, Ui& operador, const platform::report::FontTable& fontes,
              platform::report::PreviewPort* preview, ImpressosVendas* impressos)
-      : ctx(ctx), ui(ui), fontes_(fontes), preview_(preview), impressos_(impressos) {}
+      : ctx(contexto), ui(operador), fontes_(fontes), preview_(preview), impressos_(impressos) {}
 
   AppContext& ctx;
   Ui& ui;

@@ -16,8 +16,8 @@ QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 const char* titulo(int tipo) { return tipo == -1 ? "Saida" : tipo == 1 ? "Entrada" : "Orçamento"; }
 }  // namespace
 
-FrmVisNotaCompra::FrmVisNotaCompra(AppContext& ctx, Ui& ui, int notatipo, ImpressosVendas* impressos)
-    : FrmVisMod(ctx, ui), notatipo(notatipo), impressos_(impressos) {}
+FrmVisNotaCompra::FrmVisNotaCompra(AppContext& contexto, Ui& operador, int tipoDaNota, ImpressosVendas* impressos)
+    : FrmVisMod(contexto, operador), notatipo(tipoDaNota), impressos_(impressos) {}
 
 void FrmVisNotaCompra::FormCreate() {
   FrmVisMod::FormCreate();

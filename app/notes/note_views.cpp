@@ -39,8 +39,8 @@ QComboBox* combo(QWidget* pai, const char* nome, bool editavel) {
 
 }  // namespace
 
-FrmCadVendaTempView::FrmCadVendaTempView(FrmCadVendaTemp& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), cc(c) {
+FrmCadVendaTempView::FrmCadVendaTempView(FrmCadVendaTemp& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), cc(controlador) {
   auto* f = new QFormLayout(corpo);
   edtQtd = caixa(corpo, "edtQtd");
   edtDesconto = caixa(corpo, "edtDesconto");
@@ -308,7 +308,7 @@ bool FrmCadNotaSaidaView::lerDatas() {
   // Read before the save: a date that does not exist is refused with the box's caption and the
   // box keeps the focus; nothing is saved.
   try {
-    const platform::Date data = platform::readDateField("Data", s(DBDateEdit1->text()));
+    const platform::Date dataNota = platform::readDateField("Data", s(DBDateEdit1->text()));
     try {
       c.qryEditNota.DATA_SAIDA = platform::readOptionalDateField("Data de Saída", s(DBDateEdit2->text()))
                                      .value_or(platform::Date());
@@ -316,7 +316,7 @@ bool FrmCadNotaSaidaView::lerDatas() {
       DBDateEdit2->setFocus();
       throw;
     }
-    c.qryEditNota.DATA = data;
+    c.qryEditNota.DATA = dataNota;
     return true;
   } catch (const platform::FieldError& e) {
     if (!DBDateEdit2->hasFocus()) DBDateEdit1->setFocus();

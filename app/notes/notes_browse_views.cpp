@@ -15,8 +15,8 @@
 
 #include "app/menu_contexto.h"
 
-FrmVisNotaCompraView::FrmVisNotaCompraView(FrmVisNotaCompra& c, QtUi& ui, QWidget* dono)
-    : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisNotaCompraView::FrmVisNotaCompraView(FrmVisNotaCompra& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   auto* busca = new QHBoxLayout;
   auto* lblNum = new QPushButton("Nº Nota", this);
   lblNum->setObjectName("lblNumNota");

@@ -41,7 +41,7 @@ int largura(std::string_view texto) { return static_cast<int>(platform::utf8Leng
 // Draws texts line by line; `h` follows the size of the moment.
 class Desenho {
  public:
-  Desenho(const AlturaTexto& altura, int tamanho) : altura_(altura) { tamanho_(tamanho); }
+  Desenho(const AlturaTexto& altura, int tamanhoInicial) : altura_(altura) { tamanho_(tamanhoInicial); }
 
   int h = 0;
   int tamanho = 0;

@@ -10,8 +10,8 @@
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
-FrmCadCadastro::FrmCadCadastro(AppContext& ctx, Ui& ui)
-    : FrmCadMod(ctx), ui(ui), qryEditCadastro(ctx.dmDb, "cadastro", "CADASTRO_ID") {}
+FrmCadCadastro::FrmCadCadastro(AppContext& contexto, Ui& operador)
+    : FrmCadMod(contexto), ui(operador), qryEditCadastro(contexto.dmDb, "cadastro", "CADASTRO_ID") {}
 
 DmCadastro& FrmCadCadastro::dm() {
   if (!ctx.dmCadastro) throw std::logic_error("dmCadastro não foi criado");

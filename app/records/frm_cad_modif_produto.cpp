@@ -15,8 +15,8 @@
 
 using platform::db::fromQ;
 
-FrmCadModifProduto::FrmCadModifProduto(AppContext& ctx, Ui& ui)
-    : FrmCadMod(ctx), ui(ui), qryLookEditProduto(ctx.dmDb, "produto", "produto_id") {}
+FrmCadModifProduto::FrmCadModifProduto(AppContext& contexto, Ui& operador)
+    : FrmCadMod(contexto), ui(operador), qryLookEditProduto(contexto.dmDb, "produto", "produto_id") {}
 
 void FrmCadModifProduto::FormCreate() {
   FrmCadMod::FormCreate();

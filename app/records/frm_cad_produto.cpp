@@ -40,8 +40,8 @@ const std::vector<std::string> FrmCadProduto::kCOFINS_CST = codigosDaTabela(codi
 const std::vector<std::string> FrmCadProduto::kIPI_CST = {"00", "01", "02", "03", "04", "05", "49",
                                                            "50", "51", "52", "53", "54", "55", "99"};
 
-FrmCadProduto::FrmCadProduto(AppContext& ctx, Ui& ui)
-    : FrmCadMod(ctx), ui(ui), qryEditProduto(ctx.dmDb, "produto", "produto_id") {}
+FrmCadProduto::FrmCadProduto(AppContext& contexto, Ui& operador)
+    : FrmCadMod(contexto), ui(operador), qryEditProduto(contexto.dmDb, "produto", "produto_id") {}
 
 namespace {
 bool mesmaColuna(const std::string& a, const char* b) { return platform::upper(a) == platform::upper(b); }

@@ -13,8 +13,8 @@
 
 #include "app/menu_contexto.h"
 
-FrmVisCadastroView::FrmVisCadastroView(FrmVisCadastro& c, QtUi& ui, QWidget* dono)
-    : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisCadastroView::FrmVisCadastroView(FrmVisCadastro& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   lblCaptionForm->setToolTip("Clique com o botão direito: Emitente e informações do emissor");
   menuDeContexto(lblCaptionForm, [this](QMenu& m) {
     m.addAction("Visualizar Emitente", [this] { rodar([this] { cc.VisualizarEmitenteClick(); }); });
@@ -27,8 +27,8 @@ FrmVisCadastroView::FrmVisCadastroView(FrmVisCadastro& c, QtUi& ui, QWidget* don
   });
 }
 
-FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), cc(c), campos(c.qryEditCadastro) {
+FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), cc(controlador), campos(controlador.qryEditCadastro) {
   auto* l = new QVBoxLayout(corpo);
   paginas = new QTabWidget(corpo);
   l->addWidget(paginas);
@@ -169,8 +169,8 @@ void FrmCadCadastroView::atualizar() {
   if (paginas->currentIndex() != cc.pagina && cc.modalResult == ModalResult::None) paginas->setCurrentIndex(cc.pagina);
 }
 
-FrmPesCadastroView::FrmPesCadastroView(FrmPesCadastro& c, QtUi& ui, QWidget* dono)
-    : FrmPesModView(c, ui, dono), cc(c) {
+FrmPesCadastroView::FrmPesCadastroView(FrmPesCadastro& controlador, QtUi& ui, QWidget* dono)
+    : FrmPesModView(controlador, ui, dono), cc(controlador) {
   auto* grade = static_cast<QGridLayout*>(painelPesquisa->layout());
   auto* btnEstado = new QToolButton(painelPesquisa);
   btnEstado->setObjectName("btnEstado");
@@ -204,7 +204,8 @@ void FrmPesCadastroView::atualizar() {
   for (QRadioButton* b : estados) b->setChecked(b->text().toStdString() == cc.estado);
 }
 
-FrmVisCidadeView::FrmVisCidadeView(FrmVisCidade& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisCidadeView::FrmVisCidadeView(FrmVisCidade& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   for (QToolButton* b : {BtnNovo, BtnAlterar, BtnExcluir, btnSair}) b->setVisible(false);
   auto* filtros = new QHBoxLayout;
   auto* edtCidade = new QLineEdit(this);

@@ -74,8 +74,8 @@ class FrmVisCidadeView : public FrmVisModView {
 
 class FrmVisCompraCadastroView : public FrmVisModView {
  public:
-  FrmVisCompraCadastroView(FrmVisCompraCadastro& c, QtUi& ui, QWidget* dono)
-      : FrmVisModView(c, ui, dono), cc(c) {}
+  FrmVisCompraCadastroView(FrmVisCompraCadastro& controlador, QtUi& ui, QWidget* dono)
+      : FrmVisModView(controlador, ui, dono), cc(controlador) {}
 
  protected:
   void aoMostrar() override { cc.FormShow(); }

@@ -20,7 +20,8 @@ CamposRegistro::Itens itens(const FrmCadProduto::Itens& i) { return i; }
 
 }  // namespace
 
-FrmVisProdutoView::FrmVisProdutoView(FrmVisProduto& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisProdutoView::FrmVisProdutoView(FrmVisProduto& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   auto* filtros = new QHBoxLayout;
   auto* edt1 = new QLineEdit(this);
   edt1->setObjectName("edtPesquisa1");
@@ -68,8 +69,8 @@ void FrmVisProdutoView::atualizar() {
   }
 }
 
-FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), cc(c), campos(c.qryEditProduto) {
+FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), cc(controlador), campos(controlador.qryEditProduto) {
   auto* l = new QVBoxLayout(corpo);
   auto* topo = new QFormLayout;
   topo->addRow("Cod. Produto", campos.texto("cProd", corpo));
@@ -174,7 +175,8 @@ void FrmCadProdutoView::atualizar() {
     campos.somenteLeitura(niveis_acesso::campoDePrecoOuTributacao, FrmCadProduto::kDicaPrecoTributacao);
 }
 
-FrmPesProdutoView::FrmPesProdutoView(FrmPesProduto& c, QtUi& ui, QWidget* dono) : FrmPesModView(c, ui, dono), cc(c) {
+FrmPesProdutoView::FrmPesProdutoView(FrmPesProduto& controlador, QtUi& ui, QWidget* dono)
+    : FrmPesModView(controlador, ui, dono), cc(controlador) {
   auto* grade = static_cast<QGridLayout*>(painelPesquisa->layout());
   auto* btnEstado = new QToolButton(painelPesquisa);
   btnEstado->setObjectName("btnEstado");
@@ -213,8 +215,8 @@ bool FrmPesProdutoView::eventFilter(QObject* alvo, QEvent* e) {
   return FrmPesModView::eventFilter(alvo, e);
 }
 
-FrmCadModifProdutoView::FrmCadModifProdutoView(FrmCadModifProduto& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), cc(c), campos(c.qryLookEditProduto) {
+FrmCadModifProdutoView::FrmCadModifProdutoView(FrmCadModifProduto& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), cc(controlador), campos(controlador.qryLookEditProduto) {
   auto* l = new QHBoxLayout(corpo);
   auto* saida = new QGroupBox("Produto que sai", corpo);
   auto* fs = new QFormLayout(saida);
@@ -291,7 +293,8 @@ void FrmCadModifProdutoView::atualizar() {
   campos.atualizar();
 }
 
-FrmVisEstoqueView::FrmVisEstoqueView(FrmVisEstoque& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), cc(c) {
+FrmVisEstoqueView::FrmVisEstoqueView(FrmVisEstoque& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), cc(controlador) {
   menuDeGrade(RxDBGrid1, [this](QMenu& m) {
     m.addAction("Histórico do produto", [this] { rodar([this] { cc.HistoricoProdutoClick(); }); });
   });

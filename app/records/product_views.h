@@ -87,8 +87,8 @@ class FrmVisEstoqueView : public FrmVisModView {
 
 class FrmVisHistoricoProdutoView : public FrmVisModView {
  public:
-  FrmVisHistoricoProdutoView(FrmVisHistoricoProduto& c, QtUi& ui, QWidget* dono)
-      : FrmVisModView(c, ui, dono), cc(c) {}
+  FrmVisHistoricoProdutoView(FrmVisHistoricoProduto& controlador, QtUi& ui, QWidget* dono)
+      : FrmVisModView(controlador, ui, dono), cc(controlador) {}
 
  protected:
   void aoMostrar() override { cc.FormShow(); }

@@ -328,18 +328,18 @@ int modoSintegraBench(std::vector<std::string> args) {
         const bool tributado = aleatorio() % 4 == 0;
         const int produto = static_cast<int>(aleatorio() % kProdutos);
         auto& det = nota.Det.New();
-        auto& p = det.Prod;
-        p.nItem = i + 1;
-        p.cProd = "B" + std::to_string(produto);
-        p.cEAN = p.cEANTrib = "SEM GTIN";
-        p.xProd = "PRODUTO " + std::to_string(produto);
-        p.NCM = ncm(produto);
-        p.CFOP = "5102";
-        p.uCom = p.uTrib = "UN";
-        p.qCom = p.qTrib = Currency::fromInt(1);
-        p.vUnCom = p.vUnTrib = valor.toDouble();
-        p.vProd = valor;
-        p.IndTot = fiscal::itSomaTotalNFe;
+        auto& prod = det.Prod;
+        prod.nItem = i + 1;
+        prod.cProd = "B" + std::to_string(produto);
+        prod.cEAN = prod.cEANTrib = "SEM GTIN";
+        prod.xProd = "PRODUTO " + std::to_string(produto);
+        prod.NCM = ncm(produto);
+        prod.CFOP = "5102";
+        prod.uCom = prod.uTrib = "UN";
+        prod.qCom = prod.qTrib = Currency::fromInt(1);
+        prod.vUnCom = prod.vUnTrib = valor.toDouble();
+        prod.vProd = valor;
+        prod.IndTot = fiscal::itSomaTotalNFe;
         auto& imposto = det.Imposto.ICMS;
         imposto.CST = tributado ? fiscal::cst00 : fiscal::cst40;
         if (tributado) {
@@ -370,7 +370,7 @@ int modoSintegraBench(std::vector<std::string> args) {
                   ",'" + chave + "')";
       if (nfe) {
         const long long nCompra = compra0 + compras++;
-        char numeroCompra[10];
+        char numeroCompra[12];  // nine digits, room for a sign the modulo could give
         std::snprintf(numeroCompra, sizeof numeroCompra, "%09lld", nCompra % 1000000000);
         const std::string chaveCompra = "35" + std::to_string(dia.year % 100 + 100).substr(1) +
                                         std::to_string(dia.month + 100).substr(1) +

@@ -55,9 +55,9 @@ int modoVisNfce(std::vector<std::string> args) {
   // The voiding dialog: each box its option, else the list's proposal.
   const auto abertura = vis::inicioAbertura();
   FrmVisNFCe j(*p.fctx, ui);
-  ui.abrir = [&](const std::string& nome, const WindowArgs& args) {
+  ui.abrir = [&](const std::string& nome, const WindowArgs& argumentos) {
     if (auto r = vis::janelaNumeracaoLivre(o, nome, j.faixasLivres)) return r;
-    return vis::dialogoInutilizacao(o, nome, args);
+    return vis::dialogoInutilizacao(o, nome, argumentos);
   };
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);

@@ -57,9 +57,9 @@ int modoVisNfe(std::vector<std::string> args) {
                 comuns.respostas);
   const auto abertura = vis::inicioAbertura();
   FrmVisNFe j(*p.fctx, ui);
-  ui.abrir = [&](const std::string& nome, const WindowArgs& args) {
+  ui.abrir = [&](const std::string& nome, const WindowArgs& argumentos) {
     if (auto r = vis::janelaNumeracaoLivre(o, nome, j.faixasLivres)) return r;
-    return vis::dialogoInutilizacao(o, nome, args);
+    return vis::dialogoInutilizacao(o, nome, argumentos);
   };
   j.FormCreate();
   j.FormActivate();

@@ -307,7 +307,6 @@ int modoOpenNote(const std::vector<std::string>& args) {
   const long long id = *platform::parseInt(args[1]);
   Sessao sessao;
   DmDb& db = sessao.db;
-  DmNota& dmNota = sessao.dmNota;
   AppContext& ctx = sessao.ctx;
   const Opcoes o;
   UiOperador ui(o);

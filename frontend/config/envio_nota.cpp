@@ -493,9 +493,9 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
         db.executarSql(
             "update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') not in ('S', 'C')",
             {QVariant(linha.id)});
-      } catch (const platform::db::DbError& e) {
+      } catch (const platform::db::DbError& erroBanco) {
         // The refusal stands; the row stays 'N' and the next query of the note settles it.
-        r.mensagem += "\r\nDetalhes: " + detalhesDoBanco(e);
+        r.mensagem += "\r\nDetalhes: " + detalhesDoBanco(erroBanco);
       }
       return r;
     }

@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-FrmConfigNfe::FrmConfigNfe(FiscalContext& fctx, Ui& ui) : fctx(fctx), ui(ui) {
+FrmConfigNfe::FrmConfigNfe(FiscalContext& contextoFiscal, Ui& operador) : fctx(contextoFiscal), ui(operador) {
   lerStore = [this]() -> fiscal::webservices::ListaCertificados& {
     FyxoNFe1->SSL_().LerCertificadosStore();
     return FyxoNFe1->SSL_().ListaCertificados();

@@ -18,7 +18,8 @@ class FrmCadImportNota : public FrmCadMod {
   static constexpr const char* kNenhumMarcado =
       "Nenhum item está marcado na coluna \"Importar\": nenhum produto nem estoque será lançado. Gravar assim "
       "mesmo?";
-  FrmCadImportNota(AppContext& ctx, DmImportNFe& dm, Ui& ui) : FrmCadMod(ctx), dm(dm), ui(ui) {}
+  FrmCadImportNota(AppContext& contexto, DmImportNFe& modulo, Ui& operador)
+      : FrmCadMod(contexto), dm(modulo), ui(operador) {}
 
   DmImportNFe& dm;
   Ui& ui;

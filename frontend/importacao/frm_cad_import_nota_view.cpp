@@ -16,8 +16,8 @@ bool editavel(const std::string& campo) {
 }
 }  // namespace
 
-FrmCadImportNotaView::FrmCadImportNotaView(FrmCadImportNota& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadImportNotaView::FrmCadImportNotaView(FrmCadImportNota& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* layout = new QVBoxLayout(corpo);
   auto* topo = new QHBoxLayout;
   butnAbrirXML = botao("Abrir arquivo", corpo);

@@ -16,7 +16,7 @@ class Ui;
 
 class FrmCadImportXmlDB : public FrmCadMod {
  public:
-  FrmCadImportXmlDB(FiscalContext& fctx, Ui& ui) : FrmCadMod(fctx.app), fctx_(fctx), ui_(ui) {}
+  FrmCadImportXmlDB(FiscalContext& fctx, Ui& operador) : FrmCadMod(fctx.app), fctx_(fctx), ui_(operador) {}
 
   static constexpr const char* kTitulo = " Importar XML da NFC-e";
   static constexpr const char* kTituloDialogo = "Abrir XML";

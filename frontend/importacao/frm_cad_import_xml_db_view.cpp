@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-FrmCadImportXmlDBView::FrmCadImportXmlDBView(FrmCadImportXmlDB& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadImportXmlDBView::FrmCadImportXmlDBView(FrmCadImportXmlDB& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* linha = new QHBoxLayout(corpo);
   butnAbrirXML = botao("Abrir arquivo", corpo);
   butnAbrirXML->setObjectName("butnAbrirXML");

@@ -16,7 +16,7 @@ class Ui;
 
 class FrmNotasARecuperar : public FrmCadMod {
  public:
-  FrmNotasARecuperar(FiscalContext& fctx, Ui& ui) : FrmCadMod(fctx.app), fctx_(fctx), ui_(ui) {}
+  FrmNotasARecuperar(FiscalContext& fctx, Ui& operador) : FrmCadMod(fctx.app), fctx_(fctx), ui_(operador) {}
 
   static constexpr const char* kTitulo = frontend::notas_a_recuperar::kTitulo;
   static constexpr const char* kTituloDialogo = "Abrir arquivo";

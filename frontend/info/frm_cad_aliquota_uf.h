@@ -12,7 +12,8 @@ class Ui;
 
 class FrmCadAliquotaUF : public FrmCadMod {
  public:
-  FrmCadAliquotaUF(FiscalContext& fctx, Ui& ui) : FrmCadMod(fctx.app), fctx(fctx), ui(ui) {}
+  FrmCadAliquotaUF(FiscalContext& contextoFiscal, Ui& operador)
+      : FrmCadMod(contextoFiscal.app), fctx(contextoFiscal), ui(operador) {}
 
   FiscalContext& fctx;
   Ui& ui;

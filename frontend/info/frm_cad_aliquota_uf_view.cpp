@@ -2,8 +2,8 @@
 
 #include <QFormLayout>
 
-FrmCadAliquotaUFView::FrmCadAliquotaUFView(FrmCadAliquotaUF& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadAliquotaUFView::FrmCadAliquotaUFView(FrmCadAliquotaUF& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
   lblUF = new QLabel(corpo);
   lblUF->setObjectName("lblUF");

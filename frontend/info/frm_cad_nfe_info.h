@@ -14,7 +14,8 @@ class Ui;
 
 class FrmCadNfeInfo : public FrmCadMod {
  public:
-  FrmCadNfeInfo(FiscalContext& fctx, Ui& ui) : FrmCadMod(fctx.app), fctx(fctx), ui(ui) {}
+  FrmCadNfeInfo(FiscalContext& contextoFiscal, Ui& operador)
+      : FrmCadMod(contextoFiscal.app), fctx(contextoFiscal), ui(operador) {}
 
   FiscalContext& fctx;
   Ui& ui;

@@ -44,8 +44,8 @@ int indiceDoValor(const std::vector<FrmCadNfeInfo::Opcao>& opcoes, const std::st
 
 }  // namespace
 
-FrmCadNfeInfoView::FrmCadNfeInfoView(FrmCadNfeInfo& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadNfeInfoView::FrmCadNfeInfoView(FrmCadNfeInfo& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* colunas = new QHBoxLayout(corpo);
   auto* form = new QFormLayout;
   colunas->addLayout(form);

@@ -9,7 +9,8 @@
 
 class FrmVisAliquotaUF : public FrmVisMod {
  public:
-  FrmVisAliquotaUF(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+  FrmVisAliquotaUF(FiscalContext& contextoFiscal, Ui& operador)
+      : FrmVisMod(contextoFiscal.app, operador), fctx(contextoFiscal) {}
 
   FiscalContext& fctx;
 

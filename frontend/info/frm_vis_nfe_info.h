@@ -9,7 +9,8 @@
 
 class FrmVisNfeInfo : public FrmVisMod {
  public:
-  FrmVisNfeInfo(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+  FrmVisNfeInfo(FiscalContext& contextoFiscal, Ui& operador)
+      : FrmVisMod(contextoFiscal.app, operador), fctx(contextoFiscal) {}
 
   FiscalContext& fctx;
 

@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 
-FrmVisNfeInfoView::FrmVisNfeInfoView(FrmVisNfeInfo& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono) {
+FrmVisNfeInfoView::FrmVisNfeInfoView(FrmVisNfeInfo& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono) {
   btnAliquotasUF =
       itemBarra("btnAliquotasUF", QString::fromUtf8("Alíquotas por UF"), QStyle::SP_FileDialogListView, SpbTop);
   auto* barra = static_cast<QHBoxLayout*>(SpbTop->layout());
   // After "Pesquisar", before the stretch that keeps "Sair" at the right.
   barra->insertWidget(barra->indexOf(BtnPesquisar) + 1, btnAliquotasUF);
-  connect(btnAliquotasUF, &QToolButton::clicked, this, [this, &c] { rodar([&c] { c.btnAliquotasUFClick(); }); });
+  connect(btnAliquotasUF, &QToolButton::clicked, this,
+          [this, &controlador] { rodar([&controlador] { controlador.btnAliquotasUFClick(); }); });
 }

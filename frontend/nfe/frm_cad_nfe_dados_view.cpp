@@ -341,9 +341,9 @@ void FrmCadNfeDadosView::ligar() {
   // "Inserir" reads the item boxes as they were typed.
   connect(f.Button1, &QPushButton::clicked, this, [this] {
     rodar([this] {
-      const F& f = *form_;
-      c_.inserirDigitado(f.edtQuant->text().toStdString(), f.edtValorUnit->text().toStdString(),
-                         f.edtDesconti->text().toStdString());
+      const F& caixas = *form_;
+      c_.inserirDigitado(caixas.edtQuant->text().toStdString(), caixas.edtValorUnit->text().toStdString(),
+                         caixas.edtDesconti->text().toStdString());
     });
   });
   connect(f.Button2, &QPushButton::clicked, this, [this] { rodar([this] { c_.excluirItem(); }); });

@@ -360,7 +360,7 @@ void FrmCadNFCeDados::ConfigurarEmailEnviar(const std::string& Para) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() == 0) throw std::runtime_error("Nenhuma NF-e carregada para envio");
   const frontend::ConfiguracaoFiscal& c = configuracao();
-  fiscal::NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+  fiscal::NotaFiscal& carregada = nfe.NotasFiscais().Items(0);
   if (!mail_) {
     // The window's mail component with its design values; the settings' Email section overrides
     // the server and account.
@@ -382,7 +382,7 @@ void FrmCadNFCeDados::ConfigurarEmailEnviar(const std::string& Para) {
   mail_->setSetTLS(c.EmailSSL);
   mail_->ReadingConfirmation = false;
   mail_->UseThread = false;
-  mail_->FromName = "Nota Fiscal " + nota.NFe().Emit.xFant;
+  mail_->FromName = "Nota Fiscal " + carregada.NFe().Emit.xFant;
   nfe.SetMAIL(mail_.get());
-  nota.EnviarEmail(Para, c.EmailAssunto, &c.EmailMsg, true);
+  carregada.EnviarEmail(Para, c.EmailAssunto, &c.EmailMsg, true);
 }

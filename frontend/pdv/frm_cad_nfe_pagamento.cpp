@@ -13,8 +13,8 @@
 
 using platform::Currency;
 
-FrmCadNfePagamento::FrmCadNfePagamento(AppContext& ctx, DmNFE& dmNFE, Ui& ui)
-    : FrmCadMod(ctx), dmNFE_(dmNFE), ui_(ui) {}
+FrmCadNfePagamento::FrmCadNfePagamento(AppContext& contexto, DmNFE& dmNFE, Ui& operador)
+    : FrmCadMod(contexto), dmNFE_(dmNFE), ui_(operador) {}
 
 void FrmCadNfePagamento::FormCreate() {
   FrmCadMod::FormCreate();

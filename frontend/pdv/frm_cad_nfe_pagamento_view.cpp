@@ -22,8 +22,8 @@ QLineEdit* somenteLeitura(QWidget* pai, const char* nome) {
 
 }  // namespace
 
-FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& c, QtUi& ui, QWidget* dono)
-    : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   BtnGravar->setText("Continuar");
   BtnCancelar->setText("Cancelar");
   auto* coluna = new QVBoxLayout(corpo);

@@ -18,7 +18,7 @@ class Ui;
 
 class FrmCadZipFile : public FrmCadMod {
  public:
-  FrmCadZipFile(AppContext& ctx, DmNFE& dmNFE, Ui& ui) : FrmCadMod(ctx), dmNFE_(dmNFE), ui_(ui) {}
+  FrmCadZipFile(AppContext& contexto, DmNFE& dmNFE, Ui& operador) : FrmCadMod(contexto), dmNFE_(dmNFE), ui_(operador) {}
 
   platform::Date DateEdit1;    // "Data Inicio"
   platform::Date DateEdit2;    // "Data Fim"

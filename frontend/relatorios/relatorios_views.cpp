@@ -199,7 +199,8 @@ void FrmRelNfceView::atualizar() {
 
 // --- ZIP -----------------------------------------------------------------------------------------
 
-FrmCadZipFileView::FrmCadZipFileView(FrmCadZipFile& c, QtUi& ui, QWidget* dono) : FrmCadModView(c, ui, dono), c_(c) {
+FrmCadZipFileView::FrmCadZipFileView(FrmCadZipFile& controlador, QtUi& ui, QWidget* dono)
+    : FrmCadModView(controlador, ui, dono), c_(controlador) {
   auto* form = new QFormLayout(corpo);
   DateEdit1 = campoData(corpo);
   DateEdit2 = campoData(corpo);

@@ -29,10 +29,10 @@ struct Field {
                               int64_t R::*, platform::DateTime R::*, TipoReceita R::*, VersaoEan R::*,
                               Computed>;
 
-  Field(int position, int width, Fmt format, Source source, std::string_view name = {})
-      : position(position), width(width), format(format), source(std::move(source)), name(name) {}
+  Field(int posicao, int largura, Fmt formato, Source origem, std::string_view nome = {})
+      : position(posicao), width(largura), format(formato), source(std::move(origem)), name(nome) {}
   // A field of spaces.
-  Field(int position, int width, Fmt format) : Field(position, width, format, std::monostate{}) {}
+  Field(int posicao, int largura, Fmt formato) : Field(posicao, largura, formato, std::monostate{}) {}
 
   int position;  // first position, counting from 1
   int width;

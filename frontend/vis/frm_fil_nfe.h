@@ -13,7 +13,7 @@ class Ui;
 
 class FrmFilNfe : public FrmCadMod {
  public:
-  explicit FrmFilNfe(AppContext& ctx) : FrmCadMod(ctx) {}
+  explicit FrmFilNfe(AppContext& contexto) : FrmCadMod(contexto) {}
 
   static constexpr const char* kTitulo = "Período Notas Fiscais";
 

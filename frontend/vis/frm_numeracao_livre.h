@@ -13,7 +13,7 @@ class Ui;
 
 class FrmNumeracaoLivre : public FrmCadMod {
  public:
-  FrmNumeracaoLivre(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui_(ui) {}
+  FrmNumeracaoLivre(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui_(operador) {}
 
   static constexpr const char* kTitulo = "Numeração não utilizada";
   static constexpr const char* kEscolha = "Escolha na lista a faixa a inutilizar.";

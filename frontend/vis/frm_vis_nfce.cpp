@@ -20,7 +20,8 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
-FrmVisNFCe::FrmVisNFCe(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+FrmVisNFCe::FrmVisNFCe(FiscalContext& contextoFiscal, Ui& operador)
+    : FrmVisMod(contextoFiscal.app, operador), fctx(contextoFiscal) {}
 FrmVisNFCe::~FrmVisNFCe() = default;
 
 void FrmVisNFCe::FormCreate() {

@@ -55,7 +55,7 @@ std::string recusaDaFaixa(DmDb& db, DmNFE& dm, int emitente, int modelo, const F
 
 class FrmInutilizarNFCe : public FrmCadMod {
  public:
-  FrmInutilizarNFCe(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui_(ui) {}
+  FrmInutilizarNFCe(AppContext& contexto, Ui& operador) : FrmCadMod(contexto), ui_(operador) {}
 
   static constexpr const char* kTitulo = "Inutilizar Numeração";
 

@@ -6,7 +6,8 @@
 
 #include "app/menu_contexto.h"
 
-FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), c_(c) {
+FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& controlador, QtUi& ui, QWidget* dono)
+    : FrmVisModView(controlador, ui, dono), c_(controlador) {
   auto* barra = static_cast<QHBoxLayout*>(SpbTop->layout());
   // The list's own buttons go after "Pesquisar", before the stretch that keeps "Sair" right.
   int posicao = barra->indexOf(BtnPesquisar) + 1;
@@ -33,8 +34,8 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
     t->setMinimumWidth(72);
     barra->insertWidget(posicao++, t);
     connect(t, &QToolButton::clicked, this, [this, h = b.handler] {
-      FrmVisNFCe& c = c_;
-      rodar([&c, h] { (c.*h)(); });
+      FrmVisNFCe& lista = c_;
+      rodar([&lista, h] { (lista.*h)(); });
     });
   }
   // The small flat resend button at the bar's right end.
@@ -84,8 +85,8 @@ void FrmVisNFCeView::montarMenu(QMenu& m) {
     a->setObjectName(i.nome);
     if (i.handler)
       connect(a, &QAction::triggered, this, [this, h = i.handler] {
-        FrmVisNFCe& c = c_;
-        rodar([&c, h] { (c.*h)(); });
+        FrmVisNFCe& lista = c_;
+        rodar([&lista, h] { (lista.*h)(); });
       });
   }
 }

@@ -50,7 +50,8 @@ fiscal::EventoNFeLote& eventosDe(fiscal::FyxoNFe& nfe) {
 
 }  // namespace
 
-FrmVisNFe::FrmVisNFe(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+FrmVisNFe::FrmVisNFe(FiscalContext& contextoFiscal, Ui& operador)
+    : FrmVisMod(contextoFiscal.app, operador), fctx(contextoFiscal) {}
 FrmVisNFe::~FrmVisNFe() = default;
 
 frontend::ComponenteFiscal& FrmVisNFe::componente() {
@@ -286,12 +287,12 @@ void FrmVisNFe::cancelarNota() {
   if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) {
     const std::string& chave = linha.chave;
     const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
-    const auto evento = vis::eventoProcessado(nfe, chave, frontend::arquivo::kTpEventoCancelamento, linha.id);
+    const auto processado = vis::eventoProcessado(nfe, chave, frontend::arquivo::kTpEventoCancelamento, linha.id);
     vis::marcarEEstornar(
         ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
         [&] {
           ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
-          if (evento) frontend::arquivo::guardar(ctx.dmDb, *evento);
+          if (processado) frontend::arquivo::guardar(ctx.dmDb, *processado);
         },
         ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   }

@@ -37,8 +37,8 @@ FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
       QAction* a = m.addAction(QString::fromUtf8(i.texto));
       a->setObjectName(i.nome);
       connect(a, &QAction::triggered, this, [this, h = i.handler] {
-        FrmVisNFe& c = c_;
-        rodar([&c, h] { (c.*h)(); });
+        FrmVisNFe& lista = c_;
+        rodar([&lista, h] { (lista.*h)(); });
       });
     }
   });

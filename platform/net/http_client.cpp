@@ -171,7 +171,7 @@ CURLcode onProbeSslContext(CURL* curl, void* sslctx, void* user) {
 std::string refusalAlert(const HttpRequest& r, long waitMs) {
   CURL* h = curl_easy_init();
   if (!h) return {};
-  AlertProbe probe{&r};
+  AlertProbe probe{&r, {}, false};
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());

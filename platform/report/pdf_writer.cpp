@@ -843,8 +843,8 @@ QByteArray imageObjects(ObjectStream& o, const QImage& source) {
 }  // namespace
 
 struct PdfPageWriter::State {
-  State(const FontTable& fonts, PdfSink& out, int pages, ByteSpool* spool)
-      : doc(fonts), objects(out, pages, spool ? *spool : memory), pages(pages) {}
+  State(const FontTable& fonts, PdfSink& out, int paginas, ByteSpool* spool)
+      : doc(fonts), objects(out, paginas, spool ? *spool : memory), pages(paginas) {}
 
   Document doc;
   MemorySpool memory;  // before `objects`, which clears the spool it is given

@@ -431,7 +431,9 @@ TEST_F(BackupTest, ABackupIntoAFullMissingOrReadOnlyFolderSaysWhichAndLeavesNoPa
       const auto restam = arquivos(c.pasta);
       EXPECT_EQ(restam, c.montagem && c.textoDaFerramenta ? std::vector<std::string>{"Backup110120261200.sql"}
                                                           : std::vector<std::string>{});
-      if (!restam.empty()) EXPECT_EQ(readFile(c.pasta / restam[0]), "anterior");
+      if (!restam.empty()) {
+        EXPECT_EQ(readFile(c.pasta / restam[0]), "anterior");
+      }
     }
   }
 }
@@ -632,14 +634,14 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
   EXPECT_FALSE(principal->aguardarBackupAutomatico().empty());
   // Each run appends its arguments, one a line: the manual one, then the exit one.
   std::string args = readFile(ferramenta / "args.txt");
-  const std::string db = TestDatabase::programDatabase();
-  EXPECT_NE(args.find("\n--single-transaction\n--hex-blob\n-c\n-e\n--databases\n" + db +
+  const std::string banco = TestDatabase::programDatabase();
+  EXPECT_NE(args.find("\n--single-transaction\n--hex-blob\n-c\n-e\n--databases\n" + banco +
                       "\n--skip-routines\n--skip-triggers\n--result-file="),
             std::string::npos)
       << args;
   // The exit backup's dump goes to its output, into gzip.
-  const std::string saida = "\n--single-transaction\n--hex-blob\n--ignore-table-data=" + db +
-                            ".nfe_xml\n--ignore-table-data=" + db + ".backup_saida\n" + db +
+  const std::string saida = "\n--single-transaction\n--hex-blob\n--ignore-table-data=" + banco +
+                            ".nfe_xml\n--ignore-table-data=" + banco + ".backup_saida\n" + banco +
                             "\n-v\n--skip-routines\n--skip-triggers\n";
   EXPECT_NE(args.find(saida), std::string::npos) << args;
   EXPECT_EQ(args.find("--result-file=", args.find(saida)), std::string::npos) << args;
@@ -794,11 +796,14 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
       }
     }
     for (const auto& n : c.restam) {
-      if (n != "backup12012026.sql.gz") EXPECT_EQ(readFile(backup / n), "antigo " + n);
+      if (n != "backup12012026.sql.gz") {
+        EXPECT_EQ(readFile(backup / n), "antigo " + n);
+      }
     }
-    if (!c.falha)
+    if (!c.falha) {
       EXPECT_EQ(inflado(backup / "backup12012026.sql.gz"),
                 backup_saida::cabecalho(0, {}) + "-- senhas dos usuarios\n-- Dump completed\n");
+    }
   }
 }
 

@@ -711,12 +711,12 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
 // A save that meets another station's lock waits a few seconds, not the server's 50: every session
 // the module opens (and opens again at the login) sets it.
 TEST_F(DmDbTest, TheProgramsSessionsWaitFourSecondsForARowOrATableAnotherConnectionHolds) {
-  DmDb db;
+  DmDb novo;
   const std::string ambas = "select concat(@@session.lock_wait_timeout, ' ', @@session.innodb_lock_wait_timeout)";
-  EXPECT_EQ(db.getCampoTabela(ambas), "4 4");
+  EXPECT_EQ(novo.getCampoTabela(ambas), "4 4");
   std::string erro;
-  ASSERT_TRUE(db.Conectar(erro)) << erro;
-  EXPECT_EQ(db.getCampoTabela(ambas), "4 4");
+  ASSERT_TRUE(novo.Conectar(erro)) << erro;
+  EXPECT_EQ(novo.getCampoTabela(ambas), "4 4");
 }
 
 namespace {

@@ -47,8 +47,8 @@ class FrmLoginTest : public AppFixture {
   }
   void TearDown() override { platform::paths::setExecutablePathForTesting({}); }
 
-  void entrar(const std::string& usuario, const std::string& senha) {
-    login->EdtLogin = usuario;
+  void entrar(const std::string& loginDigitado, const std::string& senha) {
+    login->EdtLogin = loginDigitado;
     login->EdtSenha = senha;
     login->BtnEntrarClick();
   }
@@ -423,11 +423,11 @@ class UpdateScriptLoginTest : public FrmLoginTest {
   }
 
   // One login at the station; what it told the operator.
-  std::vector<std::string> entrarNaEstacao(const std::string& usuario, const std::string& senha) {
+  std::vector<std::string> entrarNaEstacao(const std::string& loginDigitado, const std::string& senha) {
     ui.shown.clear();
     FrmLogin l(*estacao, ui);
     l.FormCreate();
-    l.EdtLogin = usuario;
+    l.EdtLogin = loginDigitado;
     l.EdtSenha = senha;
     l.BtnEntrarClick();
     return ui.messages();

@@ -2,7 +2,7 @@
 // the bench programs an outside checker drives: the program shows the standby's text in the
 // database's dialog and ends with status 1; each bench prints it in its usual form and ends with
 // status 1; nothing is written there.
-#include "app/programa_vondrel.h"
+#include "program/programa_vondrel.h"
 #include "tests/app/servidor_reserva.h"
 
 using namespace reserva_teste;

@@ -111,9 +111,9 @@ TEST_F(GridPopupsWindowTest, ARightClickOnARowOpensEveryListsPopupWithItsItems) 
       {"people search (an inactive person)",
        [&] {
          FrmPesCadastro c(*ctx, qtui);
-         return clicarNaLinha<FrmPesCadastro, FrmPesCadastroView>(c, qtui, "DBGrid1", {}, [](FrmPesCadastro& c) {
-           c.estado = FrmPesCadastro::kDesativados;
-           c.pesquisar();
+         return clicarNaLinha<FrmPesCadastro, FrmPesCadastroView>(c, qtui, "DBGrid1", {}, [](FrmPesCadastro& pesquisa) {
+           pesquisa.estado = FrmPesCadastro::kDesativados;
+           pesquisa.pesquisar();
          });
        },
        {"Ativar"},
@@ -143,7 +143,7 @@ TEST_F(GridPopupsWindowTest, ARightClickOnARowOpensEveryListsPopupWithItsItems) 
        [&] {
          FrmVisFinCadastro c(*ctx, qtui, *dmFinanceiro);
          return clicarNaLinha<FrmVisFinCadastro, FrmVisFinCadastroView>(
-             c, qtui, "RxDBGrid1", [](FrmVisFinCadastro& c) { c.preencher({{"idcadastro", "50"}}); });
+             c, qtui, "RxDBGrid1", [](FrmVisFinCadastro& contas) { contas.preencher({{"idcadastro", "50"}}); });
        },
        {"Pagamento"},
        {"Pagamento"}},

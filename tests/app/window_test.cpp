@@ -64,7 +64,7 @@ class FechaMensagens {
 
 class Editor : public FrmCadModView {
  public:
-  Editor(FrmCadMod& c, QtUi& ui) : FrmCadModView(c, ui, nullptr) {
+  Editor(FrmCadMod& controlador, QtUi& ui) : FrmCadModView(controlador, ui, nullptr) {
     auto* l = new QVBoxLayout(corpo);
     nome = new QLineEdit(corpo);
     obs = new QPlainTextEdit(corpo);

@@ -297,7 +297,9 @@ TEST_P(ArquivoDaEstacaoTest, NothingOpensButThePersonsOwnLogin) {
     SCOPED_TRACE(std::string(c.login) + "/" + c.senha);
     const DmDb::ResultadoEntrada r = db.entrar(c.login, c.senha);
     EXPECT_EQ(r.situacao, c.situacao) << r.texto;
-    if (c.situacao == DmDb::Entrada::Recusado) EXPECT_EQ(r.texto, DmDb::kMsgLoginInvalido);
+    if (c.situacao == DmDb::Entrada::Recusado) {
+      EXPECT_EQ(r.texto, DmDb::kMsgLoginInvalido);
+    }
     // A refused attempt leaves nothing open and no password kept.
     if (c.situacao != DmDb::Entrada::Aceito) {
       EXPECT_FALSE(db.session().isOpen());

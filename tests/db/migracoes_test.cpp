@@ -221,8 +221,11 @@ TEST(ConexaoDoPrograma, RefusesAnOlderDatabaseAndGoesOnOnceTheServerScriptHasBro
     EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
     // Every row kept; only the versions' own table gains the migrations' rows.
     const auto depois = senhasConferidas(linhas(*sessao, colunas), antes, colunas);
-    for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas))
-      if (tabela != "schema_versao") EXPECT_EQ(depois.at(tabela), rows) << tabela;
+    for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas)) {
+      if (tabela != "schema_versao") {
+        EXPECT_EQ(depois.at(tabela), rows) << tabela;
+      }
+    }
     EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
     // The older database got its identity on the way up, and has no restore recorded.
     const auto ids = identidadesDe(*sessao);

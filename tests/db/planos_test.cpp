@@ -172,7 +172,9 @@ TEST_F(PlanosFixture, FailsAStatementThatReadsAWatchedTableWhole) {
   for (const auto& c : casos) {
     const auto r = planos::semVarredura(c.sql);
     EXPECT_EQ(static_cast<bool>(r), !c.varre) << c.sql << "\n" << r.message();
-    if (c.varre) EXPECT_NE(std::string(r.message()).find(c.sql), std::string::npos);
+    if (c.varre) {
+      EXPECT_NE(std::string(r.message()).find(c.sql), std::string::npos);
+    }
   }
 }
 
@@ -215,7 +217,9 @@ TEST_F(PlanosFixture, FailsAPageThatReadsFarMoreRowsThanItShows) {
   for (const auto& c : casos) {
     const auto r = planos::semVarredura(c.sql);
     EXPECT_EQ(static_cast<bool>(r), c.motivo.empty()) << c.sql << "\n" << r.message();
-    if (!c.motivo.empty()) EXPECT_NE(std::string(r.message()).find(c.motivo), std::string::npos) << r.message();
+    if (!c.motivo.empty()) {
+      EXPECT_NE(std::string(r.message()).find(c.motivo), std::string::npos) << r.message();
+    }
   }
   EXPECT_EQ(n(*db, "select count(*) from nota where CAMPOC = 'planos'"), 0);
   // A page past its bound names the rows it read and the bound.

@@ -608,17 +608,17 @@ std::string semConta(const std::string& cnf) {
 
 // A till's root: `pasta` itself, so a `cp -a` copy of it is a till too.
 struct Caixa {
-  Caixa(const fs::path& pasta, const fs::path& estacaoDoServidor, const testsupport::FakeSefaz& sefaz) : pasta(pasta) {
-    fs::create_directories(pasta);
-    fs::copy_file(estacaoDoServidor / "ca.pem", pasta / "ca.pem");
-    gravarPrivado(pasta / "conexao.cnf", semConta(testsupport::readFile(estacaoDoServidor / "conexao.cnf")));
-    testsupport::writeFile(pasta / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
-    testsupport::writeFile(pasta / "pos.ini", "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+  Caixa(const fs::path& local, const fs::path& estacaoDoServidor, const testsupport::FakeSefaz& sefaz) : pasta(local) {
+    fs::create_directories(local);
+    fs::copy_file(estacaoDoServidor / "ca.pem", local / "ca.pem");
+    gravarPrivado(local / "conexao.cnf", semConta(testsupport::readFile(estacaoDoServidor / "conexao.cnf")));
+    testsupport::writeFile(local / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
+    testsupport::writeFile(local / "pos.ini", "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
                                                   sefazteste::pki("empresa.pfx") +
                                                   "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nIdToken=1\n"
                                                   "Token=123456\n[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n");
   }
-  explicit Caixa(fs::path pasta) : pasta(std::move(pasta)) {}
+  explicit Caixa(fs::path local) : pasta(std::move(local)) {}
   // bench_frontend pos at this till as `senha`'s person: its root, no database variable.
   testsupport::CommandResult pos(const fs::path& senha, const std::string& opcoes) const {
     return testsupport::runCommand(

@@ -146,7 +146,9 @@ TEST_F(NiveisAcessoTest, EachReservedWindowAndActOpensOnlyForItsLevelsAndTellsTh
           excecao == recusa || std::find(mensagens.begin(), mensagens.end(), recusa) != mensagens.end();
       if (n.nivel <= c.nivelMaximo) {
         EXPECT_FALSE(recusada) << excecao;
-        if (c.janela) EXPECT_EQ(e.ui.abertas, std::vector<std::string>{c.janela});
+        if (c.janela) {
+          EXPECT_EQ(e.ui.abertas, std::vector<std::string>{c.janela});
+        }
       } else {
         EXPECT_TRUE(recusada) << excecao;
         // The refusal alone: nothing opened, asked or sent.
@@ -165,24 +167,24 @@ TEST_F(NiveisAcessoTest, TheFiscalDefaultsAndRatesWindowsRefuseToOpenAboveLevelO
     const char* janela;
     const char* nome;
     std::function<void(FiscalContext&, Ui&)> abrir;
-  } janelas[] = {
+  } editores[] = {
       {janela::FrmVisNfeInfo, "Informações Emissor",
-       [](FiscalContext& f, Ui& ui) { FrmVisNfeInfo(f, ui).FormCreate(); }},
+       [](FiscalContext& f, Ui& operador) { FrmVisNfeInfo(f, operador).FormCreate(); }},
       {janela::FrmCadNfeInfo, "Informações Emissor",
-       [](FiscalContext& f, Ui& ui) { FrmCadNfeInfo(f, ui).FormCreate(); }},
+       [](FiscalContext& f, Ui& operador) { FrmCadNfeInfo(f, operador).FormCreate(); }},
       {janela::FrmVisAliquotaUF, "Alíquotas por UF",
-       [](FiscalContext& f, Ui& ui) { FrmVisAliquotaUF(f, ui).FormCreate(); }},
+       [](FiscalContext& f, Ui& operador) { FrmVisAliquotaUF(f, operador).FormCreate(); }},
       {janela::FrmCadAliquotaUF, "Alíquotas por UF",
-       [](FiscalContext& f, Ui& ui) { FrmCadAliquotaUF(f, ui).FormCreate(); }},
+       [](FiscalContext& f, Ui& operador) { FrmCadAliquotaUF(f, operador).FormCreate(); }},
   };
   for (const char* nivel : {"1", "2", "3"}) {
-    for (const auto& j : janelas) {
+    for (const auto& j : editores) {
       SCOPED_TRACE(std::string(j.janela) + ", level " + nivel);
       usuario.sPermiID = nivel;
-      testsupport::ScriptedUi ui;
+      testsupport::ScriptedUi operador;
       std::string recusa;
       try {
-        j.abrir(*fctx, ui);
+        j.abrir(*fctx, operador);
       } catch (const niveis_acesso::AcessoRecusado& e) {
         recusa = e.what();
       }
@@ -207,9 +209,9 @@ TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelO
     const char* intocado;   // its value when refused
   } casos[] = {
       {"Informações da NF-e: NUMERO 10, Salvar", "Informações Emissor: acesso permitido somente ao nível 1.",
-       [](FiscalContext& f, testsupport::ScriptedUi& ui, UsuarioLogado& u, const char* nivel) {
+       [](FiscalContext& f, testsupport::ScriptedUi& operador, UsuarioLogado& u, const char* nivel) {
          u.sPermiID = "1";
-         FrmCadNfeInfo ed(f, ui);
+         FrmCadNfeInfo ed(f, operador);
          ed.FormCreate();
          ed.idnfeinfo = 2;
          ed.FormShow();
@@ -222,9 +224,9 @@ TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelO
        },
        "select NUMERO from nfe_info where NFE_INFO_ID = 2", "10", "79"},
       {"Alíquotas por UF: RJ 0 and 0, Salvar", "Alíquotas por UF: acesso permitido somente ao nível 1.",
-       [](FiscalContext& f, testsupport::ScriptedUi& ui, UsuarioLogado& u, const char* nivel) {
+       [](FiscalContext& f, testsupport::ScriptedUi& operador, UsuarioLogado& u, const char* nivel) {
          u.sPermiID = "1";
-         FrmCadAliquotaUF ed(f, ui);
+         FrmCadAliquotaUF ed(f, operador);
          ed.FormCreate();
          ed.uf = "RJ";
          ed.FormShow();
@@ -243,16 +245,16 @@ TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelO
       SCOPED_TRACE(std::string(c.via) + ", level " + nivel);
       db->executarSql("update nfe_info set NUMERO = 79 where NFE_INFO_ID = 2");
       db->executarSql("update aliquota_uf set ALIQ_INTERNA = 20, ALIQ_FCP = 2 where UF = 'RJ'");
-      testsupport::ScriptedUi ui;
-      const ModalResult fim = c.salvar(*fctx, ui, usuario, nivel);
+      testsupport::ScriptedUi operador;
+      const ModalResult fim = c.salvar(*fctx, operador, usuario, nivel);
       if (std::string(nivel) == "1") {
         EXPECT_EQ(fim, ModalResult::Ok);
-        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(operador.messages().empty());
         EXPECT_EQ(scalar(c.consulta), c.gravado);
       } else {
         // The refusal, the editor left open on what was typed, nothing written.
         EXPECT_EQ(fim, ModalResult::None);
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.recusa});
+        EXPECT_EQ(operador.messages(), std::vector<std::string>{c.recusa});
         EXPECT_EQ(scalar(c.consulta), c.intocado);
       }
     }
@@ -263,24 +265,24 @@ TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelO
   for (const char* nivel : {"2", "3"}) {
     SCOPED_TRACE(std::string("Resgatar xml, level ") + nivel);
     usuario.sPermiID = nivel;
-    testsupport::ScriptedUi ui;
-    ui.answers.push_back(std::string("/nao/importa.xml"));
-    FrmCadImportXmlDB j(*fctx, ui);
+    testsupport::ScriptedUi operador;
+    operador.answers.push_back(std::string("/nao/importa.xml"));
+    FrmCadImportXmlDB j(*fctx, operador);
     j.FormCreate();
     j.butnAbrirXMLClick();
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Resgatar xml: acesso permitido somente ao nível 1."});
-    EXPECT_EQ(ui.answers.size(), 1u);  // no file dialog
+    EXPECT_EQ(operador.messages(), std::vector<std::string>{"Resgatar xml: acesso permitido somente ao nível 1."});
+    EXPECT_EQ(operador.answers.size(), 1u);  // no file dialog
     EXPECT_EQ(j.idnfe, 0);
   }
   // At level 1 the dialog is asked (and cancelled here).
   usuario.sPermiID = "1";
-  testsupport::ScriptedUi ui;
-  ui.answers.push_back(std::nullopt);
-  FrmCadImportXmlDB j(*fctx, ui);
+  testsupport::ScriptedUi operador;
+  operador.answers.push_back(std::nullopt);
+  FrmCadImportXmlDB j(*fctx, operador);
   j.FormCreate();
   j.butnAbrirXMLClick();
-  EXPECT_TRUE(ui.answers.empty());
-  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_TRUE(operador.answers.empty());
+  EXPECT_TRUE(operador.messages().empty());
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), notasAntes);
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_EMITENTE_ID = 1 and MODELO = 65"), numeroNFCe);
 }

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "app/programa_vondrel.h"
+#include "program/programa_vondrel.h"
 #include "frontend/importacao/notas_a_recuperar.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"

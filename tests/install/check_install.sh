@@ -36,7 +36,7 @@ if [[ ${1:-} != --inside ]]; then
   for tool in cmake strings ldd openssl mariadb mariadbd mariadb-install-db mariadb-admin; do
     command -v "$tool" >/dev/null || { echo "check_install: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
-  for f in "$BUILD/app/vondrel" "$FAKE" "${BENCHES[@]}"; do
+  for f in "$BUILD/program/vondrel" "$FAKE" "${BENCHES[@]}"; do
     [[ -x $f ]] || { echo "check_install: $f is not built" >&2; exit 1; }
   done
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/vondrel-install.XXXXXX")

@@ -103,7 +103,9 @@ TEST(StationId, ACopiedFolderOrAnotherMachineDrawsANewIdentifierAndAnOldFileKeep
     // Kept: the program started again there is the same station as a moment ago.
     EXPECT_EQ(station::id(onde, c.maquinaDepois), depois);
     // The original folder, on its own machine, is still the station its marks belong to.
-    if (c.copia) EXPECT_EQ(station::id(original, m1), id);
+    if (c.copia) {
+      EXPECT_EQ(station::id(original, m1), id);
+    }
     EXPECT_EQ(nomes(onde), std::vector<std::string>{station::kArquivo});
   }
 }

@@ -12,14 +12,14 @@ namespace testsupport {
 class RecordingPreview final : public platform::report::PreviewPort {
  public:
   void preview(const platform::report::PreparedReport& report,
-               const platform::report::PreviewOptions& options) override {
-    previewPages(platform::report::ReportPages(report), options);
+               const platform::report::PreviewOptions& opcoes) override {
+    previewPages(platform::report::ReportPages(report), opcoes);
   }
   // Reads the pages one at a time, as the preview window does.
   void previewPages(const platform::report::PageSource& pages,
-                    const platform::report::PreviewOptions& options) override {
-    shown.push_back(options.caption + ": preview of " + std::to_string(pages.pageCount()) + " pages");
-    this->options.push_back(options);
+                    const platform::report::PreviewOptions& opcoes) override {
+    shown.push_back(opcoes.caption + ": preview of " + std::to_string(pages.pageCount()) + " pages");
+    options.push_back(opcoes);
     std::string t;
     for (int i = 0; i < pages.pageCount(); ++i)
       for (const auto& it : pages.at(i).items)

@@ -75,7 +75,8 @@ PopupSeen rightClickRow(QAbstractItemView* grid, int row, int column) {
   });
   QContextMenuEvent event(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
   QApplication::sendEvent(viewport, &event);
-  QTest::qWaitFor([&] { return looked; }, kWaitMs);
+  // A menu that never opens is what `seen.opened` tells the caller; the wait's own answer adds nothing.
+  static_cast<void>(QTest::qWaitFor([&] { return looked; }, kWaitMs));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return seen;
 }

@@ -514,8 +514,8 @@ void DanfceFortesLayout::montarFechamentoVenda(BandReport& r) {
   fiscal.element("lMensagemFiscal").visible = !lateral && !emBranco(mensagem);
   fiscal.beforePrint = [this](BandEvent& ev) { empilhar(ev.band, {"lCancelada", "lMensagemFiscal"}); };
 
-  auto qr = [this](const char* nome, double esquerda) {
-    Element e = Element::qrCode(nome, esquerda, 0, kQRCode, t_.qrCode);
+  auto qr = [this](const char* nomeDoQr, double esquerda) {
+    Element e = Element::qrCode(nomeDoQr, esquerda, 0, kQRCode, t_.qrCode);
     e.qrCharset = platform::QrCharset::Utf8;
     e.qrMargin = 1;
     e.visible = !t_.qrCode.empty();

@@ -158,9 +158,9 @@ void DanfeRetratoLayout::montarLogo(Band& emitente) {
     campo(emitente, Element::memo("rlmEndereco", x, 44, 296 - x, kAlturaEmitente - 44 - 15, "", endereco), 0);
   }
   // Indents move each part right inside the box, its right edge kept (the logo keeps its size).
-  const auto recuar = [&emitente](const char* nome, int recuo) {
+  const auto recuar = [&emitente](const char* parte, int recuo) {
     if (recuo <= 0) return;
-    Element& e = emitente.element(nome);
+    Element& e = emitente.element(parte);
     const double r = std::min<double>(recuo, e.width);
     e.left += r;
     e.width -= r;

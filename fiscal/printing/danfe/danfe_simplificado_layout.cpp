@@ -234,9 +234,10 @@ void DanfeSimplificadoLayout::itens(BandReport& r) {
     const auto& det = n_.Det[numItem_];
     const auto& prod = det.Prod;
     const auto& icms = det.Imposto.ICMS;
-    const bool simples = n_.Emit.CRT == crtSimplesNacional || n_.Emit.CRT == crtMEI;
+    const bool doSimples = n_.Emit.CRT == crtSimplesNacional || n_.Emit.CRT == crtMEI;
     ev.band.element("rllCfop").text = prod.CFOP;
-    ev.band.element("rllCst").text = OrigToStr(icms.orig) + (simples ? CSOSNIcmsToStr(icms.CSOSN) : CSTICMSToStr(icms.CST));
+    ev.band.element("rllCst").text =
+        OrigToStr(icms.orig) + (doSimples ? CSOSNIcmsToStr(icms.CSOSN) : CSTICMSToStr(icms.CST));
     ev.band.element("rllUnd").text = prod.uCom;
     ev.band.element("rllQtd").text = p_.FormatarQuantidade(prod.qCom.toDouble());
     ev.band.element("rllVUnit").text = p_.FormatarValorUnitario(prod.vUnCom);

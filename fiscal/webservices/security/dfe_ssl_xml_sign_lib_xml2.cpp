@@ -315,10 +315,10 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
   if (uriSimples) {
     std::string chave = SignatureElement("", true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue);
     if (!modelo_ || chave != chaveModelo_) {
-      Documento lido = lerDocumento(chave);
-      if (!lido) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+      Documento lidoModelo = lerDocumento(chave);
+      if (!lidoModelo) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
       xmlFreeDoc(modelo_);
-      modelo_ = lido.release();
+      modelo_ = lidoModelo.release();
       chaveModelo_ = std::move(chave);
     }
     modelo = modelo_;

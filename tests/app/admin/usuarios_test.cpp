@@ -348,7 +348,9 @@ TEST_F(UsuariosTest, APermissionItemGivesTheUserItsLevelAndItsAccountTheRoleOfTh
     EXPECT_EQ(escolha.clicked, c.abre);
     EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = " + std::to_string(caixa)), c.nivel);
     EXPECT_EQ(entrarNaConta("caixa", "Caixa-3"), std::string("nivel") + c.nivel);
-    if (c.abre) EXPECT_EQ(trace(), "CALL vondrel_mudar_nivel(" + std::to_string(caixa) + ", " + c.nivel + ")");
+    if (c.abre) {
+      EXPECT_EQ(trace(), "CALL vondrel_mudar_nivel(" + std::to_string(caixa) + ", " + c.nivel + ")");
+    }
   }
   EXPECT_EQ(caixas.texts, std::vector<std::string>{});
   EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");

@@ -57,10 +57,10 @@ TEST_F(FinanceWindowTest, TheOpcoesButtonOpensTheDayMovementWhichOpensOnVencimen
   std::vector<QString> abas;
   int abaAtual = -1;
   janelas.registrar(janela::FrmCadMovimentoFinanceiro, [&](QWidget* dono, const WindowArgs&) {
-    QtUi ui(janelas);
-    FrmCadMovimentoFinanceiro c(*ctx, ui, *dmFinanceiro);
+    QtUi uiDaJanela(janelas);
+    FrmCadMovimentoFinanceiro c(*ctx, uiDaJanela, *dmFinanceiro);
     c.FormCreate();
-    FrmCadMovimentoFinanceiroView v(c, ui, dono);
+    FrmCadMovimentoFinanceiroView v(c, uiDaJanela, dono);
     QTimer::singleShot(0, &v, [&] {
       auto* pgc = v.findChild<QTabWidget*>("pgcFinanceiro");
       for (int i = 0; i < pgc->count(); ++i) abas.push_back(pgc->tabText(i));

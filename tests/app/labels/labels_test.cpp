@@ -402,7 +402,6 @@ TEST_F(Etiquetas, BadCountsAndEmptyListsAreToldAndNothingIsPrinted) {
 }
 
 TEST_F(Etiquetas, PrintingSendsTheSecondPassOnlyWaitsForTheSendAndDeletesBothFiles) {
-  ReportLabelPrinter ppla(fontes, clock);
   LabelCallRecorder gravador(&ppla);
   for (int i = 0; i < 4; ++i) item(95, produto("Caneta " + std::to_string(i), std::to_string(700 + i), 2000 + i), 1);
   auto c = janela(&gravador);
@@ -422,7 +421,6 @@ TEST_F(Etiquetas, PrintingSendsTheSecondPassOnlyWaitsForTheSendAndDeletesBothFil
 }
 
 TEST_F(Etiquetas, ASlowSendIsWaitedForAndAFailingOrStuckSendIsTold) {
-  ReportLabelPrinter ppla(fontes, clock);
   item(96, produto("Pilha", "800", 7), 1);
 
   // A batch already there is used as it stands: this one takes its time.

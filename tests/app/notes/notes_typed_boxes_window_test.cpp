@@ -71,17 +71,17 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
   } casos[] = {
       {"1,5", "1.234,50", "", nullptr, 1.5, 1234.5},
       {"2", "0,3456", "", nullptr, 2, 0.3456},
-      {"abc", "10,00", "qtd: valor inválido: 'abc'", "edtqtd"},
-      {"2.5", "10,00", "qtd: valor inválido: '2.5'", "edtqtd"},
-      {"1.2.3", "10,00", "qtd: valor inválido: '1.2.3'", "edtqtd"},
-      {"", "10,00", "qtd: valor inválido: ''", "edtqtd"},
-      {"-3", "10,00", FrmCadNotaSaida::kMsgQtdZero, nullptr},
+      {"abc", "10,00", "qtd: valor inválido: 'abc'", "edtqtd", 0, 0},
+      {"2.5", "10,00", "qtd: valor inválido: '2.5'", "edtqtd", 0, 0},
+      {"1.2.3", "10,00", "qtd: valor inválido: '1.2.3'", "edtqtd", 0, 0},
+      {"", "10,00", "qtd: valor inválido: ''", "edtqtd", 0, 0},
+      {"-3", "10,00", FrmCadNotaSaida::kMsgQtdZero, nullptr, 0, 0},
       // A bar code scanned into the quantity box is no quantity.
-      {"17891000100028", "10,00", FrmCadNotaSaida::kMsgQtdLimite, nullptr},
-      {"1.000.000", "10,00", FrmCadNotaSaida::kMsgQtdLimite, nullptr},
-      {"1", "10,5,0", "Valor: valor inválido: '10,5,0'", "edtvalorunit"},
-      {"1", "10.000.000,00", FrmCadNotaSaida::kMsgValorLimite, nullptr},
-      {"1", "1.000.000.000.000.000", "Valor: valor inválido: '1.000.000.000.000.000'", "edtvalorunit"},
+      {"17891000100028", "10,00", FrmCadNotaSaida::kMsgQtdLimite, nullptr, 0, 0},
+      {"1.000.000", "10,00", FrmCadNotaSaida::kMsgQtdLimite, nullptr, 0, 0},
+      {"1", "10,5,0", "Valor: valor inválido: '10,5,0'", "edtvalorunit", 0, 0},
+      {"1", "10.000.000,00", FrmCadNotaSaida::kMsgValorLimite, nullptr, 0, 0},
+      {"1", "1.000.000.000.000.000", "Valor: valor inválido: '1.000.000.000.000.000'", "edtvalorunit", 0, 0},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(std::string(k.qtd) + " x " + k.valor);
@@ -105,7 +105,9 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
     }
     EXPECT_EQ(caixas.texts, std::vector<std::string>{k.mensagem});
     EXPECT_EQ(venda_temp(chave), antes);
-    if (k.foco) EXPECT_EQ(v->focusWidget(), caixa(k.foco));
+    if (k.foco) {
+      EXPECT_EQ(v->focusWidget(), caixa(k.foco));
+    }
   }
 }
 

@@ -238,7 +238,7 @@ TEST_P(ReceiptLayout, AReprintWithoutStoreCreditOrWithAnEmptyDocumentHasNoBookle
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWidths, ReceiptLayout, testing::ValuesIn(kLarguras),
-                         [](const auto& info) { return "Paper" + std::to_string(info.param.mm) + "mm"; });
+                         [](const auto& caso) { return "Paper" + std::to_string(caso.param.mm) + "mm"; });
 
 TEST(SalesPrintouts, TheDailyReportTotalsEachDayAfterItsRowsAndThenThePeriod) {
   const std::vector<VendaDiaTipoPag> linhas = {

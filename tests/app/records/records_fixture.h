@@ -37,7 +37,9 @@ class RecordsFixture : public AppFixture {
   static void preencherFiscal(FrmCadProduto& e) {
     ASSERT_TRUE(e.digitar("NCM", "73181500"));
     ASSERT_TRUE(e.escolher("ICMS_orig", "Nacional"));
-    if (e.edtCSONVisible) ASSERT_TRUE(e.escolher("ICMS_CSON", "102"));
+    if (e.edtCSONVisible) {
+      ASSERT_TRUE(e.escolher("ICMS_CSON", "102"));
+    }
     if (e.edtCSTVisible) {
       ASSERT_TRUE(e.escolher("ICMS_CST", "00 - Tributada Integralmente"));
       ASSERT_TRUE(e.digitar("ICMS_pICMS", "18"));

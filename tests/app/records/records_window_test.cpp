@@ -745,7 +745,9 @@ TEST_F(RecordsWindowTest, TheCashiersLockedBoxesLookLockedAndSalvarWithNothingCh
       QWidget* w = v.findChild<QWidget*>(nome);
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(w->toolTip().toStdString(), caixa ? FrmCadProduto::kDicaPrecoTributacao : "");
-      if (auto* e = qobject_cast<QLineEdit*>(w)) EXPECT_EQ(e->palette().color(QPalette::Base) != aberta, caixa);
+      if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        EXPECT_EQ(e->palette().color(QPalette::Base) != aberta, caixa);
+      }
     }
     {
       testsupport::MessageBoxes caixas;

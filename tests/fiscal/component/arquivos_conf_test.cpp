@@ -68,7 +68,7 @@ TEST_P(PastaNFeTest, GetPathNFeComposesAndCreatesTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arquivos, PastaNFeTest, testing::ValuesIn(casosPasta),
-                         [](const auto& info) { return testsupport::nomeDoCaso(info); });
+                         [](const auto& caso) { return testsupport::nomeDoCaso(caso); });
 
 TEST_F(ArquivosConfTest, NoSwitchLeavesTheOrderEmpty) {
   EXPECT_EQ(arq.GetPathNFe(Maio17, CNPJ, "", 55), docs());

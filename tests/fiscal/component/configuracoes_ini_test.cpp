@@ -174,7 +174,7 @@ TEST_P(SenhaIniTest, PasswordsAreStoredAsBase64OfTheirScrambledWindows1252Bytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, SenhaIniTest, testing::ValuesIn(casosSenha),
-                         [](const auto& info) { return testsupport::nomeDoCaso(info); });
+                         [](const auto& caso) { return testsupport::nomeDoCaso(caso); });
 
 TEST_F(ConfiguracoesIniTest, ReadingBackWhatWasWrittenRestoresEverySetting) {
   auto& g = cfg.Geral();

@@ -121,7 +121,7 @@ TEST_P(PadraoTest, ANewNFeRootHoldsTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configuracoes, PadraoTest, testing::ValuesIn(casosPadrao),
-                         [](const auto& info) { return testsupport::nomeDoCaso(info); });
+                         [](const auto& caso) { return testsupport::nomeDoCaso(caso); });
 
 TEST_F(ConfiguracoesTest, BuildingARootTellsTheFacadeNothing) {
   EXPECT_TRUE(dono.facade.chamadas.empty());
@@ -196,7 +196,7 @@ TEST_P(SSLLibTest, TheThreeBackEndsSetOneByOneNameTheirSSLLib) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configuracoes, SSLLibTest, testing::ValuesIn(casosSSLLib),
-                         [](const auto& info) { return testsupport::nomeDoCaso(info); });
+                         [](const auto& caso) { return testsupport::nomeDoCaso(caso); });
 
 TEST_F(ConfiguracoesTest, AManualBackEndChangeReadsAsLibCustomAndBack) {
   cfg.Geral().setSSLLib(libWinCrypt);
@@ -299,7 +299,7 @@ TEST_P(CorrecaoTest, TheSetterCorrectsWithoutRaising) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configuracoes, CorrecaoTest, testing::ValuesIn(casosCorrecao),
-                         [](const auto& info) { return testsupport::nomeDoCaso(info); });
+                         [](const auto& caso) { return testsupport::nomeDoCaso(caso); });
 
 // ---- Facade of the certificate and web-service groups
 

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         // each end tag closes the innermost element, deep inside many open ones
         CasoLonge{"ClosingTheInnermost", Repetir("<x>", kMuitos) + Repetir("<y></y>", kMuitos), 2 * kMuitos,
                   {false, true, true}}),
-    [](const testing::TestParamInfo<CasoLonge>& info) { return info.param.nome; });
+    [](const testing::TestParamInfo<CasoLonge>& caso) { return caso.param.nome; });
 
 TEST(IndiceXmlSearch, FindsAnElementByItsExactNameOrWithoutRegardToCase) {
   const std::string xml = "<r><Det>1</Det><det>2</det><DET>3</DET></r>";

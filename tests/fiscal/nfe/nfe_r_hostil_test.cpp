@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCortado{"ProcessedAfterTheProtocol", CortarEm(Processada(), "</nfeProc>"), "nfeProc"},
         CasoCortado{"InfNFeAlone", CortarEm(Nota(kConteudo), "</infNFe>").substr(Nota("").find("<infNFe")),
                     "infNFe"}),
-    [](const testing::TestParamInfo<CasoCortado>& info) { return info.param.nome; });
+    [](const testing::TestParamInfo<CasoCortado>& caso) { return caso.param.nome; });
 
 TEST(NotaInteira, ReadsWheneverTheNoteElementIsClosedEvenWithInnerEndTagsMissing) {
   for (const std::string& xml :

@@ -33,7 +33,7 @@ TEST_P(StrCryptTest, ScramblesByteByByteAndRestoresWhenAppliedTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StrCrypt, StrCryptTest, testing::ValuesIn(casosStrCrypt),
-                         [](const auto& info) { return testsupport::nomeDoCaso(info); });
+                         [](const auto& caso) { return testsupport::nomeDoCaso(caso); });
 
 TEST(Base64Test, EncodesAndDecodesEveryPaddingLength) {
   const std::pair<std::string, std::string> casos[] = {

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDocumento{"EventoWithMoreInScope", kEventoComEscopo, "evento", "infEvento", dgstSHA1},
                       CasoDocumento{"EventoInSHA256", kEvento, "evento", "infEvento", dgstSHA256},
                       CasoDocumento{"InutNFeInSHA512", kInutilizacao, "inutNFe", "infInut", dgstSHA512}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 TEST(LibXml2, TheNFCeSignatureComesAfterInfNFeSupl) {
   auto ssl = pkitest::Facade();
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Nenhum elemento encontrado"},
         CasoErro{"NoInfElement", "<NFe><outro Id=\"NFe1\">x</outro></NFe>", "NFe", "infNFe",
                  "Erro: Falha ao localizar o nó de Assinatura"}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 TEST(LibXml2, EntitiesAreNeitherExpandedNorFetched) {
   auto ssl = pkitest::Facade();
@@ -423,6 +423,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoHostil{"BytesThatAreNotUtf8", std::string(kDecl) + "<NFe>\xC3\x28</NFe>",
                    "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
         CasoHostil{"Unsigned", nfe("nfe_w_nota.xml"), "Erro: Falha ao localizar o nó de Assinatura"}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 }  // namespace

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"CommentsAreDroppedAndProcessingInstructionsKept",
              "<r><alvo><!-- nota --><?pi dados?><?vazio?>x</alvo></r>"},
         Caso{"AccentedText", "<r xmlns=\"http://www.portalfiscal.inf.br/nfe\"><alvo Id=\"ID1\">AÇÚCAR ação</alvo></r>"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST(CanonicoSubconjunto, AnUnexpandedEntityReferenceIsRefused) {
   const char* xml = "<!DOCTYPE r [<!ENTITY e \"texto\">]><r><alvo>&e;</alvo></r>";

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "31/12/2034 20:59:59"},
         CasoCertificado{"apos2050", "EMPRESA FUTURA LTDA", "11222333000181", "AC TESTE", "31/12/2023 21:00:00",
                         "30/06/2055 12:30:00"}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 TEST(OpenSSL, SubjectAndIssuerArePrintedWithCommaAndBlank) {
   auto ssl = pkitest::Facade();

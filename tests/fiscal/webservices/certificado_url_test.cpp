@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(CertificadoDeURL, CopiaLocal,
                          ::testing::Values(CasoCopia{"TrintaDias", 30, false, false},
                                            CasoCopia{"DezDias", 10, false, true},
                                            CasoCopia{"DezDiasCopiaDeHoje", 10, true, false}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 struct CasoRecusa {
   const char* nome;
@@ -121,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRecusa{"NaoEhPFX", 200, "", "Certificado obtido de %s é inválido"},
                       CasoRecusa{"OutroCNPJ", 200, "somente_oid.pfx",
                                  "CNPJ do Certificado obtido de %s é diferente do CNPJ atual"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.SetURLPFX("http://u/c.pfx");
                   },
                   [](DFeSSL& s) { s.SetURLPFX(""); }, "c.pfx", "", "", ""}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 TEST(DFeSSL, SamePasswordTwiceKeepsTheCertificateAndAnotherUnloadsIt) {
   const platform::FixedClock relogio(platform::DateTime(2026, 5, 4, 10, 20, 30, 456));
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.Validar("<a/>", "/nao/existe.xsd", msg);
                   },
                   "Arquivo \n/nao/existe.xsd\nNão encontrado"}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 TEST(DFeSSL, ADigestOpenSSL3DoesNotOfferNamesItAndOpenSSLsError) {
   DFeSSL ssl;

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"DoctypeIsLeftToLibxml2", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
              false},
         Caso{"NoDeclaredEncodingIsLeftToLibxml2", "<a>ç</a>", false}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 // What the signer's tree is written as after its edit: the XML-signature `Signature` that follows
 // the first `inf` among its parent's children taken out, the new signature added as the last child
@@ -139,7 +139,9 @@ TEST_P(TextoAssinado, IsWhatWritingTheSignersTreeGives) {
   for (const bool comDeclaracao : {true, false}) {
     const auto escrito = fiscal::webservices::EscreverTextoAssinado(xml, c.alvo, c.inf, *escritaNova, comDeclaracao);
     EXPECT_EQ(escrito.has_value(), c.doTexto) << comDeclaracao;
-    if (escrito) EXPECT_EQ(*escrito, comDeclaracao ? esperado : esperado.substr(kDecl.size()));
+    if (escrito) {
+      EXPECT_EQ(*escrito, comDeclaracao ? esperado : esperado.substr(kDecl.size()));
+    }
   }
 
   // The signed element's canonical form, from the text as written and from the tree.
@@ -157,7 +159,9 @@ TEST_P(TextoAssinado, IsWhatWritingTheSignersTreeGives) {
     const auto canonico = fiscal::webservices::CanonicoDoEscrito(
         std::string_view(lido->texto).substr(lido->infInicio, lido->infFim - lido->infInicio), lido->nsInf);
     EXPECT_EQ(canonico.has_value(), c.canonicoDoTexto);
-    if (canonico) EXPECT_EQ(*canonico, fiscal::webservices::CanonicoSubconjunto(inf));
+    if (canonico) {
+      EXPECT_EQ(*canonico, fiscal::webservices::CanonicoSubconjunto(inf));
+    }
     xmlFreeDoc(doc);
   }
   xmlFreeDoc(docNova);
@@ -221,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "infNFe", false},
         CasoTexto{"NoElementToSign", nfe("<x>1</x>"), "NFe", "outro", true},
         CasoTexto{"NoTargetElement", nfe("<x>1</x>"), "outro", "infNFe", false}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST(TextoAssinado, OnlyTheUtf8DeclarationAsTheWriterWritesItIsRead) {
   for (const char* decl : {"<?xml version=\"1.0\" encoding=\"utf-8\"?>",

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "envEvento_v1.00.xsd", false},
         CasoPedido{"LoteValido", [] { return loteNFe("1"); }, "enviNFe", "enviNFe_v4.00.xsd", true},
         CasoPedido{"LoteInvalido", [] { return loteNFe("abc"); }, "enviNFe", "enviNFe_v4.00.xsd", false}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST(FakeSefaz, VerifiesEachSignatureAndRefusesAnAlteredOne) {
   const std::string lote = "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>0</indSinc>" +
@@ -557,6 +557,6 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(r.find(kChaveDaNota), std::string::npos) << r;
                     EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
                   }}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace

@@ -467,8 +467,12 @@ TEST(Transporte, AServerRefusingOurCertificateIsReportedWithItsReasonOnTls12And1
     const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, url, ""); });
     EXPECT_NE(msg.find(std::string(" - O servidor recusou o certificado digital: ") + c.motivo + " ("), std::string::npos)
         << msg;
-    if (sefaz) EXPECT_TRUE(sefaz->requests().empty());
-    if (exigente) EXPECT_EQ(exigente->handshakes(), 0);
+    if (sefaz) {
+      EXPECT_TRUE(sefaz->requests().empty());
+    }
+    if (exigente) {
+      EXPECT_EQ(exigente->handshakes(), 0);
+    }
   }
 }
 

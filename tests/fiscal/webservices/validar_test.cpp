@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Erro: Schema inválido --> 1772 - The XML document '@' is not a schema document.\n"},
         CasoValidar{"SchemaThatIsNotXml", "<a>12</a>", "texto solto", false,
                     "Erro: Schema inválido --> 3067 - Failed to parse the XML resource '@'.\n"}),
-    [](const auto& info) { return info.param.nome; });
+    [](const auto& caso) { return caso.param.nome; });
 
 TEST(Validar, AChangedSchemaFileIsReadAgain) {
   testsupport::TempDir tmp;

@@ -482,12 +482,12 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
 // naming their item row.
 TEST_F(GravacaoItemTest, TheItemMovementsFollowOneRuleOnEitherDirection) {
   const int produtoId = produto(1, kCasos[1].itens[0], 99);
-  struct Caso {
+  struct Sentido {
     const char* nome;
     int tiponf;
     double sinal;
   };
-  for (const Caso& c : {Caso{"an entry", 0, 1}, Caso{"an exit", 1, -1}}) {
+  for (const Sentido& c : {Sentido{"an entry", 0, 1}, Sentido{"an exit", 1, -1}}) {
     SCOPED_TRACE(c.nome);
     db->executarSql("delete from movimento_estoque");
     const std::vector<frontend::MovimentoItem> itens = {

@@ -158,7 +158,9 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
     const auto it = resultados.find(c.pasta / c.arquivo);
     ASSERT_NE(it, resultados.end());
     EXPECT_EQ(it->second.desfecho, c.desfecho) << it->second.motivo;
-    if (!c.motivo.empty()) EXPECT_NE(it->second.motivo.find(c.motivo), std::string::npos) << it->second.motivo;
+    if (!c.motivo.empty()) {
+      EXPECT_NE(it->second.motivo.find(c.motivo), std::string::npos) << it->second.motivo;
+    }
   }
   ASSERT_EQ(resultados.count(enorme), 1u);
   EXPECT_EQ(resultados[enorme].motivo, "arquivo maior que o limite de 16 MB");

@@ -136,9 +136,12 @@ TEST_F(DocumentoAutorizadoTest, EachForgeryIsRefusedAFileNobodyVouchesForWaitsAn
       const da::Resultado v = da::conferir(*db, conferencia, xml, conferencia.autoridade.get());
       EXPECT_EQ(sefaz.requests().size() > pedidos, c.consulta);
       EXPECT_EQ(static_cast<int>(v.veredito), static_cast<int>(esperado)) << v.motivo;
-      if (esperado == Esperado::Recusado) EXPECT_NE(v.motivo.find(c.motivoOnline), std::string::npos) << v.motivo;
-      if (esperado == Esperado::AConferir)
+      if (esperado == Esperado::Recusado) {
+        EXPECT_NE(v.motivo.find(c.motivoOnline), std::string::npos) << v.motivo;
+      }
+      if (esperado == Esperado::AConferir) {
         EXPECT_EQ(v.motivo.rfind("Não foi possível consultar a SEFAZ: ", 0), 0u) << v.motivo;
+      }
 
       // The station import at login: the same verdict; nothing of a refused or unchecked file stored.
       if (!alcancavel && c.consulta) sefaz.inject(Fault::dropReply, Service::query);
@@ -158,14 +161,16 @@ TEST_F(DocumentoAutorizadoTest, EachForgeryIsRefusedAFileNobodyVouchesForWaitsAn
       EXPECT_EQ(scalar("select count(*) from nfe_dados where CHAVENFE = '" + n.chave() + "'"),
                 esperado == Esperado::Aceito ? "1" : "0")
           << m;
-      if (esperado == Esperado::AConferir)
+      if (esperado == Esperado::AConferir) {
         EXPECT_NE(m.find(". A nota não foi resgatada."), std::string::npos) << m;
-      else if (esperado == Esperado::Recusado && std::string(c.motivoOnline).rfind("A SEFAZ", 0) == 0)
+      } else if (esperado == Esperado::Recusado && std::string(c.motivoOnline).rfind("A SEFAZ", 0) == 0) {
         EXPECT_EQ(m, v.motivo);
+      }
       // What is recorded carries the authority's protocol.
-      if (esperado == Esperado::Aceito)
+      if (esperado == Esperado::Aceito) {
         EXPECT_EQ(scalar("select PROTOCOLO from nfe_dados where CHAVENFE = '" + n.chave() + "'"),
                   testnota::nProtDe(xml));
+      }
       testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_xml"});
       EXPECT_EQ(sefaz.pendingFaults(), 0u);
     }

@@ -300,17 +300,17 @@ TEST_F(FrmCadImportXmlDBTest, OnlyTheIssuersNoteThatTheAuthorityConfirmsIsRecord
     std::string inicio, fim;
   } casos[] = {
       {"signed with the company's name and CNPJ by another authority", "outraac.pfx", "11222333000181",
-       Autoridade::Confirma, naoConfiavel + "a autoridade que o emitiu não está entre as confiáveis."},
-      {"signed with a person's certificate", "pessoa.pfx", "11222333000181", Autoridade::Confirma, deOutro},
+       Autoridade::Confirma, naoConfiavel + "a autoridade que o emitiu não está entre as confiáveis.", "", ""},
+      {"signed with a person's certificate", "pessoa.pfx", "11222333000181", Autoridade::Confirma, deOutro, "", ""},
       {"another issuer's note signed by that issuer", "outro_emitente.pfx", "11444777000161", Autoridade::Confirma,
-       "documento de outro emitente (CNPJ 11444777000161)"},
+       "documento de outro emitente (CNPJ 11444777000161)", "", ""},
       {"signed with a certificate expired before the note", "vencido.pfx", "11222333000181", Autoridade::Confirma,
-       naoConfiavel + "o certificado estava vencido na data de emissão da nota."},
+       naoConfiavel + "o certificado estava vencido na data de emissão da nota.", "", ""},
       {"a key the authority never authorised", "empresa.pfx", "11222333000181", Autoridade::NaoConhece,
-       "A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ."},
+       "A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ.", "", ""},
       {"another version of the key authorised", "empresa.pfx", "11222333000181", Autoridade::OutraVersao,
        "A SEFAZ guarda outro conteúdo para a chave 35240511222333000181650010000000861123456782: este arquivo foi "
-       "alterado ou assinado de novo; nada foi registrado."},
+       "alterado ou assinado de novo; nada foi registrado.", "", ""},
       {"the authority out of reach", "empresa.pfx", "11222333000181", Autoridade::SemResposta, "",
        "Não foi possível consultar a SEFAZ: ", ". A nota não foi resgatada."},
   };

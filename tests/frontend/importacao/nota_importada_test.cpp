@@ -79,9 +79,11 @@ TEST(NotaImportadaTest, LayoutCodesBecomeTheValuesTheTableOfTaxCodesStores) {
     EXPECT_EQ(importacao::ordinalCST(std::string(c.codigo)), std::to_string(c.ordinal)) << c.codigo;
     EXPECT_EQ(codigos_fiscais::porGravado(codigos_fiscais::kCST, importacao::ordinalCST(std::string(c.codigo))), &c);
   }
-  for (const auto& c : codigos_fiscais::kCSOSN)
-    if (!c.codigo.empty())
+  for (const auto& c : codigos_fiscais::kCSOSN) {
+    if (!c.codigo.empty()) {
       EXPECT_EQ(codigos_fiscais::porGravado(codigos_fiscais::kCSOSN, importacao::ordinalCSOSN(std::string(c.codigo))), &c);
+    }
+  }
   for (const auto& c : codigos_fiscais::kOrigem)
     EXPECT_EQ(codigos_fiscais::porGravado(codigos_fiscais::kOrigem, importacao::ordinalOrigem(std::string(c.codigo))), &c);
 }

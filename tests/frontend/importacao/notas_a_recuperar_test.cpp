@@ -155,9 +155,10 @@ TEST_F(NotasARecuperarTest, ARestoresLastNumberStandsForTheNotesAfterItUntilASal
         testnota::gravarArquivo(pasta.path(), n.chave() + "-nfe.xml", testnota::autorizadaPor(sefaz, n));
     r = nr::recuperar(*fctx, entrada, std::filesystem::path(arquivo));
     EXPECT_EQ(r.recuperada, c.aceita) << r.motivo;
-    if (!c.aceita)
+    if (!c.aceita) {
       EXPECT_EQ(r.motivo, "O arquivo escolhido é da nota " + n.chave() +
                               ", que não é uma NFC-e da série 1 a partir do nº 72. Nada foi registrado.");
+    }
   }
   EXPECT_EQ(scalar("select group_concat(NUMERO) from nfe_dados"), "73");
   // A note recovered here is no sale of this database: the numbers after the known ones (72 among

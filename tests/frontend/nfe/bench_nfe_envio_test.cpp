@@ -112,11 +112,14 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
     EXPECT_NE(r.output.find(" EMITIDA=" + std::string(c.emitida) + " CHAVENFE=" + chave + " "), std::string::npos)
         << r.output;
     std::string nProt;
-    for (const auto& a : sefaz.authorisations())
-      if (a.key == chave) nProt = a.nProt;
+    for (const auto& autorizacao : sefaz.authorisations()) {
+      if (autorizacao.key == chave) nProt = autorizacao.nProt;
+    }
     // Refused: never authorised; authorised: the row carries the authority's protocol (an unknown
     // outcome may be authorised at the authority, not on the row).
-    if (c.emitida == std::string("E")) EXPECT_EQ(nProt, "");
+    if (c.emitida == std::string("E")) {
+      EXPECT_EQ(nProt, "");
+    }
     if (c.emitida == std::string("S")) {
       ASSERT_FALSE(nProt.empty());
       EXPECT_NE(r.output.find(" PROTOCOLO=" + nProt + " "), std::string::npos) << r.output;

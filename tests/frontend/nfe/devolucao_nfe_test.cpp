@@ -186,7 +186,9 @@ TEST_F(DevolucaoNfeTest, EachReturnIsAuthorisedWithTheReturnCodesNoPaymentAndThe
     EXPECT_EQ(n.Det[1].Prod.CFOP, c.cfopSubstituida);
     for (int i = 0; i < n.Det.Count(); ++i) {
       // An entry declares no share of a destination state.
-      if (c.tiponf == 0) EXPECT_EQ(n.Det[i].Imposto.ICMSUFDest.pICMSInterPart, Currency()) << i;
+      if (c.tiponf == 0) {
+        EXPECT_EQ(n.Det[i].Imposto.ICMSUFDest.pICMSInterPart, Currency()) << i;
+      }
     }
     if (c.crt == 3 && c.tiponf == 0 && c.idDest == fiscal::doInterestadual) {
       // The goods come back at the rate the shop's exit to RJ carried.

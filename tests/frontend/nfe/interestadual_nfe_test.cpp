@@ -673,14 +673,14 @@ TEST_F(TabelaDocumentosTest, ACfopTypedIntoTheBoxAppliesAsTypedToTheItemsAddedAf
 TEST_F(InterestadualNfeTest, ARateTypedAboveTheInterstateOneIsRefusedAtTheBoxAndALowerOneKeepsTheLawsShare) {
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   auto& j = nota(naoContribuintes["RJ"], true);
-  struct Caso {
+  struct CasoAliquota {
     int item;
     const char* texto;
     const char* maxima;  // empty: accepted
   } casos[] = {
       {0, "18", "12,00"}, {0, "12,01", "12,00"}, {1, "5", "4,00"}, {1, "4", ""}, {0, "7", ""},
   };
-  for (const Caso& c : casos) {
+  for (const CasoAliquota& c : casos) {
     SCOPED_TRACE(std::to_string(c.item) + ": " + c.texto);
     dmNFE->memProdutos.setAtual(c.item);
     const ItemNota antes = j.itens()[c.item];
@@ -817,12 +817,12 @@ TEST_F(InterestadualNfeTest, EachShareRateCestAndPaymentRuleRefusesTheAuthorised
     n.Det[7].Prod.CEST = "2803800";
   };
   const std::string nacional = kMercadorias[0].descricao;
-  struct Caso {
+  struct CasoMudanca {
     const char* mudanca;
     std::function<void(NFe&)> mudar;
     std::vector<std::string> linhas;  // empty: passes
   };
-  const std::vector<Caso> casos = {
+  const std::vector<CasoMudanca> casos = {
       {"2018's percentage of the share", [](NFe& n) { n.Det[0].Imposto.ICMSUFDest.pICMSInterPart = Currency::fromInt(80); },
        {"699-Rejeição: Percentual do ICMS Interestadual para a UF de destino difere do previsto para o ano da Data de "
         "Emissão [nItem: 1]"}},
@@ -871,7 +871,7 @@ TEST_F(InterestadualNfeTest, EachShareRateCestAndPaymentRuleRefusesTheAuthorised
        },
        {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 8]"}},
   };
-  for (const Caso& c : casos) {
+  for (const CasoMudanca& c : casos) {
     SCOPED_TRACE(c.mudanca);
     NFe n = autorizada;
     c.mudar(n);

@@ -320,8 +320,8 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
       ++itens;
       const auto& p = item.Prod;
       SCOPED_TRACE(std::to_string(d.nota.Ide.nNF) + " item " + std::to_string(p.nItem));
-      const auto l = std::find_if(r54.begin(), r54.end(), [&](const std::string& l) {
-        return campo(l, 22, 6) == zeros(d.nota.Ide.nNF, 6) && campo(l, 35, 3) == zeros(p.nItem, 3);
+      const auto l = std::find_if(r54.begin(), r54.end(), [&](const std::string& registro) {
+        return campo(registro, 22, 6) == zeros(d.nota.Ide.nNF, 6) && campo(registro, 35, 3) == zeros(p.nItem, 3);
       });
       ASSERT_NE(l, r54.end());
       EXPECT_EQ(campo(*l, 3, 14), zeros(std::stoll(d.nota.Dest.CNPJCPF), 14));

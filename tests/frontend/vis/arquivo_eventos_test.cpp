@@ -214,12 +214,12 @@ TEST_F(ArquivoEventosNfeTest, TheZipHoldsTheCancelledNoteWithItsEventAndThePerio
   for (int vez = 1; vez <= 2; ++vez) {
     SCOPED_TRACE(vez);
     ui.shown.clear();
-    FrmCadZipFile janela(*ctx, *dmNFE, ui);
-    janela.FormCreate();
-    janela.DateEdit1 = platform::Date(2026, 1, 1);
-    janela.DateEdit2 = platform::Date(hoje.year(), hoje.month(), hoje.day());
-    janela.BtnGravarClick();
-    const auto entradas = entradasDoZip(janela.arquivoZip);
+    FrmCadZipFile exportacao(*ctx, *dmNFE, ui);
+    exportacao.FormCreate();
+    exportacao.DateEdit1 = platform::Date(2026, 1, 1);
+    exportacao.DateEdit2 = platform::Date(hoje.year(), hoje.month(), hoje.day());
+    exportacao.BtnGravarClick();
+    const auto entradas = entradasDoZip(exportacao.arquivoZip);
     const std::string idNFe = "35" "26" "11222333000181" "55" "001" "000000103" "000000104";
     const std::string idNFCe = "35" "26" "11222333000181" "65" "001" "000000050" "000000052";
     std::set<std::string> nomes;
@@ -236,8 +236,8 @@ TEST_F(ArquivoEventosNfeTest, TheZipHoldsTheCancelledNoteWithItsEventAndThePerio
     for (const std::string& id : {idNFe, idNFCe})
       EXPECT_EQ(errosDoEsquema(entradas.at(id + "-procInutNFe.xml"), "procInutNFe_v4.00.xsd"),
                 std::vector<std::string>{});
-    EXPECT_EQ(janela.entradas, 5);
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Arquivo gravado: " + janela.arquivoZip.string() +
+    EXPECT_EQ(exportacao.entradas, 5);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Arquivo gravado: " + exportacao.arquivoZip.string() +
                                                       " (1 notas autorizadas, 1 canceladas com o evento, 2 "
                                                       "inutilizações)."});
   }

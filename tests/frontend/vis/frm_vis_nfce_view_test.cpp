@@ -167,7 +167,9 @@ TEST_F(FrmVisNfceViewTest, TheUnusedNumbersWindowHandsBackTheRangeClicked) {
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, linha.center());
     QTest::mouseClick(inutilizar ? gravar : cancelar, Qt::LeftButton);
     EXPECT_EQ(c.modalResult, inutilizar ? ModalResult::Ok : ModalResult::Cancel);
-    if (inutilizar) EXPECT_EQ(c.resultado(), (WindowArgs{{"faixa", "1"}}));
+    if (inutilizar) {
+      EXPECT_EQ(c.resultado(), (WindowArgs{{"faixa", "1"}}));
+    }
     EXPECT_TRUE(ui.messages().empty());
     v.close();
   }

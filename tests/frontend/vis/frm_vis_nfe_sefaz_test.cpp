@@ -519,8 +519,8 @@ TEST_F(VisNfeSefazTest, ConsultarOnANoteTheAuthorityHoldsAuthorisedRecordsItInst
   const Arquivo c = notaEmArquivo(103);
   // Signed with the company's certificate, as the version sent was: the one the authority holds.
   {
-    auto janela = componentes->criar(frontend::JanelaFiscal::VisNFe);
-    fiscal::FyxoNFe& nfe = janela.componente->NFe();
+    auto criada = componentes->criar(frontend::JanelaFiscal::VisNFe);
+    fiscal::FyxoNFe& nfe = criada.componente->NFe();
     nfe.NotasFiscais().Clear();
     ASSERT_TRUE(nfe.NotasFiscais().LoadFromFile(c.caminho));
     nfe.NotasFiscais().Assinar();

@@ -131,7 +131,7 @@ TEST_F(Escritor, AnECFReferenceKeepsItsModel) {
 }
 
 TEST_F(Escritor, ExportDetailsWithoutNDrawAreWrittenWithoutGaps) {
-  NotaFiscal& n = nota([](nfe::NFe& n) {
+  NotaFiscal& notaFiscal = nota([](nfe::NFe& n) {
     auto& d = n.Det[0].Prod.detExport;
     d.New().nRE = "111";
     d.New();  // nothing to write
@@ -140,7 +140,7 @@ TEST_F(Escritor, ExportDetailsWithoutNDrawAreWrittenWithoutGaps) {
     terceiro.chNFe = "35240511222333000181550010000012341123456789";
     terceiro.qExport = C(2.5);
   });
-  const std::string ini = n.GerarNFeIni();
+  const std::string ini = notaFiscal.GerarNFeIni();
   EXPECT_NE(ini.find("[detExport001003]\r\nnDraw=\r\nnRe=\r\nchNFe=3524"), std::string::npos);
   EXPECT_EQ(ini.find("[detExport001004]"), std::string::npos);
   const auto& lidos = ler(ini).NFe().Det[0].Prod.detExport;
@@ -151,7 +151,7 @@ TEST_F(Escritor, ExportDetailsWithoutNDrawAreWrittenWithoutGaps) {
 }
 
 TEST_F(Escritor, MedicinesOfLayoutsBefore400ReadBackByTheirBatch) {
-  NotaFiscal& n = nota([](nfe::NFe& n) {
+  NotaFiscal& notaFiscal = nota([](nfe::NFe& n) {
     for (const char* lote : {"L1", "L2"}) {
       auto& m = n.Det[0].Prod.med.New();
       m.nLote = lote;
@@ -160,8 +160,8 @@ TEST_F(Escritor, MedicinesOfLayoutsBefore400ReadBackByTheirBatch) {
       m.vPMC = C(9.99);
     }
   });
-  n.NFe().infNFe.Versao = 3.1;
-  const std::string ini = n.GerarNFeIni();
+  notaFiscal.NFe().infNFe.Versao = 3.1;
+  const std::string ini = notaFiscal.GerarNFeIni();
   EXPECT_EQ(linhas(ini, "Medicamento001001"),
             (std::vector<std::string>{"nLote=L1", "qLote=3", "dFab=02/01/2024", "dVal=", "vPMC=9,99"}));
   const auto& lidos = ler(ini).NFe().Det[0].Prod.med;
@@ -183,14 +183,14 @@ TEST_F(Escritor, APurchaseWithOnlyAnOrderAndAnExportWithOnlyTheExitStateAreWritt
 
 TEST_F(Escritor, LineBreaksAndEscapeLookalikesInTextsComeBackUnchanged) {
   const std::string texto = "LINHA 1\r\nLINHA 2\nC:\\x41\\";
-  NotaFiscal& n = nota([&](nfe::NFe& n) {
+  NotaFiscal& notaFiscal = nota([&](nfe::NFe& n) {
     n.InfAdic.infCpl = texto;
     n.Det[0].Prod.xProd = "CANETA\\x0A";
   });
-  const std::string ini = n.GerarNFeIni();
+  const std::string ini = notaFiscal.GerarNFeIni();
   EXPECT_NE(ini.find("\r\ninfCpl=LINHA 1\\x0D\\x0ALINHA 2\\x0AC:\\x5Cx41\\\r\n"), std::string::npos);
   const nfe::NFe& lida = ler(ini).NFe();
-  EXPECT_EQ(lida.InfAdic.infCpl, n.NFe().InfAdic.infCpl);
+  EXPECT_EQ(lida.InfAdic.infCpl, notaFiscal.NFe().InfAdic.infCpl);
   EXPECT_EQ(lida.Det[0].Prod.xProd, "CANETA\\x0A");
 }
 

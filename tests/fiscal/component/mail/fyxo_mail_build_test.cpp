@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "multipart/mixed[text/html,application/pdf]",
                              {"<b>x</b>\r\n"}},
                     TreeCase{"NoBodyOnlyAnAttachment", false, {}, {}, true, "multipart/mixed[application/pdf]", {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caso) { return caso.param.name; });
 
 TEST(FyxoMailParts, TextPartsCarryTheirDescriptionDispositionCharsetAndBase64) {
   FyxoMail mail;

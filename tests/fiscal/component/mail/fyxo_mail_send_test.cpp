@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, RefusedStep,
                                                   "SMTP Error: Unable to send Mail data.\r\n554 5.5.1 no data", 1},
                                          StepCase{"DataRefused", ".", "554 5.7.1 spam",
                                                   "SMTP Error: Unable to send Mail data.\r\n554 5.7.1 spam", 1}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caso) { return caso.param.name; });
 
 TEST(FyxoMailSend, DataLeftWithoutAnAnswerIsNeverSentAgain) {
   SmtpSink sink;
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Security, OverTls,
                          testing::Values(TlsCase{"StartTlsPlain", SmtpSink::Security::StartTls, "PLAIN"},
                                          TlsCase{"StartTlsLogin", SmtpSink::Security::StartTls, "LOGIN"},
                                          TlsCase{"ImplicitTls", SmtpSink::Security::ImplicitTls, "PLAIN LOGIN"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caso) { return caso.param.name; });
 
 TEST(FyxoMailSend, SslTypePinsTheProtocolOfTheConnection) {
   testsupport::TempDir dir;

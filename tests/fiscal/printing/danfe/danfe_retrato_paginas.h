@@ -53,9 +53,10 @@ inline std::vector<Pagina> ler(const platform::report::PreparedReport& r) {
       p.posicoes.emplace(it.element, it.rect);
       if (auto b = bandas.find(it.band); b != bandas.end()) {
         // Rounded to a thousandth, so the DANFE's whole figures compare exactly.
-        const auto r = [](double v) { return std::round(v * 1000) / 1000; };
+        const auto milesimo = [](double v) { return std::round(v * 1000) / 1000; };
         const QRectF q = it.rect.translated(-b->second.topLeft());
-        p.naBanda.emplace(it.element, QRectF(r(q.left()), r(q.top()), r(q.width()), r(q.height())));
+        p.naBanda.emplace(it.element,
+                          QRectF(milesimo(q.left()), milesimo(q.top()), milesimo(q.width()), milesimo(q.height())));
       }
       ++p.vezes[it.element];
       if (it.kind == K::Text) {

@@ -274,7 +274,7 @@ TEST_P(TipoDeEvento, IsWrittenSignedAndValidAgainstTheOfficialSchemas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tipos, TipoDeEvento, testing::ValuesIn(TiposComDetalhe()),
-                         [](const auto& info) { return TpEventoToStr(info.param); });
+                         [](const auto& caso) { return TpEventoToStr(caso.param); });
 
 }  // namespace
 }  // namespace fiscal::webservices

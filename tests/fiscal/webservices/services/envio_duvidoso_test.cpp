@@ -132,9 +132,11 @@ TEST_F(EnvioDuvidoso,
     EXPECT_GE(sefaz.sends(chave), c.envios);
     EXPECT_LE(sefaz.sends(chave), c.envios + 1);
     // Never a new key: every batch carried this note's.
-    for (const auto &enviada : ChavesEnviadas())
-      if (enviada.substr(25, 9) == chave.substr(25, 9))
+    for (const auto &enviada : ChavesEnviadas()) {
+      if (enviada.substr(25, 9) == chave.substr(25, 9)) {
         EXPECT_EQ(enviada, chave);
+      }
+    }
     EXPECT_TRUE(n.Confirmada());
     EXPECT_EQ(n.NFe().procNFe.chNFe, chave);
     EXPECT_EQ(n.NFe().procNFe.nProt, autorizacoes.back().nProt);

@@ -4,7 +4,7 @@
 // the filled window factory; it runs the window loop, and at the end starts the exit backup as the
 // main window goes and closes the database module last. main() calls it with the program's
 // application object; a test calls it in-process with its own.
-#include "app/programa_vondrel.h"
+#include "program/programa_vondrel.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,9 +54,9 @@ int executarVondrel(QApplication& app) {
     splash.reset();
     // Also on the error output, for whoever started it from run.sh's terminal.
     std::cerr << "vondrel: " << e.what() << "\n";
-    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
-                          QString("Erro ao tentar conectar com o Banco de Dados\nMensagem Original:\n") +
-                              QString::fromUtf8(e.what()));
+    QMessageBox::critical(
+        nullptr, QApplication::applicationDisplayName(),
+        QString("Erro ao tentar conectar com o Banco de Dados\nMensagem Original:\n") + QString::fromUtf8(e.what()));
     return 1;
   }
   splash->avancar();
@@ -67,7 +67,8 @@ int executarVondrel(QApplication& app) {
   // Every window opens through the factory, under the access levels of the user logged in.
   janelas.definirRegra(niveis_acesso::regraDasJanelas(frmPrincipal));
   // The data modules, in their order, each a step of the gauge, and the windows' contexts.
-  auto programa = std::make_unique<ProgramaMontado>(*dmDb, ui, frmPrincipal, janelas, clock, [&] { splash->avancar(); });
+  auto programa =
+      std::make_unique<ProgramaMontado>(*dmDb, ui, frmPrincipal, janelas, clock, [&] { splash->avancar(); });
   programa->ctx().CheckConect = [&frmPrincipal] { return frmPrincipal.CheckConect(); };
   platform::report::DialogPreviewPort previewRelatorio(programa->fontes(), programa->impressoras());
   programa->ctx().previewRelatorio = &previewRelatorio;
