@@ -28,7 +28,8 @@ long long numeroDe(const std::string& id) {
 }  // namespace
 
 void DmNota::abreVendaTemp(const std::string& idTexto) {
-  const std::string id = idTexto;  // may be vendaTempId itself, cleared below
+  // A copy: the text may be vendaTempId itself, cleared below.
+  const std::string id = idTexto;  // NOLINT(performance-unnecessary-copy-initialization)
   qryVendaTemp.clear();
   vendaTempId.clear();
   QSqlQuery r = dmDb.session().execBound(

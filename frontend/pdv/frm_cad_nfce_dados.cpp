@@ -835,13 +835,14 @@ void FrmCadNFCeDados::registrarVenda() {
   DmDb::Row linhaDaNota = nota;
   if (previstos) {
     v.itens = &itensDeclarados;
-    for (auto& [coluna, valor] : frontend::totaisDaNota(*previstos)) {
+    for (auto& total : frontend::totaisDaNota(*previstos)) {
+      const std::string& coluna = total.first;
       const auto c = std::find_if(linhaDaNota.begin(), linhaDaNota.end(),
                                   [&](const auto& cv) { return platform::equalsIgnoreCase(cv.first, coluna); });
       if (c != linhaDaNota.end())
-        c->second = valor;
+        c->second = total.second;
       else
-        linhaDaNota.emplace_back(coluna, valor);
+        linhaDaNota.emplace_back(coluna, total.second);
     }
   }
   v.nota = frontend::cabecalhoDaLinha(linhaDaNota);

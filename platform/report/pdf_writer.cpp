@@ -653,7 +653,7 @@ class Document {
         for (const auto& [p, n] : pictures)
           if (p == &img) name = n;
         if (name.isEmpty()) {
-          name = "Im" + QByteArray::number(static_cast<qulonglong>(pictures.size() + 1));
+          name = "Im" + QByteArray::number(static_cast<qulonglong>(pictures.size()) + 1);
           pictures.emplace_back(&img, name);
         }
         picturesOnPage.insert(name);

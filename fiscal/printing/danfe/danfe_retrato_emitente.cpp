@@ -219,7 +219,8 @@ void DanfeRetratoLayout::posicionarMarcaDagua(BandReport& r) {
   }
   const double dados = r.pageHeight() - r.units.fromMillimetres(r.page.marginBottomMm) - rodapes + antesDosDados;
   const int meio = (static_cast<int>(cabecalho) + static_cast<int>(dados)) / 2;
-  const double topoPrimeira = meio - static_cast<int>(marca->height) / 2;
+  const int metadeDaMarca = static_cast<int>(marca->height) / 2;  // whole points, as the bands lie
+  const double topoPrimeira = meio - metadeDaMarca;
   auto anterior = std::move(r.onNewPage);
   r.onNewPage = [marca, topoPrimeira, anterior](int pagina) {
     if (anterior) anterior(pagina);

@@ -166,8 +166,9 @@ void removerQuebras(std::string& s) {
   const auto proxima = [&s](size_t de) {
     const char* inicio = s.data() + de;
     const size_t n = s.size() - de;
-    const void* lf = std::memchr(inicio, '\n', n);
-    const void* cr = std::memchr(inicio, '\r', n);
+    // A search of n bytes, not a string: no terminator is read or written.
+    const void* lf = std::memchr(inicio, '\n', n);  // NOLINT(bugprone-not-null-terminated-result)
+    const void* cr = std::memchr(inicio, '\r', n);  // NOLINT(bugprone-not-null-terminated-result)
     const char* p = static_cast<const char*>(!lf ? cr : !cr ? lf : std::min(lf, cr));
     return p ? static_cast<size_t>(p - s.data()) : s.size();
   };
