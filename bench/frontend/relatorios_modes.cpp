@@ -385,7 +385,8 @@ int modoSintegraBench(std::vector<std::string> args) {
           const int cents = 100 + static_cast<int>(aleatorio() % 10000);
           const bool st = i == 4;
           const std::string valor = platform::formatFloat("0.00", cents / 100.0);
-          const std::string icmsCompra = platform::formatFloat("0.00", (cents * 18 + 50) / 100 / 100.0);
+          const int icmsCentavos = (cents * 18 + 50) / 100;  // 18 %, rounded to whole cents
+          const std::string icmsCompra = platform::formatFloat("0.00", icmsCentavos / 100.0);
           sqlItensCompra += std::string(sqlItensCompra.empty() ? "" : ",") + "('" + chaveCompra + "','" +
                             std::to_string(i + 1) + "','F" + std::to_string(produto) + "','COMPRA " +
                             std::to_string(produto) + "','" + ncm(produto) + "','UN','1,00','" + valor +
