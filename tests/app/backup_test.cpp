@@ -336,7 +336,7 @@ TEST_F(BackupTest, TheFolderChoiceStartsInAFolderThatExists) {
 }
 
 TEST_F(BackupTest, ACancelledFolderChoiceBacksUpNothing) {
-  for (std::optional<std::string> resposta : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (const std::optional<std::string>& resposta : {std::optional<std::string>(), std::optional<std::string>("")}) {
     ui.shown.clear();
     ui.answers.push_back(resposta);
     principal->programaDump = (pasta / "nao-deve-rodar").string();
