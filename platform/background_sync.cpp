@@ -60,8 +60,14 @@ class Worker {
   }
 
   // A child made by fork() has no worker thread: it syncs inline, and leaves the parent's queue
-  // to the parent. The lock is held across the fork so the child never inherits it taken.
-  void beforeFork() { mutex_.lock(); }
+  // to the parent. The fork waits for a sync under way, so the child inherits nothing that lived
+  // only on the worker's stack (the paths a sync makes), and the lock is held across the fork so
+  // the child never inherits it taken.
+  void beforeFork() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return !busy_; });
+    lock.release();
+  }
   void afterForkInParent() { mutex_.unlock(); }
   void afterForkInChild() {
     queue_.clear();
@@ -80,10 +86,10 @@ class Worker {
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) break;
-      // The file stays at the queue's front while it syncs, owned by the worker and not by this
-      // thread's stack: a child made by fork() meanwhile has no such thread, and frees it with the
-      // queue. Adding at the back leaves a reference to the front valid.
+      // The file stays at the queue's front while it syncs (adding at the back leaves a reference
+      // to the front valid), and a fork waits until the sync is done (beforeFork).
       const std::filesystem::path& file = queue_.front();
+      busy_ = true;
       lock.unlock();
       syncOne(file);
       lock.lock();
@@ -97,6 +103,7 @@ class Worker {
     const bool ok = syncPath(file, false) && syncPath(file.parent_path(), true);
     std::lock_guard<std::mutex> lock(mutex_);
     ++(ok ? counts_.synced : counts_.failed);
+    busy_ = false;
     done_.notify_all();
   }
 
@@ -105,6 +112,7 @@ class Worker {
   std::condition_variable done_;
   std::deque<std::filesystem::path> queue_;
   BackgroundSyncCounts counts_;
+  bool busy_ = false;  // the worker is syncing a file, outside the lock
   bool stopping_ = false;
   bool stopped_ = false;
   bool forked_ = false;
