@@ -8,9 +8,9 @@
 #include "fiscal/nfe/fyxo_xml_writer.h"
 #include "fiscal/nfe/gerador_opcoes.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
-#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
@@ -38,9 +38,6 @@ std::string aparar(std::string_view s) {
 }
 
 bool ehXmlAssinado(const std::string& texto) { return minusculas(texto).find("<signature") != std::string::npos; }
-
-// The content of the first element called `nome` (lower case) in `baixo`, the lower-cased copy of
-// `texto`; found = false when no such element is complete.
 
 }  // namespace
 
