@@ -1,6 +1,7 @@
 #include "platform/printers/printers.h"
 
 #include "platform/atomic_file_writer.h"
+#include "platform/report/pdf_export.h"
 #include "platform/report/report_painter.h"
 #include "platform/text.h"
 
@@ -47,6 +48,18 @@ class DeviceCanvas final : public Canvas {
   QPainter& painter_;
   double dpi_;
 };
+
+// A printer mapped to a file gets the whole PDF under its name before the print returns; made
+// durable by the sync worker, as paper in a tray would not be waited for either.
+void writeMapped(const std::string& name, const std::filesystem::path& file, const QByteArray& bytes) {
+  try {
+    platform::AtomicFileWriter out(file);
+    out.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    out.commitSyncingLater();
+  } catch (const std::system_error& e) {
+    throw PrinterError("Impressora \"" + name + "\": " + e.what());
+  }
+}
 
 }  // namespace
 
@@ -114,6 +127,14 @@ std::string Printers::resolve(const std::string& name) const {
 
 bool Printers::print(const report::PreparedReport& report, const report::FontTable& fonts, const PrintJob& job) const {
   if (report.pages.empty()) return true;
+  // A file gets the report's own PDF writer, whose font subsets are built once per process: a
+  // receipt then costs its page, not three font subsets at every sale.
+  if (const std::string name = resolve(job.printer); auto file = mappedFile(name)) {
+    writeMapped(name, *file,
+                report::PdfExport(fonts).render(report, report::PdfInfo{job.title, {}, {}, "Vondrel"},
+                                                std::max(1, job.copies)));
+    return true;
+  }
   const report::ReportPainter painter(fonts);
   return paint(job, sizeOf(report.pages.front()), [&](Canvas& canvas) {
     for (size_t i = 0; i < report.pages.size(); ++i) {
@@ -150,15 +171,7 @@ bool Printers::paint(const PrintJob& job, QSizeF pageMm, const std::function<voi
       }
       painter.end();
     }
-    try {
-      // Whole under its name before the print returns; made durable by the sync worker, as paper
-      // in a tray would not be waited for either.
-      platform::AtomicFileWriter out(*file);
-      out.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-      out.commitSyncingLater();
-    } catch (const std::system_error& e) {
-      throw PrinterError("Impressora \"" + name + "\": " + e.what());
-    }
+    writeMapped(name, *file, bytes);
     return true;
   }
 
