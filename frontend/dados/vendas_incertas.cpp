@@ -20,13 +20,16 @@ std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::
   // Only this operator's marked sales at this station count (a sale another till is sending at
   // this moment is 'N' too, also under the same login): each keyed and still 'N', whether its send
   // ended unsure or its till died during it.
-  QSqlQuery r = dmDb_.session().execBound(
+  // Asked before every sale: the statement is kept for the session.
+  std::vector<long long> ids;
+  dmDb_.session().lerPreparado(
       "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
       "a.ACAO = ? and a.AGENTE_ID = ? and a.CAMPOSTRING = ? and n.EMITIDA = 'N' and "
       "coalesce(n.CHAVENFE, '') <> '' and n.NFE_EMITENTE_ID = ? and n.TIPOIMPRESSAO = 4 and n.SERIE = ? "
       "order by n.NFE_DADOS_ID",
-      {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie});
-  std::vector<long long> ids;
-  while (r.next()) ids.push_back(r.value(0).toLongLong());
+      {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie},
+      [&](QSqlQuery& r) {
+        while (r.next()) ids.push_back(r.value(0).toLongLong());
+      });
   return ids;
 }

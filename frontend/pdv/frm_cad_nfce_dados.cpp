@@ -230,6 +230,7 @@ void FrmCadNFCeDados::apagarPagamentosPendentes() {
   // Only the split of this window's pending sale, under the window's own key.
   if (chavePagamentos < 0) dm_.vendas().apagarPagamentos(chavePagamentos);
   chavePagamentos = 0;
+  splitAberto_ = false;
 }
 
 void FrmCadNFCeDados::novaNFCe() {
@@ -616,6 +617,7 @@ int FrmCadNFCeDados::tipoPagSelecionado() const {
 
 void FrmCadNFCeDados::abrirFormasDePagamento() {
   if (!vendaAberta) return;
+  splitAberto_ = true;
   WindowArgs args{{"edtNumNota", lblNumNota},
                   {"EdtTotal", edtTotal.toFixed(2, ',')},
                   {"iddanota", std::to_string(chavePagamentos)},
@@ -688,7 +690,8 @@ bool FrmCadNFCeDados::concluirVenda() {
   }
   // A split made before the items changed no longer covers the sale; the
   // authority would refuse the note, so the operator splits again first.
-  {
+  pagamentosNaChave_ = 0;
+  if (splitAberto_) {
     const VendasNfce::SomaPagamentos pg = dm_.vendas().somaPagamentos(chavePagamentos);
     if (const auto difere = VendaPdv::conferirPagamentos(pg.quantidade, pg.soma, edtTotal)) {
       ui_.message(*difere);
@@ -902,6 +905,7 @@ void FrmCadNFCeDados::registrarVenda() {
   // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
   chavePagamentos = 0;
   pagamentosNaChave_ = 0;
+  splitAberto_ = false;
 }
 
 std::string FrmCadNFCeDados::montarDocumento() {

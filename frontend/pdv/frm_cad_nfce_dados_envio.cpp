@@ -257,6 +257,7 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
       marcarEnviada(platform::onlyDigits(nfe->NotasFiscais().Items(0).NFe().infNFe.ID));
     }
     frontend::ResultadoEnvio resultado;
+    bool desmarcada = false;
     ProgressoNaTela progresso(ui_);
     for (int ocupados = 0;; ++ocupados) {
       {
@@ -269,6 +270,12 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
         opcoes.assinadaGuardada = assinadaGuardada_;
         // Its number was taken, or raised, in the transaction that stored it.
         opcoes.numeroJaContado = true;
+        // The sale's mark goes with its authorisation, in the transaction that records it: a settled
+        // sale needs it no more, and no commit of its own is waited for.
+        opcoes.comAutorizacao = [this, &desmarcada](const fiscal::NotaFiscal&) {
+          dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
+          desmarcada = true;
+        };
         resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
       }
       // A number the authority already holds under another key (a restored backup behind the notes
@@ -290,8 +297,10 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
       tomarProximoNumero(*ocupante);
       notaGerada_ = false;
     }
-    // A sale settled here needs its mark no more: only the unsettled stay in the log F9 reads.
-    if (resultado.autorizada() || resultado.desfecho == frontend::DesfechoEnvio::Recusada) desmarcarVendaIncerta();
+    // A sale settled here needs its mark no more (an authorised one mostly lost it with its
+    // recording): only the unsettled stay in the log F9 reads.
+    if ((resultado.autorizada() && !desmarcada) || resultado.desfecho == frontend::DesfechoEnvio::Recusada)
+      desmarcarVendaIncerta();
     if (!resultado.autorizada()) {
       const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
       lblResultado = primeiraLinha(resultado.mensagem);
