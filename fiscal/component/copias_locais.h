@@ -6,6 +6,7 @@
 // that made it. The component tells the failure to whoever listens (the front-end shows it and
 // writes it to its log) and goes on.
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +25,14 @@ class AvisoCopias {
   // disk), `motivo` the failure's own text naming the file.
   virtual void CopiaNaoGravada(const std::filesystem::path& arquivo, const std::error_code& erro,
                                const std::string& motivo) = 0;
+};
+
+// A copy resolved by the component's rules (folder, name, declaration) whose file is written
+// apart, on another thread while the caller goes on, and told afterwards on the caller's thread.
+struct CopiaAparte {
+  std::filesystem::path destino;
+  std::string texto;
+  std::exception_ptr erro;  // the write's failure, if it failed
 };
 
 // Writes `bytes` to `arquivo` whole or not at all, making the folder and its missing parents;

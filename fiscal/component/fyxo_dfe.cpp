@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "fiscal/component/xml_utf8.h"
@@ -140,19 +141,58 @@ bool FyxoDFe::GravarCopia(const fs::path& arquivo, const std::string& bytes) {
   return gravarBytes(arquivo.string(), {}, [&] { return bytes; });
 }
 
-bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
-                          const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote) {
+std::optional<fs::path> FyxoDFe::destinoDaCopia(const std::string& NomeArquivo, const std::string& aPath) {
   const fs::path nome(NomeArquivo);
   const std::string arquivo = nome.filename().string();
   if (arquivo.empty()) {
     const EFyxoDFeException semNome("Nome de arquivo não informado");
     GerarException("Erro ao salvar.", &semNome);
-    return false;
+    return std::nullopt;
   }
   std::string pasta = nome.parent_path().string();
   if (pasta.empty()) pasta = aPath;
   if (pasta.empty()) pasta = configuracoes_->Arquivos().PathSalvar();
-  const fs::path destino = fs::path(comDelimitador(pasta)) / arquivo;
+  return fs::path(comDelimitador(pasta)) / arquivo;
+}
+
+std::optional<CopiaAparte> FyxoDFe::PrepararCopia(const std::string& NomeArquivo,
+                                                          const std::string& ConteudoXML, bool ConteudoEhUTF8) {
+  std::optional<fs::path> destino = destinoDaCopia(NomeArquivo, {});
+  if (!destino) return std::nullopt;
+  return CopiaAparte{std::move(*destino), textoXML(ConteudoXML, ConteudoEhUTF8), nullptr};
+}
+
+void FyxoDFe::EscreverAparte(CopiaAparte& copia) const noexcept {
+  try {
+    if (escrita_)
+      escrita_(copia.destino, copia.texto);
+    else
+      EscreverCopia(copia.destino, copia.texto);
+  } catch (...) {
+    copia.erro = std::current_exception();
+  }
+}
+
+bool FyxoDFe::ConcluirAparte(const CopiaAparte& copia) {
+  if (copia.erro) {
+    try {
+      std::rethrow_exception(copia.erro);
+    } catch (const std::exception& e) {
+      copiaNaoGravada(copia.destino, e);
+    } catch (...) {
+      copiaNaoGravada(copia.destino, std::runtime_error("falha desconhecida"));
+    }
+    return false;
+  }
+  copiaGravada(copia.destino);
+  return true;
+}
+
+bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
+                          const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote) {
+  const std::optional<fs::path> achado = destinoDaCopia(NomeArquivo, aPath);
+  if (!achado) return false;
+  const fs::path& destino = *achado;
   try {
     const std::string texto = bytes();
     if (lote) {

@@ -112,6 +112,15 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   // itself, so they are told as the component's are.
   bool GravarCopia(const std::filesystem::path& arquivo, const std::string& bytes);
 
+  // A copy by Gravar's rules to be written apart (a request's copies while it travels).
+  // Nothing (told as Gravar tells it) for a name without a file.
+  std::optional<CopiaAparte> PrepararCopia(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                                           bool ConteudoEhUTF8 = true);
+  // Writes the file only, keeping its failure in the copy: safe on any thread, one copy at a time.
+  void EscreverAparte(CopiaAparte& copia) const noexcept;
+  // Tells the copy written or failed, as Gravar does; true when written. On the caller's thread.
+  bool ConcluirAparte(const CopiaAparte& copia);
+
   // Who hears of the copies written and failed (not owned; none: nobody).
   AvisoCopias* Aviso() const { return aviso_; }
   void SetAviso(AvisoCopias* aviso) { aviso_ = aviso; }
@@ -166,6 +175,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   static std::unique_ptr<fiscal::Configuracoes> CreateConfiguracoes(FyxoDFe& dono);
   bool gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
                    const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote = nullptr);
+  // The file a copy named `NomeArquivo` goes to; nothing (told) for a name without a file.
+  std::optional<std::filesystem::path> destinoDaCopia(const std::string& NomeArquivo, const std::string& aPath);
   // The failure of a copy: logged and told, never raised.
   void copiaNaoGravada(const std::filesystem::path& arquivo, const std::exception& e);
   void copiaGravada(const std::filesystem::path& arquivo);

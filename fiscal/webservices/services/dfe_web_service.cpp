@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <future>
+#include <optional>
+#include <system_error>
 
 #include "fiscal/component/fyxo_dfe.h"
 #include "fiscal/nfe/fyxo_xml_writer.h"
@@ -195,13 +198,18 @@ std::string DFeWebService::GerarPrefixoArquivo() {
   return texto;
 }
 
-void DFeWebService::SalvarEnvio() {
-  if (ArqEnv.empty()) return;
+std::vector<CopiaAparte> DFeWebService::CopiasDoEnvio() {
+  std::vector<CopiaAparte> copias;
+  if (ArqEnv.empty()) return copias;
   std::string prefixo = GerarPrefixoArquivo();
+  const auto juntar = [&](std::optional<CopiaAparte> c) {
+    if (c) copias.push_back(std::move(*c));
+  };
   if (FPConfiguracoes().Geral().Salvar())
-    FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + ".xml", DadosMsg, {}, ehXmlAssinado(DadosMsg));
+    juntar(FPDFeOwner.PrepararCopia(prefixo + "-" + ArqEnv + ".xml", DadosMsg, ehXmlAssinado(DadosMsg)));
   if (FPConfiguracoes().WebServices().Salvar())
-    FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap, {}, ehXmlAssinado(EnvelopeSoap));
+    juntar(FPDFeOwner.PrepararCopia(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap, ehXmlAssinado(EnvelopeSoap)));
+  return copias;
 }
 
 void DFeWebService::SalvarResposta() {
@@ -406,9 +414,35 @@ bool DFeWebService::Executar() {
     DefinirDadosMsg();
     if (TemIntegrador()) DefinirDadosIntegrador();
     DefinirEnvelopeSoap();
-    SalvarEnvio();
+    // The request's copies are written by another thread while the request travels, so the files
+    // cost the sale nothing past the wait for the reply; each is told here once written, also when
+    // the exchange fails.
+    std::vector<CopiaAparte> copias = CopiasDoEnvio();
+    std::future<void> escrita;
+    const auto escreverTodas = [this, &copias] {
+      for (CopiaAparte& c : copias) FPDFeOwner.EscreverAparte(c);
+    };
+    if (!copias.empty()) {
+      try {
+        escrita = std::async(std::launch::async, escreverTodas);
+      } catch (const std::system_error&) {
+        escreverTodas();  // no thread to be had: written before the request, as always
+      }
+    }
+    struct ContarCopias {
+      FyxoDFe& dono;
+      std::vector<CopiaAparte>& copias;
+      std::future<void>& escrita;
+      ~ContarCopias() {
+        if (escrita.valid()) escrita.wait();
+        for (const CopiaAparte& c : copias) dono.ConcluirAparte(c);
+      }
+    };
     try {
-      EnviarDados();
+      {
+        const ContarCopias contar{FPDFeOwner, copias, escrita};
+        EnviarDados();
+      }
       // A reply with a document type is never read: its text would be taken as no answer at all.
       if (resposta::TemDoctype(RetornoWS)) throw EFyxoDFeException(resposta::Ilegivel(RetornoWS));
       try {

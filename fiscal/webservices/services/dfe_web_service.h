@@ -7,7 +7,9 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "fiscal/component/copias_locais.h"
 #include "platform/clock.h"
 
 namespace fiscal {
@@ -113,7 +115,9 @@ class DFeWebService {
   // "versaoDados" and "cUF" parameters; services add their method name and their own data.
   virtual void DefinirDadosIntegrador();
   virtual void DefinirEnvelopeSoap();
-  virtual void SalvarEnvio();
+  // The request's copies (the message, the envelope), as the settings ask for them; written while
+  // the request travels and told once it is back.
+  std::vector<CopiaAparte> CopiasDoEnvio();
   virtual void EnviarDados();
   virtual bool TratarResposta();
   virtual void SalvarResposta();
