@@ -230,7 +230,7 @@ void FrmCadNFCeDados::apagarPagamentosPendentes() {
   // Only the split of this window's pending sale, under the window's own key.
   if (chavePagamentos < 0) dm_.vendas().apagarPagamentos(chavePagamentos);
   chavePagamentos = 0;
-  splitAberto_ = false;
+  splitNaTela_ = false;
 }
 
 void FrmCadNFCeDados::novaNFCe() {
@@ -617,7 +617,6 @@ int FrmCadNFCeDados::tipoPagSelecionado() const {
 
 void FrmCadNFCeDados::abrirFormasDePagamento() {
   if (!vendaAberta) return;
-  splitAberto_ = true;
   WindowArgs args{{"edtNumNota", lblNumNota},
                   {"EdtTotal", edtTotal.toFixed(2, ',')},
                   {"iddanota", std::to_string(chavePagamentos)},
@@ -649,6 +648,9 @@ void FrmCadNFCeDados::mostrarPagamentos() {
   }
   edtTipopag_variosVisible = temPagamentos;
   edtTipoPagVisible = !temPagamentos;
+  // The split dialog is shown here whenever it closes: only a split shown on the screen can be
+  // under the window's key, so F9 asks for it only then.
+  if (vendaAberta) splitNaTela_ = temPagamentos;
   changed();
 }
 
@@ -691,7 +693,7 @@ bool FrmCadNFCeDados::concluirVenda() {
   // A split made before the items changed no longer covers the sale; the
   // authority would refuse the note, so the operator splits again first.
   pagamentosNaChave_ = 0;
-  if (splitAberto_) {
+  if (splitNaTela_) {
     const VendasNfce::SomaPagamentos pg = dm_.vendas().somaPagamentos(chavePagamentos);
     if (const auto difere = VendaPdv::conferirPagamentos(pg.quantidade, pg.soma, edtTotal)) {
       ui_.message(*difere);
@@ -905,7 +907,7 @@ void FrmCadNFCeDados::registrarVenda() {
   // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
   chavePagamentos = 0;
   pagamentosNaChave_ = 0;
-  splitAberto_ = false;
+  splitNaTela_ = false;
 }
 
 std::string FrmCadNFCeDados::montarDocumento() {

@@ -505,6 +505,8 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
          const std::string id = std::to_string(pdv->chavePagamentos);
          db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (" + id +
                          ", 99, 50), (" + id + ", 3, 30), (" + id + ", 17, 20)");
+         // Shown as the split dialog's closing shows it.
+         pdv->abrirFormasDePagamento();
        },
        {"<detPag><indPag>0</indPag><tPag>99</tPag><xPag>Pagamento outra forma</xPag><vPag>50.00</vPag></detPag>",
         "<tPag>03</tPag><vPag>30.00</vPag><card><tpIntegra>2</tpIntegra></card>",

@@ -674,8 +674,10 @@ TEST_F(FrmCadNFCeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPayme
 
 TEST_F(FrmCadNFCeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {
   adicionar(6, "10");
+  // The split as its dialog leaves it: written under the window's key, shown as the dialog closes.
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
                   {pdv->chavePagamentos});
+  pdv->abrirFormasDePagamento();
   adicionar(7, "1");
   EXPECT_FALSE(pdv->concluirVenda());
   EXPECT_EQ(ui.messages().back(), "A soma dos pagamentos (100,00) difere do total da nota (102,50)");

@@ -47,6 +47,9 @@ TEST(Printers, AMappedPrinterWritesTheJobIntoItsPdfFileWithCopiesRepeatingThePag
   const std::string info = run("pdfinfo '" + file.string() + "'");
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           Cupom\n"), std::string::npos) << info;
+  // The report's own writer made it (its faces' subsets built once per process), not the
+  // painter's, which would name itself as the producer and embed the faces at every print.
+  EXPECT_NE(info.find("Producer:        Vondrel\n"), std::string::npos) << info;
   const std::string text = run("pdftotext '" + file.string() + "' -");
   EXPECT_EQ(text, "Cupom 1\n\nCupom 2\n\n\fCupom 3\n\nCupom 4\n\n\fCupom 1\n\nCupom 2\n\n\fCupom 3\n\nCupom 4\n\n\f");
 }
