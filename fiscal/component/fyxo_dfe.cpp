@@ -155,8 +155,8 @@ std::optional<fs::path> FyxoDFe::destinoDaCopia(const std::string& NomeArquivo, 
   return fs::path(comDelimitador(pasta)) / arquivo;
 }
 
-std::optional<CopiaAparte> FyxoDFe::PrepararCopia(const std::string& NomeArquivo,
-                                                          const std::string& ConteudoXML, bool ConteudoEhUTF8) {
+std::optional<CopiaAparte> FyxoDFe::PrepararCopia(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                                                  bool ConteudoEhUTF8) {
   std::optional<fs::path> destino = destinoDaCopia(NomeArquivo, {});
   if (!destino) return std::nullopt;
   return CopiaAparte{std::move(*destino), textoXML(ConteudoXML, ConteudoEhUTF8), nullptr};
@@ -164,10 +164,8 @@ std::optional<CopiaAparte> FyxoDFe::PrepararCopia(const std::string& NomeArquivo
 
 void FyxoDFe::EscreverAparte(CopiaAparte& copia) const noexcept {
   try {
-    if (escrita_)
-      escrita_(copia.destino, copia.texto);
-    else
-      EscreverCopia(copia.destino, copia.texto);
+    if (escrita_) escrita_(copia.destino, copia.texto);
+    else EscreverCopia(copia.destino, copia.texto);
   } catch (...) {
     copia.erro = std::current_exception();
   }

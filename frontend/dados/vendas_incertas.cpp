@@ -27,8 +27,7 @@ std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::
       "a.ACAO = ? and a.AGENTE_ID = ? and a.CAMPOSTRING = ? and n.EMITIDA = 'N' and "
       "coalesce(n.CHAVENFE, '') <> '' and n.NFE_EMITENTE_ID = ? and n.TIPOIMPRESSAO = 4 and n.SERIE = ? "
       "order by n.NFE_DADOS_ID",
-      {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie},
-      [&](QSqlQuery& r) {
+      {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie}, [&](QSqlQuery& r) {
         while (r.next()) ids.push_back(r.value(0).toLongLong());
       });
   return ids;
