@@ -129,14 +129,15 @@ bool Printers::print(const report::PreparedReport& report, const report::FontTab
   if (report.pages.empty()) return true;
   // A file gets the report's own PDF writer, whose font subsets are built once per process: a
   // receipt then costs its page, not three font subsets at every sale.
-  if (const std::string name = resolve(job.printer); auto file = mappedFile(name)) {
+  const std::string name = resolve(job.printer);
+  if (auto file = mappedFile(name)) {
     writeMapped(name, *file,
                 report::PdfExport(fonts).render(report, report::PdfInfo{job.title, {}, {}, "Vondrel"},
                                                 std::max(1, job.copies)));
     return true;
   }
   const report::ReportPainter painter(fonts);
-  return paint(job, sizeOf(report.pages.front()), [&](Canvas& canvas) {
+  return paintOn(name, job, sizeOf(report.pages.front()), [&](Canvas& canvas) {
     for (size_t i = 0; i < report.pages.size(); ++i) {
       const report::PreparedPage& p = report.pages[i];
       // A page of another size (a chained report on other paper) changes the paper with it.
@@ -149,7 +150,11 @@ bool Printers::print(const report::PreparedReport& report, const report::FontTab
 }
 
 bool Printers::paint(const PrintJob& job, QSizeF pageMm, const std::function<void(Canvas&)>& draw) const {
-  const std::string name = resolve(job.printer);
+  return paintOn(resolve(job.printer), job, pageMm, draw);
+}
+
+bool Printers::paintOn(const std::string& name, const PrintJob& job, QSizeF pageMm,
+                       const std::function<void(Canvas&)>& draw) const {
   const int copies = std::max(1, job.copies);
 
   if (auto file = mappedFile(name)) {

@@ -70,6 +70,9 @@ class Printers {
   bool paint(const PrintJob& job, QSizeF pageMm, const std::function<void(Canvas&)>& draw) const;
 
  private:
+  // As paint, on the printer `name` already resolved from the job's: a queue is looked up once.
+  bool paintOn(const std::string& name, const PrintJob& job, QSizeF pageMm,
+               const std::function<void(Canvas&)>& draw) const;
   std::map<std::string, std::filesystem::path> mapped_;
   std::vector<std::string> mappedOrder_;
   std::string default_;
