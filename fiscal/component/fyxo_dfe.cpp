@@ -162,10 +162,14 @@ std::optional<CopiaAparte> FyxoDFe::PrepararCopia(const std::string& NomeArquivo
   return CopiaAparte{std::move(*destino), textoXML(ConteudoXML, ConteudoEhUTF8), nullptr};
 }
 
+void FyxoDFe::escrever(const fs::path& destino, const std::string& texto) const {
+  if (escrita_) escrita_(destino, texto);
+  else EscreverCopia(destino, texto);
+}
+
 void FyxoDFe::EscreverAparte(CopiaAparte& copia) const noexcept {
   try {
-    if (escrita_) escrita_(copia.destino, copia.texto);
-    else EscreverCopia(copia.destino, copia.texto);
+    escrever(copia.destino, copia.texto);
   } catch (...) {
     copia.erro = std::current_exception();
   }
@@ -196,10 +200,8 @@ bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPa
     if (lote) {
       fs::create_directories(destino.parent_path());
       lote->add(destino, texto);
-    } else if (escrita_) {
-      escrita_(destino, texto);
     } else {
-      EscreverCopia(destino, texto);
+      escrever(destino, texto);
     }
   } catch (const std::exception& e) {
     copiaNaoGravada(destino, e);

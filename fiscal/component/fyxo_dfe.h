@@ -175,6 +175,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   static std::unique_ptr<fiscal::Configuracoes> CreateConfiguracoes(FyxoDFe& dono);
   bool gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
                    const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote = nullptr);
+  // Writes a copy's file, through the writer tests put in when there is one.
+  void escrever(const std::filesystem::path& destino, const std::string& texto) const;
   // The file a copy named `NomeArquivo` goes to; nothing (told) for a name without a file.
   std::optional<std::filesystem::path> destinoDaCopia(const std::string& NomeArquivo, const std::string& aPath);
   // The failure of a copy: logged and told, never raised.
