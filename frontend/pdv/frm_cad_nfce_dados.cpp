@@ -230,7 +230,6 @@ void FrmCadNFCeDados::apagarPagamentosPendentes() {
   // Only the split of this window's pending sale, under the window's own key.
   if (chavePagamentos < 0) dm_.vendas().apagarPagamentos(chavePagamentos);
   chavePagamentos = 0;
-  splitNaTela_ = false;
 }
 
 void FrmCadNFCeDados::novaNFCe() {
@@ -648,9 +647,6 @@ void FrmCadNFCeDados::mostrarPagamentos() {
   }
   edtTipopag_variosVisible = temPagamentos;
   edtTipoPagVisible = !temPagamentos;
-  // The split dialog is shown here whenever it closes: only a split shown on the screen can be
-  // under the window's key, so F9 asks for it only then.
-  if (vendaAberta) splitNaTela_ = temPagamentos;
   changed();
 }
 
@@ -691,9 +687,11 @@ bool FrmCadNFCeDados::concluirVenda() {
     return false;
   }
   // A split made before the items changed no longer covers the sale; the
-  // authority would refuse the note, so the operator splits again first.
+  // authority would refuse the note, so the operator splits again first. The split dialog's
+  // closing always shows the split (mostrarPagamentos), and a new sale starts without one: only a
+  // split shown on the screen can be under the window's key, so F9 asks for it only then.
   pagamentosNaChave_ = 0;
-  if (splitNaTela_) {
+  if (edtTipopag_variosVisible) {
     const VendasNfce::SomaPagamentos pg = dm_.vendas().somaPagamentos(chavePagamentos);
     if (const auto difere = VendaPdv::conferirPagamentos(pg.quantidade, pg.soma, edtTotal)) {
       ui_.message(*difere);
@@ -907,7 +905,6 @@ void FrmCadNFCeDados::registrarVenda() {
   // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
   chavePagamentos = 0;
   pagamentosNaChave_ = 0;
-  splitNaTela_ = false;
 }
 
 std::string FrmCadNFCeDados::montarDocumento() {

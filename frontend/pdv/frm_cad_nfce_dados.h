@@ -387,9 +387,6 @@ class FrmCadNFCeDados : public FormController {
   platform::Date diaDaChave_;
   // How many payments F9 found under the window's key before recording (0: the sale takes its type).
   int pagamentosNaChave_ = 0;
-  // Whether the screen shows a split of the pending sale: only then can the window's key hold
-  // payments, so only then does F9 ask for them.
-  bool splitNaTela_ = false;
 
   DmNFE& dm_;
   Ui& ui_;
