@@ -139,15 +139,10 @@ void DmDb::LoadInitFile() {
 void DmDb::gravaTrace(const std::string& sql) {
   // The trace only helps to find a statement afterwards: a folder that is read-only, full or gone
   // must never stop a sale, so a failure is noted once on the error output and the statement runs.
-  std::error_code ec;
+  // The file stays open between statements (a sale runs several): rewriting it costs a write, not
+  // a create and truncate of the file each time.
   const auto file = platform::paths::installFolder() / kTraceFileName;
-  bool gravou = false;
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << sql;
-    if (out) out.flush();
-    gravou = static_cast<bool>(out);
-  }
+  const bool gravou = trace_.rewrite(file, sql);
   if (!gravou && !traceFalhou_) {
     std::cerr << "vondrel: não foi possível gravar o arquivo " << file.string()
               << "; os comandos seguem sem ele\n";
@@ -157,8 +152,7 @@ void DmDb::gravaTrace(const std::string& sql) {
 
 void DmDb::anotaErroNoTrace(const std::string& textoDoServidor) {
   if (traceFalhou_) return;
-  std::ofstream out(platform::paths::installFolder() / kTraceFileName, std::ios::binary | std::ios::app);
-  if (out) out << "\r\n-- " << textoDoServidor << "\r\n";
+  trace_.append(platform::paths::installFolder() / kTraceFileName, "\r\n-- " + textoDoServidor + "\r\n");
 }
 
 namespace {

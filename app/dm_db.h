@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/rewritten_file.h"
 
 class Ui;
 #include "platform/db/db_session.h"
@@ -320,6 +321,7 @@ class DmDb {
   // The accepted login's account and password (conexaoDoUsuario); null before a login and after a
   // refused one.
   std::unique_ptr<platform::db::ConnectionSettings> contaDoUsuario_;
+  platform::RewrittenFile trace_;  // qry.txt, kept open between statements
   bool traceFalhou_ = false;  // the last trace could not be written (noted once, not on every statement)
   std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
   std::vector<Legendas> legendas_;  // lower-case keys; the innermost window last

@@ -142,10 +142,29 @@ TEST_F(DmDbTest, BoundWritesNameTheFieldAndRefuseTooLongTextOnlyFromANamedBox) {
   EXPECT_EQ(scalar("select count(*) from nota"), "2");
 }
 
+// Each statement replaces the one before whole, a shorter one leaving nothing of a longer; a trace
+// file removed, moved away or replaced meanwhile is written again under its name.
 TEST_F(DmDbTest, TheTraceFileHoldsOnlyTheLastStatement) {
-  db->executarSql("update parametros set certificadodia = 30");
+  const fs::path pasta = platform::paths::installFolder();
+  const fs::path trace = pasta / "qry.txt";
+  db->executarSql("update parametros set certificadodia = 30 where certificadodia is null or certificadodia <> 30");
   db->executarSql("update parametros set certificadodia = 31");
-  EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"), "update parametros set certificadodia = 31");
+  EXPECT_EQ(readFile(trace), "update parametros set certificadodia = 31");
+
+  fs::remove(trace);
+  db->executarSql("update parametros set certificadodia = 32");
+  EXPECT_EQ(readFile(trace), "update parametros set certificadodia = 32");
+
+  fs::rename(trace, pasta / "qry.old");
+  db->executarSql("update parametros set certificadodia = 33");
+  EXPECT_EQ(readFile(trace), "update parametros set certificadodia = 33");
+  EXPECT_EQ(readFile(pasta / "qry.old"), "update parametros set certificadodia = 32");
+
+  writeFile(pasta / "copia.txt", "uma copia posta no lugar");
+  fs::rename(pasta / "copia.txt", trace);
+  db->executarSql("update parametros set certificadodia = 34");
+  EXPECT_EQ(readFile(trace), "update parametros set certificadodia = 34");
+  EXPECT_EQ(readFile(pasta / "qry.old"), "update parametros set certificadodia = 32");
 }
 
 TEST_F(DmDbTest, ABoundStatementRunsWithItsValuesAndTracesThemWrittenIn) {
