@@ -207,11 +207,18 @@ void NotaFiscal::Validar() {
   const TLayOut layout = c.EhAutorizacao(versao, modelo, FNFe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
 
   const std::string documento = ObterDFeXML(textoParaValidar(), "NFe", c.GetNameSpaceURI());
+  const std::string schema = c.GerarNomeArqSchema(layout, FNFe.infNFe.Versao);
+  // The same bytes found valid against the same schema are not checked again: a note checked
+  // before it is stored is sent as it was checked.
+  if (!documento.empty() && documento == validado_.documento && schema == validado_.schema) return;
   std::string erro;
   bool valido = false;
   if (documento.empty()) erro = "NFe não encontrada no XML";
-  else valido = c.SSL().Validar(documento, c.GerarNomeArqSchema(layout, FNFe.infNFe.Versao), erro);
-  if (valido) return;
+  else valido = c.SSL().Validar(documento, schema, erro);
+  if (valido) {
+    validado_ = {schema, documento};
+    return;
+  }
 
   FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(FNFe.Ide.nNF) + std::string(kCRLF) + FAlertas;
   FErroValidacaoCompleto = FErroValidacao + std::string(kCRLF) + erro;

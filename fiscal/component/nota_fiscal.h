@@ -145,6 +145,11 @@ class NotaFiscal {
   std::string FAlertas;
   std::string FErroValidacao;
   std::string FErroValidacaoCompleto;
+  // The last document Validar found valid, and the schema it was checked against.
+  struct Validado {
+    std::string schema;
+    std::string documento;
+  } validado_;
   std::string FErroRegrasdeNegocios;
   std::string FNomeArq;
   // FNomeArq is a file holding other notes as well, never to be written over by this one.

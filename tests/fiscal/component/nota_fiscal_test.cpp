@@ -2,6 +2,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -251,6 +252,24 @@ TEST_F(NotaFiscalTest, ValidarPassesAValidSignedNoteAgainstTheProjectsSchemas) {
   EXPECT_NO_THROW(n.Validar());
   ASSERT_FALSE(fabrica.facade->chamadas.empty());
   EXPECT_EQ(fabrica.facade->chamadas.back(), "Validar " + pastaSchemas() + "/nfe_v4.00.xsd");
+
+  // The same bytes are not checked again (the send checks the note F9 checked before storing it);
+  // a byte changed since is.
+  const auto validacoes = [&] {
+    return std::count(fabrica.facade->chamadas.begin(), fabrica.facade->chamadas.end(),
+                      "Validar " + pastaSchemas() + "/nfe_v4.00.xsd");
+  };
+  const auto antes = validacoes();
+  EXPECT_NO_THROW(n.Validar());
+  EXPECT_EQ(validacoes(), antes);
+  const std::string assinado = n.XMLAssinado();
+  const size_t cnpj = assinado.find("<CNPJ>");
+  ASSERT_NE(cnpj, std::string::npos);
+  n.SetXMLAssinado(assinado.substr(0, cnpj) + "<CNPJ>1" + assinado.substr(cnpj + 6));
+  EXPECT_THROW(n.Validar(), EFyxoNFeException);
+  EXPECT_EQ(validacoes(), antes + 1);
+  EXPECT_THROW(n.Validar(), EFyxoNFeException);
+  EXPECT_EQ(validacoes(), antes + 2);
 }
 
 TEST_F(NotaFiscalTest, ValidarRaisesTheShortOrTheFullTextAsExibirErroSchemaSays) {
