@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +90,20 @@ void AtomicFileWriter::commit() {
 void AtomicFileWriter::commitSyncingLater() {
   closeUnsynced();
   const std::filesystem::path target = target_;
-  publish();
+  // A file that replaces one of its name swaps places with it, and the old one goes. A rename over
+  // an existing file makes the file system write the new file's data there and then (its guard
+  // for files replaced without a sync), a wait the sync worker spares the caller: the swap is as
+  // atomic for a reader and costs a fraction of it.
+  struct stat antigo {};
+  if (::lstat(target_.c_str(), &antigo) == 0 && S_ISREG(antigo.st_mode) &&
+      ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+    temporary_.clear();
+    paths::noteCreated(target_, folderTime_);
+  } else {
+    publish();  // no file of that name yet, a name taken by something else, or no swap here
+  }
   syncLater(target);
 }
 

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 #include "tests/support/temp_dir.h"
@@ -102,6 +106,66 @@ TEST(AtomicFileWriter, ACommitSyncingLaterShowsTheWholeFileAtOnceAndTheWorkerSyn
   EXPECT_EQ(depois.synced - antes.synced, 20u);
   EXPECT_EQ(depois.failed, antes.failed);
   EXPECT_EQ(arquivosNaPasta(dir.path()), 19u);  // no temporary left behind
+}
+
+// A copy that replaces a file of its name: the new bytes under the name, the old file gone from the
+// folder (a reader that had it open still reads it whole), nothing temporary left; a name taken
+// by a folder fails as a plain commit does and the folder stays; a link is replaced, not followed.
+TEST(AtomicFileWriter, ACommitSyncingLaterReplacesAFileOfItsNameAndNothingElse) {
+  struct Caso {
+    const char* nome;
+    std::function<void(const fs::path&, const fs::path&)> preparar;  // (pasta, alvo)
+    bool substitui;
+    const char* lidoPeloLeitor;  // what a reader that opened the name before reads to its end
+  };
+  const Caso casos[] = {
+      {"a file", [](const fs::path&, const fs::path& alvo) { writeFile(alvo, "antigo"); }, true, "antigo"},
+      {"an empty folder", [](const fs::path&, const fs::path& alvo) { fs::create_directory(alvo); }, false, nullptr},
+      {"a folder with a file",
+       [](const fs::path&, const fs::path& alvo) {
+         fs::create_directory(alvo);
+         writeFile(alvo / "dentro.txt", "x");
+       },
+       false, nullptr},
+      {"a link to a file",
+       [](const fs::path& pasta, const fs::path& alvo) {
+         writeFile(pasta / "apontado.txt", "apontado");
+         fs::create_symlink(pasta / "apontado.txt", alvo);
+       },
+       true, "apontado"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TempDir dir;
+    const fs::path alvo = dir / "1-pro-lot.xml";
+    c.preparar(dir.path(), alvo);
+    std::ifstream antigo(alvo, std::ios::binary);
+    const size_t antes = arquivosNaPasta(dir.path());
+    {
+      AtomicFileWriter w(alvo);
+      w.write("<retEnviNFe/>");
+      if (c.substitui) {
+        w.commitSyncingLater();
+      } else {
+        EXPECT_THROW(w.commitSyncingLater(), std::system_error);
+      }
+    }
+    flushPendingSyncs();
+    EXPECT_EQ(arquivosNaPasta(dir.path()), antes);
+    if (c.substitui) {
+      EXPECT_FALSE(fs::is_symlink(alvo));
+      EXPECT_EQ(readFile(alvo), "<retEnviNFe/>");
+    } else {
+      EXPECT_TRUE(fs::is_directory(alvo));
+    }
+    if (c.lidoPeloLeitor) {
+      const std::string lido((std::istreambuf_iterator<char>(antigo)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(lido, c.lidoPeloLeitor);
+    }
+    if (fs::exists(dir / "apontado.txt")) {
+      EXPECT_EQ(readFile(dir / "apontado.txt"), "apontado");
+    }
+  }
 }
 
 // The process's end waits for the worker, and a child made by fork() after the parent used it
