@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <string>
+
 #include "app/dm_db.h"
 
 void VendasIncertas::marcarVendaIncerta(long long idnfe, const std::string& chave, int usuarioId,
@@ -12,7 +14,8 @@ void VendasIncertas::marcarVendaIncerta(long long idnfe, const std::string& chav
 
 void VendasIncertas::desmarcarVendaIncerta(long long idnfe) {
   // The log is insert-only for the tills: the server's routine takes away this sale's marks alone.
-  dmDb_.executarSql("call vondrel_apagar_marca_incerta(?)", {idnfe});
+  // The id is a number written in: one round trip, where a bound call is prepared, run and closed.
+  dmDb_.executarSql("call vondrel_apagar_marca_incerta(" + std::to_string(idnfe) + ")");
 }
 
 std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::string& estacao, int emitente,
