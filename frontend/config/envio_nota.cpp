@@ -511,6 +511,13 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
         mensagemIncerta(linha.tipoImpressao, numero, chave, "a resposta da SEFAZ não trouxe a autorização desta nota");
     return r;
   }
+  if (opcoes.antesDeRegistrar) {
+    try {
+      opcoes.antesDeRegistrar(nf);
+    } catch (...) {
+      // What the caller runs beside the recording never decides the outcome.
+    }
+  }
   ResultadoEnvio autorizada;
   try {
     autorizada = registrarAutorizada(db, dm, nfe, linha, opcoes);

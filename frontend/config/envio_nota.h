@@ -79,6 +79,10 @@ struct OpcoesEnvio {
   // The note's number was taken (or raised) and committed with its key by the caller, so the
   // issuer's last number already counts it: the settling does not lock the numbering to raise it.
   bool numeroJaContado = false;
+  // Told of the authorisation the send itself received, before it is recorded: work that needs the
+  // authorised note and no database (the receipt's pages) may run beside the recording. It must
+  // leave the note as it is.
+  std::function<void(const fiscal::NotaFiscal&)> antesDeRegistrar;
 };
 
 // "A SEFAZ recusou a nota <número>: <cStat> - <xMotivo>"

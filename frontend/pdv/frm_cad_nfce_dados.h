@@ -369,7 +369,6 @@ class FrmCadNFCeDados : public FormController {
   void avisarVendasIncertas();
   void desmarcarVendaIncerta();
   std::vector<long long> incertasConfirmadas_;
-  void imprimirRecibo();
 
   // What does not change from one sale to the next, read at the window's first sale: the issuer's
   // NFC-e defaults (qryPesNfeInfo's row; the payment types' list is opened with it), the issuer's

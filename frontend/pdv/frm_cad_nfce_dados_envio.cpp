@@ -2,7 +2,9 @@
 // and printed; the reply shown; the e-mail of the note.
 
 #include <chrono>
+#include <future>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/dm_db.h"
 #include "app/escolhas_operador.h"
@@ -11,6 +13,7 @@
 #include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/webservices/services/nfe_recepcao.h"
 #include "fiscal/webservices/services/web_services.h"
@@ -61,6 +64,50 @@ class ProgressoNaTela {
  private:
   Ui& ui_;
   bool mostrado_ = false;
+};
+
+// The receipt's pages laid out on a thread of their own while the authorisation is recorded, and
+// printed from there once it is: the receipt is still printed only after the recording, and its
+// layout no longer waits for it. A layout that fails there, or no thread to be had, leaves the
+// receipt to be made whole at its printing, as before. Nothing else may use the receipt or change
+// the note until the pages are back: the owner waits for them before it does.
+class ReciboAdiantado {
+ public:
+  ReciboAdiantado() = default;
+  ~ReciboAdiantado() { esperar(); }
+  ReciboAdiantado(const ReciboAdiantado&) = delete;
+  ReciboAdiantado& operator=(const ReciboAdiantado&) = delete;
+
+  void comecar(fiscal::printing::FyxoDFeDANFeReport* impressora, const fiscal::nfe::NFe& nota) {
+    esperar();
+    auto* recibo = dynamic_cast<fiscal::printing::FyxoNFeDANFCeFortes*>(impressora);
+    if (!recibo || recibo->MostraPreview) return;
+    try {
+      paginas_ = std::async(std::launch::async, [recibo, &nota] { return recibo->PrepararDANFE(&nota); });
+      recibo_ = recibo;
+    } catch (const std::system_error&) {
+      recibo_ = nullptr;
+    }
+  }
+  // Prints the pages made apart; false when there are none, and the caller prints the receipt.
+  bool imprimir() {
+    if (!paginas_.valid()) return false;
+    fiscal::printing::FyxoNFeDANFCeFortes::ReciboPreparado paginas;
+    try {
+      paginas = paginas_.get();
+    } catch (...) {
+      return false;
+    }
+    recibo_->ImprimirPreparado(paginas);
+    return true;
+  }
+  void esperar() noexcept {
+    if (paginas_.valid()) paginas_.wait();
+  }
+
+ private:
+  fiscal::printing::FyxoNFeDANFCeFortes* recibo_ = nullptr;
+  std::future<fiscal::printing::FyxoNFeDANFCeFortes::ReciboPreparado> paginas_;
 };
 
 // A memo's text as lines, each ended by a line break; a text set whole may lack the last one.
@@ -237,15 +284,11 @@ void FrmCadNFCeDados::LoadXML(const std::string& resposta) {
   if (notas.Count() > 0) adicionarLinha(MemoResp, "Empresa: " + notas.Items(0).NFe().Emit.xNome);
 }
 
-void FrmCadNFCeDados::imprimirRecibo() {
-  Cronometro c(tempos.imprimir);
-  componente().NFe().NotasFiscais().Items(0).Imprimir();
-}
-
 void FrmCadNFCeDados::CriarEnviarNFCe() {
   if (!notaGerada_) tempos.gerar = 0;
   tempos.enviar = tempos.imprimir = 0;
   fiscal::FyxoNFe* nfe = nullptr;
+  ReciboAdiantado recibo;
   try {
     nfe = &componente().NFe();
     if (notaGerada_) {
@@ -276,6 +319,9 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
           dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
           desmarcada = true;
         };
+        opcoes.antesDeRegistrar = [this, &recibo](const fiscal::NotaFiscal& nf) {
+          recibo.comecar(componente().DANFE(), nf.NFe());
+        };
         resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
       }
       // A number the authority already holds under another key (a restored backup behind the notes
@@ -302,6 +348,7 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
     if ((resultado.autorizada() && !desmarcada) || resultado.desfecho == frontend::DesfechoEnvio::Recusada)
       desmarcarVendaIncerta();
     if (!resultado.autorizada()) {
+      recibo.esperar();
       const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
       lblResultado = primeiraLinha(resultado.mensagem);
       // A refusal or a failure closes the window with its message; an unknown outcome is told here.
@@ -329,6 +376,7 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
       ui_.message(resultado.mensagem, Ui::Icon::Warning);
   } catch (const std::exception& e) {
     if (modalResult == ModalResult::Cancel) throw;
+    recibo.esperar();
     if (nfe) nfe->NotasFiscais().Clear();
     modalResult = ModalResult::Cancel;
     lblResultado = primeiraLinha(kMsgErroComunicacao + std::string(e.what()));
@@ -360,7 +408,10 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
     adicionarLinha(MemoDados, "xMotivo: " + r.xMotivo());
     adicionarLinha(MemoDados, "Recibo: " + r.Recibo());
   }
-  mostrarErro([&] { imprimirRecibo(); });
+  mostrarErro([&] {
+    Cronometro c(tempos.imprimir);
+    if (!recibo.imprimir()) nfe->NotasFiscais().Items(0).Imprimir();
+  });
   nfe->NotasFiscais().Clear();
   changed();
 }

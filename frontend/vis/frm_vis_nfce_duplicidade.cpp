@@ -277,7 +277,7 @@ void FrmVisNFCe::repararDuplicidade() {
             nf.Assinar();
             return true;
           },
-          {"1", true, {}, {}, false}, pastaSalvar());
+          {"1", true, {}, {}, false, {}}, pastaSalvar());
     }
   }
   abriqry();

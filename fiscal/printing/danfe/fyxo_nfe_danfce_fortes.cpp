@@ -74,27 +74,39 @@ platform::report::PreparedReport FyxoNFeDANFCeFortes::Preparar(const nfe::NFe* n
   return prepararInterno(cancelado, resumido, titulo);
 }
 
-void FyxoNFeDANFCeFortes::ImprimirInterno(bool cancelado, bool resumido, TFyxoNFeDANFCeFiltro filtro,
-                                          std::ostream* stream) {
+FyxoNFeDANFCeFortes::ReciboPreparado FyxoNFeDANFCeFortes::PrepararDANFE(const nfe::NFe* nfe) {
+  AtribuirNFe(nfe);
+  ReciboPreparado r;
+  r.paginas = prepararInterno(false, false, r.titulo);
+  return r;
+}
+
+void FyxoNFeDANFCeFortes::ImprimirPreparado(const ReciboPreparado& recibo) {
   ReportJob job;
   DFeReportFortes::AjustarReport(job, *this);
-  std::string titulo;
-  const platform::report::PreparedReport preparado = prepararInterno(cancelado, resumido, titulo);
-  job.printJob.title = titulo;
-  const platform::report::PdfExport pdf(*fonts_);
+  job.printJob.title = recibo.titulo;
+  if (MostraPreview) {
+    if (!preview_) throw std::runtime_error("Visualização não disponível");
+    platform::report::PreviewOptions opcoes;
+    opcoes.pdfInfo = infoPdf(recibo.titulo);
+    opcoes.printJob = job.printJob;
+    preview_->preview(recibo.paginas, opcoes);
+  } else {
+    printers_.print(recibo.paginas, *fonts_, job.printJob);
+  }
+}
 
+void FyxoNFeDANFCeFortes::ImprimirInterno(bool cancelado, bool resumido, TFyxoNFeDANFCeFiltro filtro,
+                                          std::ostream* stream) {
+  ReciboPreparado recibo;
+  recibo.paginas = prepararInterno(cancelado, resumido, recibo.titulo);
   if (filtro == fiNenhum) {
-    if (MostraPreview) {
-      if (!preview_) throw std::runtime_error("Visualização não disponível");
-      platform::report::PreviewOptions opcoes;
-      opcoes.pdfInfo = infoPdf(titulo);
-      opcoes.printJob = job.printJob;
-      preview_->preview(preparado, opcoes);
-    } else {
-      printers_.print(preparado, *fonts_, job.printJob);
-    }
+    ImprimirPreparado(recibo);
     return;
   }
+  const std::string& titulo = recibo.titulo;
+  const platform::report::PreparedReport& preparado = recibo.paginas;
+  const platform::report::PdfExport pdf(*fonts_);
   if (filtro != fiPDF) throw std::runtime_error("Filtro de impressão não suportado");
   PdfFilter filter;
   if (stream) {

@@ -49,6 +49,16 @@ class FyxoNFeDANFCeFortes : public FyxoNFeDANFCEClass {
   // The receipt as the engine prepares it, for the given note or the first loaded one.
   platform::report::PreparedReport Preparar(const nfe::NFe* nfe, bool cancelado, bool resumido);
 
+  // The sale's receipt in two halves, ImprimirDANFE(nfe) being ImprimirPreparado(PrepararDANFE(nfe)):
+  // its pages may be laid out on another thread while the caller's goes on, as long as nothing
+  // else uses this receipt, its fonts or the note meanwhile.
+  struct ReciboPreparado {
+    platform::report::PreparedReport paginas;
+    std::string titulo;
+  };
+  ReciboPreparado PrepararDANFE(const nfe::NFe* nfe = nullptr);
+  void ImprimirPreparado(const ReciboPreparado& recibo);
+
  protected:
   const nfe::NFe* FpNFe = nullptr;
 

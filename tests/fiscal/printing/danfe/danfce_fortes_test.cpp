@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -500,6 +501,15 @@ TEST(DanfceFortes, AReceiptPrintedOnAMappedPrinterAndPreviewed) {
   f.recibo.ImprimirDANFE(&n);
   ASSERT_TRUE(fs::is_regular_file(arquivo));
   EXPECT_GT(fs::file_size(arquivo), 1000u);
+
+  // The two halves, the pages laid out on another thread (as F9 does while it records the
+  // authorisation): the same receipt.
+  const std::string deUmaVez = run("pdftotext -layout '" + arquivo + "' -");
+  fs::remove(arquivo);
+  auto paginas = std::async(std::launch::async, [&] { return f.recibo.PrepararDANFE(&n); });
+  f.recibo.ImprimirPreparado(paginas.get());
+  EXPECT_EQ(run("pdftotext -layout '" + arquivo + "' -"), deUmaVez);
+  EXPECT_NE(deUmaVez.find("Protocolo de"), std::string::npos) << deUmaVez;
 
   testsupport::RecordingPreview preview;
   f.recibo.setPreviewPort(&preview);
