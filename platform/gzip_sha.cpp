@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace platform {
 
@@ -16,10 +17,43 @@ constexpr size_t kBloco = 64 * 1024;
 
 }  // namespace
 
+namespace {
+
+// The compressor's state, kept by each thread between documents: setting it up anew touches some
+// hundred kilobytes of fresh tables and costs several times the compression of a note, resetting
+// it a fraction. A reset stream writes the very bytes a new one would.
+class Compressor {
+ public:
+  Compressor() = default;
+  ~Compressor() { fechar(); }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+
+  z_stream& para(int nivel) {
+    if (nivel_ == nivel && deflateReset(&z_) == Z_OK) return z_;
+    fechar();
+    z_ = z_stream{};
+    if (deflateInit2(&z_, nivel, Z_DEFLATED, kJanelaGzip, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::runtime_error("não foi possível iniciar a compressão");
+    nivel_ = nivel;
+    return z_;
+  }
+
+ private:
+  void fechar() {
+    if (nivel_ >= 0) deflateEnd(&z_);
+    nivel_ = -1;
+  }
+
+  z_stream z_{};
+  int nivel_ = -1;  // the level the stream was made for; -1 when there is none
+};
+
+}  // namespace
+
 std::string gzipComprimir(std::string_view dados, int nivel) {
-  z_stream z{};
-  if (deflateInit2(&z, nivel, Z_DEFLATED, kJanelaGzip, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("não foi possível iniciar a compressão");
+  thread_local Compressor compressor;
+  z_stream& z = compressor.para(nivel);
   std::string saida;
   saida.resize(deflateBound(&z, static_cast<uLong>(dados.size())) + 32);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
@@ -28,7 +62,6 @@ std::string gzipComprimir(std::string_view dados, int nivel) {
   z.avail_out = static_cast<uInt>(saida.size());
   const int r = deflate(&z, Z_FINISH);
   const size_t feitos = z.total_out;
-  deflateEnd(&z);
   if (r != Z_STREAM_END) throw std::runtime_error("não foi possível comprimir o documento");
   saida.resize(feitos);
   return saida;
