@@ -27,9 +27,10 @@ GRANT '@BANCO@#nivel2' TO '@BANCO@#nivel1';
 GRANT SELECT ON `@BANCO@`.* TO '@BANCO@#leitura';
 
 -- Level 3, the point of sale: reads what the tills and the lists read; writes the sale's own
--- rows, the notes, stock movements, receivables, the audit log and the archive (appended only),
--- the people, and the product editor's fields other than price and taxes (below). The numbering,
--- the login's count and the uncertain sale's marks only through their routines.
+-- rows, the notes, stock movements, receivables, the audit log, the people, and the product
+-- editor's fields other than price and taxes (below). The numbering, the login's count, the
+-- uncertain sale's marks and the archive of fiscal documents (the note's authorisation and the
+-- other documents) only through their routines: no role inserts into nfe_xml.
 GRANT SELECT ON `@BANCO@`.* TO '@BANCO@#nivel3';
 GRANT INSERT, UPDATE, DELETE ON `@BANCO@`.`venda_temp` TO '@BANCO@#nivel3';
 GRANT INSERT, UPDATE, DELETE ON `@BANCO@`.`nfe_produto_nota` TO '@BANCO@#nivel3';
@@ -47,7 +48,6 @@ GRANT INSERT, UPDATE ON `@BANCO@`.`import_nfe_det` TO '@BANCO@#nivel3';
 GRANT INSERT, UPDATE ON `@BANCO@`.`import_nfe_dup` TO '@BANCO@#nivel3';
 GRANT INSERT ON `@BANCO@`.`movimento` TO '@BANCO@#nivel3';
 GRANT INSERT ON `@BANCO@`.`arquivolog` TO '@BANCO@#nivel3';
-GRANT INSERT ON `@BANCO@`.`nfe_xml` TO '@BANCO@#nivel3';
 -- The exit backup runs at the named station whatever the level of who closes the program: its
 -- outcome row, and the station's name the first time one backs up (app/backup_saida.h).
 GRANT INSERT, UPDATE ON `@BANCO@`.`backup_saida` TO '@BANCO@#nivel3';
@@ -61,6 +61,8 @@ GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_criar_numeracao` TO '@BANCO@#nivel
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_registrar_acesso` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_apagar_marca_incerta` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_igualar_senha` TO '@BANCO@#nivel3';
+GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_autorizar_nota` TO '@BANCO@#nivel3';
+GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_guardar_documento` TO '@BANCO@#nivel3';
 -- The product editor's fields at level 3: every column of produto but its key, PRECO, NCM, CFOP
 -- and the ICMS, IPI, PIS and COFINS columns (the rule of niveis_acesso::campoDePrecoOuTributacao),
 -- read from the table as it stands, so a column a migration adds follows the rule.

@@ -366,12 +366,14 @@ TEST(PassadoImutavel, TheArchiveAndTheSchemasVersionAreReadOnlyForEveryProgramAc
   for (const auto& sql : arquivoSql) EXPECT_EQ(recusaDe(sobra, sql), kArquivo) << sql;
   EXPECT_EQ(linhas("SELECT * FROM nfe_xml WHERE NFE_DADOS_ID = 931"), arquivo);
   EXPECT_EQ(linhas("SELECT * FROM schema_versao") + linhas("SELECT * FROM schema_versao_log"), versoes);
-  // A new document still goes in, at every level.
+  // A new document goes in only through the server's routines (arquivo_pelas_rotinas_test.cpp):
+  // no level inserts one by a statement of its own.
   for (int nivel : {1, 3})
-    EXPECT_EQ(recusaDe(*como(nivel), "INSERT INTO nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, SHA256, TAMANHO, XML, DATA_HORA, "
+    EXPECT_NE(recusaDe(*como(nivel), "INSERT INTO nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, SHA256, TAMANHO, XML, DATA_HORA, "
                                      "CHAVE_UNICA) VALUES (932, 'k', 'autorizada', REPEAT('c', 64), 1, 'x', NOW(), "
-                                     "'vt-passado-932-" + std::to_string(nivel) + "')"),
-              "")
+                                     "'vt-passado-932-" + std::to_string(nivel) + "')")
+                  .find("command denied"),
+              std::string::npos)
         << nivel;
   EXPECT_EQ(recusaDe(*r, "DELETE FROM nfe_xml WHERE NFE_DADOS_ID IN (931, 932)"), "");
   sobra.close();
