@@ -25,6 +25,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/documento_da_nota.h"
 #include "frontend/dados/pastas_fiscais.h"
+#include "frontend/dados/situacao_nota.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -224,9 +225,12 @@ std::optional<std::string> guardarVersaoDoComponente(DmDb& db, fiscal::FyxoNFe& 
   }
 }
 
-std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
-                               const std::string& nProt, const ProtocoloRecebido& p,
-                               const std::string& assinadaGuardada = {}, std::string* guardada = nullptr) {
+// The key's authorised document (nfeProc) as the settling stores it: the stored version whose
+// digest is the protocol's digVal, joined to the protocol. Returns why none could be made (empty
+// when `d` holds it).
+std::string montarDocumentoAutorizado(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                                      const std::string& nProt, const ProtocoloRecebido& p,
+                                      const std::string& assinadaGuardada, arq::Documento& d) {
   if (p.digVal.empty() || p.xml.empty()) return kMsgArquivoNaoConfere;
   // The signed version the caller stored and committed itself, when the protocol names it: no
   // need to read it back.
@@ -237,19 +241,27 @@ std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, 
     versao = arq::lerAssinada(db, chave, p.digVal);
   if (!versao) versao = guardarVersaoDoComponente(db, nfe, idnfe, chave, p.digVal);
   if (!versao) return kMsgArquivoNaoConfere;
-  const std::optional<std::string> proc = montarAutorizada(nfe, *versao, p);
+  std::optional<std::string> proc = montarAutorizada(nfe, *versao, p);
   if (!proc) return kMsgArquivoNaoConfere;
-  arq::Documento d;
+  d = arq::Documento{};
   d.nfeDadosId = idnfe;
   d.chave = chave;
   d.tipo = arq::Tipo::Autorizada;
   d.protocolo = nProt;
   d.digestValue = arq::digestDoDocumento(*versao);
-  d.xml = *proc;
-  // A row already in the slot (another station settled the key first) stands as it is.
-  const arq::ResultadoGuarda g = arq::guardar(db, d);
-  if (guardada && g.guarda == arq::Guarda::Nova) *guardada = std::move(d.xml);
+  d.xml = std::move(*proc);
   return {};
+}
+
+// The authorised document of a note already authorised, stored when its slot is free (a row lost
+// to a restore): the server takes it only with the note's own key and protocol. A row already in
+// the slot stands as it is.
+std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                               const std::string& nProt, const ProtocoloRecebido& p) {
+  arq::Documento d;
+  const std::string semDocumento = montarDocumentoAutorizado(db, nfe, idnfe, chave, nProt, p, {}, d);
+  if (semDocumento.empty()) arq::guardar(db, d);
+  return semDocumento;
 }
 
 // This station's copy of the key's authorised document, written from the archive's bytes. Returns
@@ -278,18 +290,49 @@ ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, con
                                   const std::string& assinadaGuardada = {}, bool numeroJaContado = false) {
   std::string semDocumento;
   std::string autorizadaGuardada;  // the authorised document this transaction stored
-  db.gravarEmTransacao([&] {
-    if (!numeroJaContado) dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, numero);
-    if (comAutorizacao) comAutorizacao();
-    db.executarSql(
-        "update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ? and "
-        "coalesce(EMITIDA, '') not in ('S', 'C')",
-        {q(r.protocolo), q(r.chave), QVariant(linha.id)});
-    autorizadaGuardada.clear();
-    semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p, assinadaGuardada, &autorizadaGuardada);
-    for (const arq::Documento& e : eventos) arq::guardar(db, e);
-  });
+  std::string genuina;             // the document made from the authority's answer
   const fs::path arquivo = frontend::documento_da_nota::arquivoDaEstacao(r.chave);
+  try {
+    db.gravarEmTransacao([&] {
+      autorizadaGuardada.clear();
+      genuina.clear();
+      if (!numeroJaContado) dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, numero);
+      if (comAutorizacao) comAutorizacao();
+      arq::Documento d;
+      semDocumento = montarDocumentoAutorizado(db, nfe, linha.id, r.chave, r.protocolo, p, assinadaGuardada, d);
+      genuina = d.xml;
+      try {
+        if (!semDocumento.empty()) {
+          marcarAutorizadaSemDocumento(db, linha.id, r.chave, r.protocolo);
+        } else if (marcarAutorizada(db, linha.id, {r.chave, r.protocolo, d.digestValue, d.xml}) ==
+                   Assentamento::Guardado) {
+          autorizadaGuardada = std::move(d.xml);
+        }
+      } catch (const NotaJaEmitida&) {
+        // A row already authorised or cancelled keeps its state, protocol and key; its document
+        // goes in only where the archive lacks one, and only under its own protocol.
+        if (semDocumento.empty()) {
+          try {
+            arq::guardar(db, d);
+          } catch (const platform::db::ConexaoNaoRefeita&) {
+            throw;
+          } catch (const platform::db::DbError&) {
+          }
+        }
+      }
+      for (const arq::Documento& e : eventos) arq::guardar(db, e);
+    });
+  } catch (const OutroDocumentoAutorizado&) {
+    // Nothing of the transaction was committed: the row stays as it was, with its key. The
+    // authority's document is not lost: this station keeps it where the shop looks for it.
+    try {
+      if (!genuina.empty()) nfe.GravarCopia(arquivo, genuina);
+    } catch (const std::exception&) {
+    }
+    r.desfecho = DesfechoEnvio::OutroDocumento;
+    r.mensagem = mensagemOutroDocumentoGuardado(linha.tipoImpressao, numero, r.protocolo);
+    return r;
+  }
   std::string erro = semDocumento;
   if (erro.empty() && !autorizadaGuardada.empty()) {
     // The copy of the bytes just committed, not read back.
@@ -323,6 +366,17 @@ bool versaoGuardada(DmDb& db, const fiscal::NotaFiscal& nf) {
 
 std::string mensagemRecusada(long long numero, int cStat, const std::string& xMotivo) {
   return "A SEFAZ recusou a nota " + std::to_string(numero) + ": " + std::to_string(cStat) + " - " + xMotivo;
+}
+
+std::string mensagemOutroDocumentoGuardado(int tipoImpressao, long long numero, const std::string& protocolo) {
+  const std::string n = std::to_string(numero);
+  return tipoImpressao == 4
+             ? "A NFC-e nº " + n + " foi autorizada pela SEFAZ (protocolo " + protocolo +
+                   "), mas o banco guarda outro documento para esta chave: a venda não foi registrada como "
+                   "autorizada. Chame o responsável pelo sistema."
+             : "A NF-e nº " + n + " foi autorizada pela SEFAZ (protocolo " + protocolo +
+                   "), mas o banco guarda outro documento para esta chave: a nota não foi registrada como "
+                   "autorizada. Chame o responsável pelo sistema.";
 }
 
 std::string mensagemIncerta(int tipoImpressao, long long numero, const std::string& chave,
@@ -392,10 +446,7 @@ void gravarChaveAntesDoEnvio(DmDb& db, fiscal::NotaFiscal& nf, long long id) {
   nf.Validar();
   db.gravarEmTransacao([&] {
     guardarVersaoAssinada(db, nf, id);
-    db.executarSql(
-        "update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') not in "
-        "('S', 'C')",
-        {q(nf.NumID()), QVariant(id)});
+    marcarEnviando(db, id, nf.NumID());
   });
 }
 
@@ -490,9 +541,7 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
       r.xMotivo = xMotivo;
       r.mensagem = mensagemRecusada(numero, cStat, xMotivo);
       try {
-        db.executarSql(
-            "update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') not in ('S', 'C')",
-            {QVariant(linha.id)});
+        marcarRecusada(db, linha.id);
       } catch (const platform::db::DbError& erroBanco) {
         // The refusal stands; the row stays 'N' and the next query of the note settles it.
         r.mensagem += "\r\nDetalhes: " + detalhesDoBanco(erroBanco);

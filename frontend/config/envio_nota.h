@@ -45,6 +45,9 @@ enum class DesfechoEnvio {
   Incerta,               // nobody knows: the row stays 'N' with its key
   Falha,                 // nothing reached the authority (settings, signing, no connection): row unchanged
   SituacaoNaSefaz,       // the query before a resend found the key in another state (cancelled, denied)
+  OutroDocumento,        // authorised by the authority, but the archive holds another authorised document
+                         // for the key: nothing recorded, the row stays 'N' with its key, the genuine
+                         // document written to this station's documents folder
 };
 
 struct ResultadoEnvio {
@@ -106,6 +109,10 @@ std::string semMnemonico(const std::string& texto);
 std::string mensagemQuedaDepoisDoEnvio(int tipoImpressao, long long numero, bool conexaoCaiu = true);
 // "Nota autorizada, protocolo <nProt>, mas não foi possível gravar o arquivo <caminho>: <motivo>."
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo);
+// "A NFC-e nº <n> foi autorizada pela SEFAZ (protocolo <p>), mas o banco guarda outro documento para
+// esta chave: a venda não foi registrada como autorizada. Chame o responsável pelo sistema." (an
+// NF-e: "A NF-e nº <n> … a nota não foi registrada como autorizada. …").
+std::string mensagemOutroDocumentoGuardado(int tipoImpressao, long long numero, const std::string& protocolo);
 // What the NF-e browser and window say of a note recorded authorised, which is neither changed nor
 // sent again.
 inline constexpr const char* kMsgNFeJaEmitida =

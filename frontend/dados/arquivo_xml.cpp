@@ -134,12 +134,11 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
   const std::string sha = platform::sha256Hex(d.xml);
   const std::string gz = platform::gzipComprimir(d.xml);
   const bool evento = d.tipo == Tipo::Evento;
-  // Insert only: a slot already taken is left as it is (the one row the insert skips is the
-  // duplicate's; every value was checked above, so nothing else is let through), and storing needs
-  // no right to change a stored row.
+  // Through the server's routine, which checks that the note holds the key and stores the row
+  // only into a free slot: a slot already taken is left as it is, and its row's id comes back
+  // negated. Storing needs no right to change a stored row, nor to insert one directly.
   QSqlQuery ins = db.session().execBound(
-      "insert ignore into nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, TP_EVENTO, N_SEQ_EVENTO, PROTOCOLO, DIGEST_VALUE, "
-      "SHA256, TAMANHO, XML, DATA_HORA, CHAVE_UNICA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, now(), ?)",
+      "select vondrel_guardar_documento(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {d.nfeDadosId > 0 ? QVariant(d.nfeDadosId) : QVariant(QMetaType(QMetaType::Int)), q(d.chave),
        q(nomeDoTipo(d.tipo)), evento ? QVariant(d.tpEvento) : QVariant(QMetaType(QMetaType::Int)),
        evento ? QVariant(d.nSeqEvento) : QVariant(QMetaType(QMetaType::Int)),
@@ -147,11 +146,12 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
        d.digestValue.empty() ? QVariant(QMetaType(QMetaType::QString)) : q(d.digestValue), q(sha),
        QVariant(static_cast<qlonglong>(d.xml.size())), QVariant(QByteArray(gz.data(), static_cast<qsizetype>(gz.size()))),
        q(unica)});
+  const long long idGuardado = ins.next() ? ins.value(0).toLongLong() : 0;
   ResultadoGuarda out;
-  if (ins.numRowsAffected() == 1) {
+  if (idGuardado > 0) {
     // The slot was free and holds what was just written: nothing to read back.
     Registro& g = out.registro;
-    g.id = ins.lastInsertId().toLongLong();
+    g.id = idGuardado;
     g.nfeDadosId = d.nfeDadosId > 0 ? d.nfeDadosId : 0;
     g.chave = d.chave;
     g.tipo = d.tipo;
@@ -165,7 +165,7 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
     return out;
   }
   // The slot was taken: read as it stands now (another station may have stored it after this
-  // transaction's snapshot, and the insert above found its row).
+  // transaction's snapshot, and the routine found its row).
   const std::vector<Registro> r = lerRegistros(db, "CHAVE_UNICA = ?", {q(unica)}, true);
   if (r.empty()) throw platform::db::DbError("o documento da chave " + d.chave + " não foi gravado no arquivo");
   out.registro = r.front();

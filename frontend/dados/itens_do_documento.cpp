@@ -8,6 +8,7 @@
 #include "app/dm_db.h"
 #include "fiscal/nfe/nfe_r.h"
 #include "frontend/dados/arquivo_xml.h"
+#include "frontend/dados/situacao_nota.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
 
@@ -20,7 +21,7 @@ std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toS
 // The statuses of a note the authority authorised (a cancelled one was authorised first).
 bool autorizada(const std::string& emitida) {
   const std::string e = platform::trim(emitida);
-  return e == "S" || e == "C";
+  return emitidaPelaSefaz(e);
 }
 
 }  // namespace

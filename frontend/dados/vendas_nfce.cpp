@@ -15,6 +15,7 @@
 #include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/item_nota.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/dados/itens_do_documento.h"
 #include "frontend/dados/listas_nfe.h"
 #include "frontend/dados/numeracao_nfe.h"
@@ -253,12 +254,6 @@ VendasNfce::ResultadoVenda VendasNfce::gravarVenda(const GravacaoVenda& v) {
 // --- The sale's key
 // ---------------------------------------------------------------------------------
 
-void VendasNfce::gravarChaveVenda(long long idnfe, const std::string& chave) {
-  dmDb_.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), idnfe});
-}
+void VendasNfce::gravarChaveVenda(long long idnfe, const std::string& chave) { marcarEnviando(dmDb_, idnfe, chave); }
 
-void VendasNfce::renumerarVenda(long long idnfe, long long numero) {
-  dmDb_.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, idnfe});
-  dmDb_.executarSql("update financeiro set DESCRICAO = ? where ORIGEM = ? and ORIGEM_ID = ?",
-                    {q("NFC-e " + std::to_string(numero)), q(textoDaOrigem(OrigemLancamento::VendaNfce)), idnfe});
-}
+void VendasNfce::renumerarVenda(long long idnfe, long long numero) { renumerar(dmDb_, idnfe, numero); }

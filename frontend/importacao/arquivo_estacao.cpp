@@ -22,6 +22,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/pastas_fiscais.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/importacao/notas_a_recuperar.h"
 #include "platform/paths.h"
@@ -105,7 +106,7 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
 
   if (d.tipo != Tipo::Inutilizacao) {
     QSqlQuery q = db.session().execBound(
-        "select NFE_DADOS_ID from nfe_dados where CHAVENFE = ? order by NFE_DADOS_ID limit 1",
+        "select NFE_DADOS_ID, coalesce(EMITIDA, '') from nfe_dados where CHAVENFE = ? order by NFE_DADOS_ID limit 1",
         {QString::fromStdString(d.chave)});
     if (!q.next()) {
       r.desfecho = Desfecho::SemRegistro;
@@ -119,6 +120,13 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
       return r;
     }
     d.nfeDadosId = q.value(0).toLongLong();
+    // The authorised document of a note still pending is stored only by that note's settling
+    // (the server refuses it here): the note is settled by its query, in the NFC-e list.
+    if (d.tipo == Tipo::Autorizada && !emitidaPelaSefaz(q.value(1).toString().toStdString())) {
+      r.desfecho = Desfecho::AConferir;
+      r.motivo = "a nota do banco ainda não está autorizada: confira-a em NFC-e → Transmitir para SEFAZ";
+      return r;
+    }
   }
 
   arquivo::ResultadoGuarda g;

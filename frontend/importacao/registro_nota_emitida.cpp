@@ -12,6 +12,7 @@
 #include "frontend/dados/gravacao_nota.h"
 #include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/numeracao_nfe.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
@@ -93,7 +94,8 @@ std::map<std::string, int> RegistroNotaEmitida::produtosDosItens(const fiscal::n
 bool RegistroNotaEmitida::notaImportada(const std::string& chavenfe, PresencaNota presenca) {
   if (presenca == PresencaNota::Ignorar) return false;
   const std::string sql = presenca == PresencaNota::Autorizada
-                              ? "select n.CHAVENFE from nfe_dados n where n.EMITIDA = 'S' and n.CHAVENFE = ? limit 1"
+                              ? "select n.CHAVENFE from nfe_dados n where n.EMITIDA = " +
+                                    sqlDaSituacao(SituacaoNota::Autorizada) + " and n.CHAVENFE = ? limit 1"
                               : "select n.CHAVENFE from nfe_dados n where n.CHAVENFE = ? limit 1";
   QSqlQuery q = db_.session().execBound(sql, {texto(chavenfe)});
   return q.next();
@@ -140,7 +142,28 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   } else {
     gravarItens(db_, id, itens);
   }
-  if (!opcoes.documentoAutorizado.empty()) {
+  if (emitidaPelaSefaz(opcoes.emitida)) {
+    // Recorded pending, then settled as a sale is, through the server's routine: the note turns
+    // 'S' with its document in the archive, or is tied to the document the archive holds already
+    // when that is this very one (the same bytes, or the same protocol and digest).
+    if (!opcoes.documentoAutorizado.empty()) {
+      DocumentoAutorizado d;
+      d.chave = chave;
+      d.protocolo = opcoes.protocolo;
+      d.digest = arquivo::digestDoDocumento(opcoes.documentoAutorizado);
+      d.xml = opcoes.documentoAutorizado;
+      try {
+        marcarAutorizada(db_, id, d);
+      } catch (const OutroDocumentoAutorizado&) {
+        // The archive never replaces a document: another one already there for the key leaves
+        // the rows unwritten too (the transaction is not committed).
+        throw DocumentoAutorizadoDiferente(chave);
+      }
+    } else {
+      marcarAutorizadaSemDocumento(db_, id, chave, opcoes.protocolo);
+    }
+    if (ehSituacao(opcoes.emitida, SituacaoNota::Cancelada)) marcarCancelada(db_, chave);
+  } else if (!opcoes.documentoAutorizado.empty()) {
     arquivo::Documento d;
     d.nfeDadosId = id;
     d.chave = chave;
@@ -148,8 +171,6 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
     d.protocolo = opcoes.protocolo;
     d.xml = opcoes.documentoAutorizado;
     d.digestValue = arquivo::digestDoDocumento(d.xml);
-    // The archive never replaces a document: another one already there for the key leaves the
-    // rows unwritten too (the transaction is not committed).
     if (arquivo::guardar(db_, d).guarda == arquivo::Guarda::Diferente) throw DocumentoAutorizadoDiferente(chave);
   }
   transacao.commit();
@@ -164,7 +185,9 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
   c.cadastro_id = opcoes.cadastroId;
   c.nfe_emitente_id = opcoes.emitenteId;
   if (opcoes.tipoNF) c.tiponf = *opcoes.tipoNF;
-  c.emitida = opcoes.emitida;
+  // A note the authority authorised goes in pending and is settled afterwards, in the same
+  // transaction: only the settling makes a note authorised.
+  c.emitida = emitidaPelaSefaz(opcoes.emitida) ? textoDaSituacao(SituacaoNota::Enviando) : opcoes.emitida;
   if (opcoes.nfeDadosId > 0) c.nfe_dados_id = opcoes.nfeDadosId;
   if (!opcoes.protocolo.empty()) c.protocolo = opcoes.protocolo;
   // A sale's payment type, as F9 keeps the one chosen on the till.

@@ -20,6 +20,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/pastas_fiscais.h"
 #include "frontend/dados/regras_envio.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/nfe/documento_do_banco.h"
@@ -151,8 +152,7 @@ void FrmCadNfeDados::BtnGravarClick() {
   if (recusarEmitida() || !destinatarioInformado() || !cronometrar(msGravar, [&] { return gravarNota(); })) return;
   if (!cronometrar(msEnviar, [&] { return gerar(); })) return;
   fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
-  fctx_.app.dmDb.executarSql("update nfe_dados set emitida = 'N', chavenfe = ?, PROTOCOLO = ? where nfe_dados_id = ?",
-                             {q(platform::onlyDigits(nf.NFe().infNFe.ID)), q(nf.NFe().procNFe.nProt), idnfe});
+  marcarEnviando(fctx_.app.dmDb, idnfe, platform::onlyDigits(nf.NFe().infNFe.ID), &nf.NFe().procNFe.nProt);
   if (ui_.confirm(kPerguntaVisualizar)) nf.Imprimir();
 }
 
@@ -221,7 +221,7 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
   QSqlQuery linhaNota = db.session().execBound(
       "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
   const std::string chaveGuardada = linhaNota.next() ? platform::trim(linhaNota.value(0).toString().toStdString()) : "";
-  const bool jaTemChave = !chaveGuardada.empty() && linhaNota.value(1).toString() != "S";
+  const bool jaTemChave = !chaveGuardada.empty() && !ehSituacao(linhaNota.value(1).toString().toStdString(), SituacaoNota::Autorizada);
   frontend::LinhaEnvio linha = frontend::linhaDaNota(db, idnfe);
   const frontend::OpcoesEnvio opcoes = opcoesEnvio();
   fiscal::FyxoNFe& nfe = componente().NFe();

@@ -13,6 +13,7 @@
 #include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/gravacao_nota.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "platform/text.h"
 
@@ -120,7 +121,7 @@ void gravarNFeDoAutorizado(DmDb& db, long long id, const fiscal::nfe::NFe& doc, 
       "select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ? for update", {QVariant(id)});
   if (situacao.next()) {
     const QString emitida = situacao.value(0).toString();
-    if (emitida == "S" || emitida == "C") return;
+    if (emitidaPelaSefaz(emitida.toStdString())) return;
   }
   // The header takes what the document settles: its totals, direction, purpose, final consumer,
   // operation and issue date (a document without one keeps the row's), and the person it names.

@@ -14,6 +14,7 @@
 #include "fiscal/nfe/nfe.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/importacao/arquivo_estacao.h"
 #include "platform/text.h"
 
@@ -29,7 +30,7 @@ bool visualizarEmitida(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, long long id, con
   if (!linha.next()) return false;
   const std::string chave = platform::trim(linha.value(0).toString().toStdString());
   const std::string emitida = linha.value(1).toString().toStdString();
-  if (chave.empty() || (emitida != "S" && emitida != "C")) return false;
+  if (chave.empty() || !emitidaPelaSefaz(emitida)) return false;
   const std::vector<fs::path> pastas{fs::path(pastaSalvar)};
   doc::Documento d = doc::autorizadaDaNota(db, chave, pastas);
   if (!d.corrompido.empty()) ui.message(d.corrompido, Ui::Icon::Warning);
@@ -48,7 +49,7 @@ bool visualizarEmitida(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, long long id, con
   arquivo_estacao::guardarCopiaDaEstacao(db, d, arquivoCA);
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   protocolo = nf.NFe().procNFe.nProt;
-  if (emitida == "C")
+  if (ehSituacao(emitida, SituacaoNota::Cancelada))
     nfe.NotasFiscais().ImprimirCancelado();
   else
     nf.Imprimir();

@@ -8,6 +8,7 @@
 #include "app/dm_db.h"
 #include "app/origem_lancamento.h"
 #include "frontend/dados/gravacao_estoque.h"
+#include "frontend/dados/situacao_nota.h"
 
 namespace frontend::vis {
 
@@ -62,6 +63,21 @@ void marcarEEstornar(DmDb& db, const std::vector<long long>& ids, const std::fun
         "A nota foi confirmada pela SEFAZ, mas o banco de dados não foi atualizado (situação, estoque e financeiro "
         "ficaram como estavam):\r\n" + std::string(e.what()));
   }
+}
+
+void registrarCancelamento(DmDb& db, const std::string& chave, bool homologado, bool mudarSituacao,
+                           const std::optional<arquivo::Documento>& evento, const platform::Date& hoje,
+                           long long usuarioId) {
+  marcarEEstornar(
+      db, homologado ? notasDaChave(db, chave) : std::vector<long long>{},
+      [&] {
+        if (mudarSituacao)
+          marcarCancelada(db, chave);
+        else
+          db.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {QString::fromStdString(chave)});
+        if (evento) arquivo::guardar(db, *evento);
+      },
+      hoje, usuarioId);
 }
 
 }  // namespace frontend::vis

@@ -12,6 +12,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/pastas_fiscais.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/relatorios/processo_contabil.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
@@ -105,7 +106,8 @@ void FrmVisNFCe::exportarParaContador() {
   const platform::Date mes = ctx.clock.today().addMonths(-1);
   const platform::Date ini(mes.year, mes.month, 1);
   const platform::Date fim(mes.year, mes.month, platform::daysInMonth(mes.year, mes.month));
-  comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
+  comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.EMITIDA = " + sqlDaSituacao(SituacaoNota::Autorizada) +
+                 " and nfe.DATA_EMI between ? and ?";
   valoresWhere = {frontend::vis::qdata(ini), frontend::vis::qdata(fim)};
   frontend::vis::abrirPagina(*this);
   listaDesatualizada_ = false;
@@ -115,7 +117,7 @@ void FrmVisNFCe::exportarParaContador() {
 void FrmVisNFCe::abrirRelatorios() { ui.openWindow(janela::FrmRelNfce); }
 
 void FrmVisNFCe::prepararMenuDaGrade() {
-  TrSefazVisible = temRegistro() && linhaAtual >= 0 && campo("EMITIDA").toString() != "S";
+  TrSefazVisible = temRegistro() && linhaAtual >= 0 && !ehSituacao(campo("EMITIDA").toString().toStdString(), SituacaoNota::Autorizada);
 }
 
 void FrmVisNFCe::resgatarXml() {

@@ -29,6 +29,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/documento_da_nota.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -72,7 +73,7 @@ void FrmVisNFCe::reimprimirCupom() {
     nfe = &componente().NFe();
     // The shop's archive, which every station shares, then this station's copies; the dialog last.
     return frontend::documento_guardado::carregarParaReimpressao(ctx.dmDb, *nfe, ui, chave,
-                                                                campo("EMITIDA").toString() == "S", pastaSalvar(),
+                                                                ehSituacao(campo("EMITIDA").toString().toStdString(), SituacaoNota::Autorizada), pastaSalvar(),
                                                                 componente().arquivoCAServidor());
   });
   if (carregada) nfe->NotasFiscais().Imprimir();
@@ -96,7 +97,7 @@ void FrmVisNFCe::cancelarNFCe() {
   if (!linha.next()) return;
   const std::string chaveLinha = platform::trim(linha.value(0).toString().toStdString());
   const std::string numeroLinha = linha.value(2).toString().toStdString();
-  if (chaveLinha.empty() || linha.value(1).toString() != "S") {
+  if (chaveLinha.empty() || !ehSituacao(linha.value(1).toString().toStdString(), SituacaoNota::Autorizada)) {
     ui.message(frontend::vis::kSoAutorizada, Ui::Icon::Warning);
     return;
   }
@@ -144,16 +145,8 @@ void FrmVisNFCe::cancelarNFCe() {
   // event goes to the archive (the cancellation's protocol with it), in one transaction.
   const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
   const auto evento = frontend::vis::eventoProcessado(nfe, chave, frontend::arquivo::kTpEventoCancelamento, id);
-  frontend::vis::marcarEEstornar(
-      ctx.dmDb, homologado ? frontend::vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
-      [&] {
-        if (achado)
-          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
-        else
-          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
-        if (evento) frontend::arquivo::guardar(ctx.dmDb, *evento);
-      },
-      ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  frontend::vis::registrarCancelamento(ctx.dmDb, chave, homologado, achado, evento, ctx.clock.today(),
+                                       platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
   ui.message(kCancelamentoConfirmado + numeroLinha + "\r\nprotocolo " + resultado.nProt);
 }
@@ -355,18 +348,17 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id, bool& gerada)
             chave = guardada;
             return;
           }
-          if (emitida == "S" || emitida == "C")
+          if (emitidaPelaSefaz(emitida))
             throw std::runtime_error("A NFC-e nº " + std::to_string(numero) + " já foi emitida pela SEFAZ.");
           if (numero > 0 && !dm.numeracao().numeroEmUso(emitente, modelo, serie, numero, id)) dm.numeracao().elevarNumero(emitente, 4, numero);
           else numero = dm.numeracao().tomarNumero(emitente, 4, modelo, serie, id);
-          db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
+          renumerar(db, id, numero);
           const platform::DateTime agora = ctx.clock.now();
           fiscal::NotaFiscal& nota = gerarDaVenda(id, agora);
           recusa = frontend::recusaPelasRegras(nota.NFe(), frontend::parametrosDasRegras(nota.NFe(), agora));
           if (!recusa.empty()) throw Recusada{};
           chave = platform::onlyDigits(nota.NFe().infNFe.ID);
-          db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
-                         {q(chave), QVariant(id)});
+          marcarEnviando(db, id, chave);
           gerada = true;
         },
         [&] { nfe.NotasFiscais().Clear(); });

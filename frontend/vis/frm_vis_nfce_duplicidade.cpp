@@ -29,6 +29,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/pastas_fiscais.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/documento_autorizado.h"
 #include "frontend/importacao/registro_nota_emitida.h"
@@ -144,11 +145,12 @@ void FrmVisNFCe::repararDuplicidade() {
   long long idLinha = 0;
   {
     QSqlQuery r = ctx.dmDb.session().execBound(
-        "select NFE_DADOS_ID, coalesce(EMITIDA, '') from nfe_dados where CHAVENFE = ? order by EMITIDA = 'S' desc, "
+        "select NFE_DADOS_ID, coalesce(EMITIDA, '') from nfe_dados where CHAVENFE = ? order by EMITIDA = " +
+            sqlDaSituacao(SituacaoNota::Autorizada) + " desc, "
         "NFE_DADOS_ID limit 1",
         {QString::fromStdString(chavenfe)});
     if (r.next()) {
-      if (r.value(1).toString() == "S") {
+      if (ehSituacao(r.value(1).toString().toStdString(), SituacaoNota::Autorizada)) {
         ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
         return;
       }
@@ -298,7 +300,8 @@ void FrmVisNFCe::repararUltimaVenda(long long numero) {
   // "Transmitir para SEFAZ" settles it: the key asked about, the note built again when needed.
   QSqlQuery r = ctx.dmDb.session().execBound(
       "select NFE_DADOS_ID, CHAVENFE from nfe_dados where NFE_EMITENTE_ID = 1 and MODELO = 65 and TIPOIMPRESSAO = 4 "
-      "and NUMERO = ? and EMITIDA = 'N' and coalesce(CHAVENFE, '') <> '' order by NFE_DADOS_ID limit 1",
+      "and NUMERO = ? and EMITIDA = " + sqlDaSituacao(SituacaoNota::Enviando) +
+          " and coalesce(CHAVENFE, '') <> '' order by NFE_DADOS_ID limit 1",
       {numero});
   if (!r.next()) return;
   const long long id = r.value(0).toLongLong();
@@ -306,7 +309,7 @@ void FrmVisNFCe::repararUltimaVenda(long long numero) {
   BusyCursor ampulheta(ui);
   reenviar(true, id, chavenfe, false);
   QSqlQuery s = ctx.dmDb.session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {id});
-  if (!s.next() || s.value(0).toString() != "S") return;
+  if (!s.next() || !ehSituacao(s.value(0).toString().toStdString(), SituacaoNota::Autorizada)) return;
   idRecuperado = static_cast<int>(id);
   modalResult = ModalResult::Cancel;
 }

@@ -1,5 +1,6 @@
 #include "frontend/vis/frm_vis_nfe.h"
 #include "frontend/config/envio_nota.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/vis/estorno_nota.h"
 
 #include "frontend/dados/gravacao_estoque.h"
@@ -110,7 +111,7 @@ void FrmVisNFe::abrir() {
   // A note the authority issued (authorised, cancelled, voided) opens only to be seen: the window
   // refuses every change itself.
   const std::string emitida = campo("EMITIDA").toString().toStdString();
-  if (emitida == "S" || emitida == "C" || emitida == "I") {
+  if (emitidaPelaSefaz(emitida) || ehSituacao(emitida, SituacaoNota::Inutilizada)) {
     abrirJanela(janela::FrmCadNfeDados, {{"novo", campo("NFE_DADOS_ID").toString().toStdString()}});
     return;
   }
@@ -141,7 +142,7 @@ void FrmVisNFe::pesquisar() {
   if (!periodo) return;
   dataini = periodo->first;
   datafim = periodo->second;
-  comandowhere = vis::condicaoTipo(kTipoNFe) + " and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
+  comandowhere = vis::condicaoTipo(kTipoNFe) + " and nfe.EMITIDA = " + sqlDaSituacao(SituacaoNota::Autorizada) + " and nfe.DATA_EMI between ? and ?";
   valoresWhere = {vis::qdata(dataini), vis::qdata(datafim)};
   vis::abrirPagina(*this);
   listaDesatualizada_ = false;
@@ -161,7 +162,7 @@ void FrmVisNFe::excluir() {
   const std::string emitida = linha.value(1).toString().toStdString();
   // An authorised or cancelled note stays on record. A note with a key may be known to the
   // authority: it is asked first, and only a key it does not know lets the note go.
-  if (emitida == "S" || emitida == "C") return;
+  if (emitidaPelaSefaz(emitida)) return;
   if (!chave.empty()) {
     if (const auto r = consultarChave(id, chave)) {
       if (r->autorizada())
@@ -243,7 +244,7 @@ void FrmVisNFe::cancelarNota() {
   // A station without its certificate asks nothing it could not send.
   if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const LinhaNota linha = linhaSelecionada();
-  if (linha.chave.empty() || linha.emitida != "S") {
+  if (linha.chave.empty() || !ehSituacao(linha.emitida, SituacaoNota::Autorizada)) {
     ui.message(vis::kSoAutorizada, Ui::Icon::Warning);
     return;
   }
@@ -288,13 +289,8 @@ void FrmVisNFe::cancelarNota() {
     const std::string& chave = linha.chave;
     const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
     const auto processado = vis::eventoProcessado(nfe, chave, frontend::arquivo::kTpEventoCancelamento, linha.id);
-    vis::marcarEEstornar(
-        ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
-        [&] {
-          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
-          if (processado) frontend::arquivo::guardar(ctx.dmDb, *processado);
-        },
-        ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
+    vis::registrarCancelamento(ctx.dmDb, chave, homologado, true, processado, ctx.clock.today(),
+                               platform::parseInt(ctx.usuario.sUserID).value_or(0));
   }
 
   auto& envio = vis::servicos(nfe).EnvEvento();
@@ -492,13 +488,13 @@ void FrmVisNFe::reimprimirDanfe() {
     // The shop's archive, which every station shares, then this station's copies; the dialog
     // last, and then only a file of this note.
     return frontend::documento_guardado::carregarParaReimpressao(
-        ctx.dmDb, *nfe, ui, linha.chave, linha.emitida == "S", componente().Configuracoes().Arquivos().PathSalvar(),
+        ctx.dmDb, *nfe, ui, linha.chave, ehSituacao(linha.emitida, SituacaoNota::Autorizada), componente().Configuracoes().Arquivos().PathSalvar(),
         componente().arquivoCAServidor());
   });
   if (!carregada) return;
   // A note whose row was cancelled is reprinted with the cancelled marks, also when its document
   // still holds the authorisation protocol.
-  if (emitida == "C")
+  if (ehSituacao(emitida, SituacaoNota::Cancelada))
     nfe->NotasFiscais().ImprimirCancelado();
   else
     nfe->NotasFiscais().Imprimir();

@@ -17,6 +17,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/numeracao_nfe.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/vis/arquivo_eventos.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar.h"
@@ -201,9 +202,7 @@ ResultadoInutilizacao inutilizarNumeracao(AppContext& ctx, DmNFE& dm, Ui& ui, fi
         ctx.dmDb.InsArquivoLog("Inutilizar numeracao", platform::utf8Left(memo.texto(), kColunaLog),
                                std::to_string(faixa->de) + " - " + std::to_string(faixa->ate), usuarioId, 0, 0, 0,
                                agora, agora);
-        for (const long long l : ids)
-          ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?",
-                               {QVariant(l)});
+        for (const long long l : ids) marcarInutilizada(ctx.dmDb, l);
         // A voided number is never taken by a note: the issuer's last number passes the range when
         // it is the numbering's own series.
         if (resultado.inutilizada && faixa->serie == serieDaNumeracao(ctx.dmDb, emitente, tipo))

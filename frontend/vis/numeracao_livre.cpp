@@ -12,6 +12,7 @@
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "frontend/dados/numeracao_nfe.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/vis/inutilizacao.h"
 #include "platform/text.h"
 
@@ -103,7 +104,7 @@ std::vector<FaixaLivre> numeracaoNaoUtilizada(DmDb& db, int modelo, const platfo
     while (s.next())
       soltasDoPeriodo.emplace(std::make_pair(s.value(0).toInt(), s.value(1).toInt()),
                               FaixaLivre::Nota{s.value(3).toLongLong(), s.value(2).toLongLong(),
-                                               s.value(4).toString() == "E"});
+                                               ehSituacao(s.value(4).toString().toStdString(), SituacaoNota::Recusada)});
   }
 
   for (const Grupo& g : grupos) {

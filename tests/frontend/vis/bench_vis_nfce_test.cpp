@@ -241,4 +241,42 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
   }
 }
 
+// A sale left pending whose archive slot was taken by another document (a row forged into it
+// before the archive took documents only through its routines): the resend asks the authority,
+// which holds the sale authorised, and is refused by the settling. The clerk reads that the sale
+// was not recorded as authorised, the row stays 'N' with its key, the archive keeps its row, the
+// station's file is the authority's document, and the run ends with 1.
+TEST_F(BenchVisNfceAutoridadeTest, AResendOverASlotHoldingAnotherDocumentIsAnErrorAndKeepsTheGenuineFile) {
+  const int numero = 430;
+  const std::string k = notaArquivada(numero, true);
+  linha(numero, numero, "N", k);
+  const auto autorizadas = autorizacoes(k);
+  ASSERT_EQ(autorizadas.size(), 1u);
+  db->executarSql("insert into nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, PROTOCOLO, DIGEST_VALUE, SHA256, TAMANHO, XML, "
+                  "DATA_HORA, CHAVE_UNICA) values (?, ?, 'autorizada', '135200000000004', 'b3V0cm8=', sha2('x', 256), "
+                  "1, 'x', now(), ?)",
+                  {numero, QString::fromStdString(k), QString::fromStdString("P|" + k)});
+  const std::string arquivoAntes = scalar("select concat(NFE_XML_ID, ' ', SHA256, ' ', PROTOCOLO) from nfe_xml "
+                                          "where CHAVE_UNICA = 'P|" + k + "'");
+
+  const Saida s = rodar("--id " + std::to_string(numero) + " resend");
+  EXPECT_EQ(s.status, 1) << s.texto;
+  EXPECT_NE(s.texto.find("A NFC-e nº " + std::to_string(numero) + " foi autorizada pela SEFAZ (protocolo " +
+                         autorizadas[0].nProt +
+                         "), mas o banco guarda outro documento para esta chave: a venda não foi registrada como "
+                         "autorizada. Chame o responsável pelo sistema."),
+            std::string::npos)
+      << s.texto;
+  EXPECT_EQ(s.texto.find("autorizada, protocolo"), std::string::npos) << s.texto;
+  EXPECT_EQ(coluna(numero, "concat(EMITIDA, ' ', CHAVENFE, ' ', coalesce(PROTOCOLO, '-'))"), "N " + k + " -");
+  EXPECT_EQ(scalar("select concat(NFE_XML_ID, ' ', SHA256, ' ', PROTOCOLO) from nfe_xml where CHAVE_UNICA = 'P|" + k +
+                   "'"),
+            arquivoAntes);
+  // The station's copy is the authority's document: its protocol and the digest it names.
+  const std::string arquivo = testsupport::readFile(raiz / "Docs" / (k + "-nfe.xml"));
+  EXPECT_NE(arquivo.find("<nProt>" + autorizadas[0].nProt + "</nProt>"), std::string::npos) << arquivo;
+  EXPECT_NE(arquivo.find("<digVal>" + autorizadas[0].digVal + "</digVal>"), std::string::npos);
+}
+
 }  // namespace
+
