@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <fstream>
 #include <regex>
 
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/frm_cad_import_xml_db.h"
+#include "platform/gzip_sha.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/importacao/nota_xml.h"
@@ -428,3 +431,120 @@ TEST_F(FrmCadImportXmlDBTest, AKeyWhoseArchiveHoldsAnotherAuthorisedDocumentIsRe
   EXPECT_EQ(numero(), "70");
   EXPECT_EQ(scalar("select concat(count(*), ' ', max(PROTOCOLO)) from nfe_xml"), "1 135240000099999");
 }
+
+namespace {
+
+// Every column of a sale's rows (its note, items, payments, receivables and stock movements) but
+// the rows' own ids and the links between them, as text: what a restore loses and a recovery
+// writes again.
+std::string vendaInteira(DmDb& db, long long id) {
+  const std::string i = std::to_string(id);
+  std::string out;
+  for (const std::string& sql :
+       {"select * from nfe_dados where NFE_DADOS_ID = " + i,
+        "select * from nfe_produto_nota where NFE_DADOS_ID = " + i + " order by NFE_PRODUTO_NOTA_ID",
+        "select * from nfe_pagamento where NFE_DADOS_ID = " + i + " order by NFE_PAGAMENTO_ID",
+        "select * from financeiro where ORIGEM = 'NFSE' and ORIGEM_ID = " + i + " order by FINANCEIRO_ID",
+        "select m.* from movimento_estoque m join nfe_produto_nota p on m.ORIGEM = 'NFE_PRODUT' and m.ORIGEM_ID = "
+        "p.NFE_PRODUTO_NOTA_ID where p.NFE_DADOS_ID = " + i + " order by m.MOVIMENTO_ESTOQUE_ID"}) {
+    QSqlQuery q = db.session().query(sql);
+    int linhas = 0;
+    while (q.next()) {
+      ++linhas;
+      const QSqlRecord r = q.record();
+      for (int c = 0; c < r.count(); ++c) {
+        const std::string nome = r.fieldName(c).toUpper().toStdString();
+        if (nome == "NFE_DADOS_ID" || nome == "NFE_PRODUTO_NOTA_ID" || nome == "NFE_PAGAMENTO_ID" ||
+            nome == "FINANCEIRO_ID" || nome == "MOVIMENTO_ESTOQUE_ID" || nome == "ORIGEM_ID" || nome == "NOTA_ID")
+          continue;
+        out += nome + "=" + (q.value(c).isNull() ? std::string("NULL") : q.value(c).toString().toStdString()) + "|";
+      }
+      out += "\n";
+    }
+    out += "(" + std::to_string(linhas) + ")\n";
+  }
+  return out;
+}
+
+// The sale's rows gone as a restore of an older daily file leaves them, the archive kept.
+void perderVenda(DmDb& db, long long id) {
+  const std::string i = std::to_string(id);
+  db.executarSql("delete m from movimento_estoque m join nfe_produto_nota p on m.ORIGEM = 'NFE_PRODUT' and "
+                 "m.ORIGEM_ID = p.NFE_PRODUTO_NOTA_ID where p.NFE_DADOS_ID = " + i);
+  db.executarSql("delete from financeiro where ORIGEM = 'NFSE' and ORIGEM_ID = " + i);
+  for (const char* t : {"nfe_pagamento", "nfe_produto_nota", "nfe_dados"})
+    db.executarSql(std::string("delete from ") + t + " where NFE_DADOS_ID = " + i);
+  db.executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
+}
+
+}  // namespace
+
+// A sale whose rows were lost to a restore while the archive kept its authorised row: its file,
+// rescued, is recognised as the note's own when the archive's row holds the very bytes the rule
+// accepts, or other bytes of the same key, protocol and digest. The sale is then recorded whole,
+// its rows as they were first written, and the archive's row, kept as it is, names it. A row of
+// another protocol or digest refuses it, and nothing is recorded.
+TEST_F(FrmCadImportXmlDBTest, ALostSalesOwnArchivedDocumentIsRecognisedAndAnotherIsRefused) {
+  const struct {
+    const char* nome;
+    std::string protocolo;  // the archive row's PROTOCOLO ("" keeps it)
+    std::string digest;     // its DIGEST_VALUE ("" keeps it)
+    bool outrosBytes;       // its bytes another copy of the document
+    bool aceita;
+  } casos[] = {
+      {"the very bytes", "", "", false, true},
+      {"other bytes of the same protocol and digest", "", "", true, true},
+      {"another protocol", "135240000099999", "", true, false},
+      {"another digest", "", "b3V0cm8gcmVzdW1v", true, false},
+  };
+  int nNF = 80;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    NotaXml n;
+    n.nNF = ++nNF;
+    n.itens = {ItemXml{}, ItemXml{}};
+    const std::string arquivo = autorizada(n);
+    auto primeira = abrir(arquivo);
+    ASSERT_GT(primeira->idnfe, 0) << testing::PrintToString(ui.messages());
+    const long long id = primeira->idnfe;
+    const std::string comoGravada = vendaInteira(*db, id);
+    perderVenda(*db, id);
+    // The archive's row as the case has it, naming the lost note.
+    std::string sets;
+    if (c.outrosBytes) {
+      const std::string xml = *frontend::arquivo::lerAutorizada(*db, n.chave()) + "\n";
+      db->executarSql("update nfe_xml set XML = ?, SHA256 = sha2(?, 256), TAMANHO = ? where CHAVE_UNICA = ?",
+                      {QByteArray::fromStdString(platform::gzipComprimir(xml)), QString::fromStdString(xml),
+                       static_cast<qlonglong>(xml.size()), QString::fromStdString("P|" + n.chave())});
+    }
+    if (!c.protocolo.empty())
+      db->executarSql("update nfe_xml set PROTOCOLO = ? where CHAVE_UNICA = ?",
+                      {QString::fromStdString(c.protocolo), QString::fromStdString("P|" + n.chave())});
+    if (!c.digest.empty())
+      db->executarSql("update nfe_xml set DIGEST_VALUE = ? where CHAVE_UNICA = ?",
+                      {QString::fromStdString(c.digest), QString::fromStdString("P|" + n.chave())});
+    const std::string linhaDoArquivo =
+        "select concat(NFE_XML_ID, ' ', SHA256, ' ', PROTOCOLO, ' ', DIGEST_VALUE) from nfe_xml where CHAVE_UNICA = 'P|" +
+        n.chave() + "'";
+    const std::string arquivoAntes = scalar(linhaDoArquivo);
+    ui.shown.clear();
+
+    auto j = abrir(arquivo);
+    EXPECT_EQ(scalar(linhaDoArquivo), arquivoAntes);
+    EXPECT_EQ(scalar("select count(*) from nfe_xml where CHAVE = '" + n.chave() + "' and TIPO = 'autorizada'"), "1");
+    if (!c.aceita) {
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{"A NFC-e de chave " + n.chave() +
+                                                        " já tem outro XML autorizado guardado no banco de dados; "
+                                                        "este arquivo não foi registrado."});
+      EXPECT_EQ(j->idnfe, 0);
+      EXPECT_EQ(scalar("select count(*) from nfe_dados where CHAVENFE = '" + n.chave() + "'"), "0");
+      continue;
+    }
+    EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+    ASSERT_GT(j->idnfe, 0);
+    EXPECT_EQ(vendaInteira(*db, j->idnfe), comoGravada);
+    EXPECT_EQ(scalar("select NFE_DADOS_ID from nfe_xml where CHAVE_UNICA = 'P|" + n.chave() + "'"),
+              std::to_string(j->idnfe));
+  }
+}
+
