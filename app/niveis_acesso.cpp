@@ -76,7 +76,9 @@ void exigir(const UsuarioLogado& usuario, const std::string& chave) {
 
 bool campoDePrecoOuTributacao(const std::string& coluna) {
   const std::string c = platform::upper(platform::trim(coluna));
-  if (c == "PRECO" || c == "NCM" || c == "CFOP") return true;
+  // CEST and the GTINs are checked by the authority against its own tables (rejections 806, 611,
+  // 882 and 885): codes of the fiscal record, as NCM and CFOP are.
+  if (c == "PRECO" || c == "NCM" || c == "CFOP" || c == "CEST" || c == "CEAN" || c == "CEANTRIB") return true;
   // ICMS_* (origin ICMS_orig included), IPI_* and IPITrib_*, PIS_* and PISAliq_*, COFINS_*,
   // COFINSNT_* and COFINSAliq_*.
   for (const char* grupo : {"ICMS", "IPI", "PIS", "COFINS"})

@@ -63,8 +63,8 @@ class AcessoRecusado : public std::runtime_error {
 void exigir(const UsuarioLogado& usuario, const std::string& chave);
 
 // Whether a column of `produto` is one of the price and tax fields the product editor keeps for
-// the partial level: the sale price, NCM, CFOP, the ICMS (origin included), IPI, PIS and COFINS
-// columns.
+// the partial level: the sale price, NCM, CFOP, CEST, the GTINs (cEAN, cEANTrib), the ICMS
+// (origin included), IPI, PIS and COFINS columns.
 bool campoDePrecoOuTributacao(const std::string& coluna);
 
 // The window factory's rule for the logged-in user (see WindowFactory::definirRegra). The product

@@ -63,13 +63,14 @@ GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_apagar_marca_incerta` TO '@BANCO@#
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_igualar_senha` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_autorizar_nota` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_guardar_documento` TO '@BANCO@#nivel3';
--- The product editor's fields at level 3: every column of produto but its key, PRECO, NCM, CFOP
--- and the ICMS, IPI, PIS and COFINS columns (the rule of niveis_acesso::campoDePrecoOuTributacao),
--- read from the table as it stands, so a column a migration adds follows the rule.
+-- The product editor's fields at level 3: every column of produto but its key, PRECO, NCM, CFOP,
+-- CEST, the GTINs (cEAN, cEANTrib) and the ICMS, IPI, PIS and COFINS columns (the rule of
+-- niveis_acesso::campoDePrecoOuTributacao), read from the table as it stands, so a column a
+-- migration adds follows the rule.
 SET @vondrel_colunas = (SELECT GROUP_CONCAT(CONCAT('`', COLUMN_NAME, '`') ORDER BY ORDINAL_POSITION)
   FROM information_schema.COLUMNS
  WHERE TABLE_SCHEMA = '@BANCO@' AND TABLE_NAME = 'produto'
-   AND UPPER(COLUMN_NAME) NOT IN ('PRODUTO_ID', 'PRECO', 'NCM', 'CFOP')
+   AND UPPER(COLUMN_NAME) NOT IN ('PRODUTO_ID', 'PRECO', 'NCM', 'CFOP', 'CEST', 'CEAN', 'CEANTRIB')
    AND UPPER(COLUMN_NAME) NOT LIKE 'ICMS%' AND UPPER(COLUMN_NAME) NOT LIKE 'IPI%'
    AND UPPER(COLUMN_NAME) NOT LIKE 'PIS%' AND UPPER(COLUMN_NAME) NOT LIKE 'COFINS%');
 SET @vondrel_grant = CONCAT('GRANT UPDATE (', @vondrel_colunas, ') ON `@BANCO@`.`produto` TO ''@BANCO@#nivel3''');

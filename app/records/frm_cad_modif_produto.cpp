@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/niveis_acesso.h"
 #include "app/records/dm_produto.h"
 #include "app/ui.h"
 #include "app/origem_lancamento.h"
@@ -93,7 +94,11 @@ void FrmCadModifProduto::ConcluirMovimento() {
   const double qsai = platform::readNumberField(kLegendaQsai, edtQsai, platform::kPositiveAmount);
   const double qentra = platform::readNumberField(kLegendaQentra, edtQentra, platform::kPositiveAmount);
   if (!ctx.dmProduto) throw std::logic_error("dmProduto não foi criado");
-  p.set("cEANTrib", p.texto("cEAN"));
+  // The GTINs are the partial level's (niveis_acesso::campoDePrecoOuTributacao): below it an
+  // existing product keeps them as its row holds them.
+  if (p.texto("cEANTrib") != p.texto("cEAN") &&
+      !niveis_acesso::recusa(niveis_acesso::acao::PrecoTributacaoProduto, ctx.usuario.sPermiID))
+    p.set("cEANTrib", p.texto("cEAN"));
   p.set("xProd", p.texto("DESCRICAO"));
   const double custo = p.numero("VALORCUSTO");
   const double preco = p.numero("PRECO");

@@ -227,7 +227,8 @@ void FrmCadProduto::Gravar() {
     // is not the user's change either: those columns stay as the row holds them.
     for (const auto& [c, lido] : precoTributacaoLido_) p.restaurar(c, lido);
   }
-  if (p.texto("cEANTrib") != p.texto("cEAN")) p.set("cEANTrib", p.texto("cEAN"));
+  // The GTINs are the partial level's: below it they stay as the row holds them.
+  if (!precoTributacaoSomenteLeitura && p.texto("cEANTrib") != p.texto("cEAN")) p.set("cEANTrib", p.texto("cEAN"));
   if (p.vazio("DESCRICAO") && !p.vazio("xProd")) p.set("DESCRICAO", p.texto("xProd"));
   else if (!p.vazio("DESCRICAO") && p.vazio("xProd")) p.set("xProd", p.texto("DESCRICAO"));
   conferirCadastroFiscal();

@@ -204,8 +204,9 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
     ASSERT_TRUE(e.digitar("COFINS_pCOFINS", "7,6"));
     e.BtnGravarClick();
   }
-  const std::string linha = "select concat_ws('|', xProd, DESCRICAO, cEAN, PRECO, NCM, ICMS_CST, ICMS_orig, ICMS_pICMS, "
-                            "ICMS_modBC, PIS_CST, COFINS_pCOFINS, IPI_pIPI) from produto where produto_id = " + sid;
+  const std::string linha = "select concat_ws('|', xProd, DESCRICAO, cEAN, cEANTrib, CEST, PRECO, NCM, ICMS_CST, "
+                            "ICMS_orig, ICMS_pICMS, ICMS_modBC, PIS_CST, COFINS_pCOFINS, IPI_pIPI) from produto where "
+                            "produto_id = " + sid;
   const std::string movimentos = "select count(*) from movimento_estoque where PRODUTO_ID = " + sid;
   const std::string antes = scalar(linha);
   ASSERT_EQ(antes, "Parafuso|Parafuso|10.5|73181500|0|0|18|01|7,6");
@@ -220,7 +221,8 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
       {"ICMS_pICMS", "12", false},        {"ICMS_CST", "40", true},
       {"ICMS_orig", "Importação Direta", true}, {"ICMS_modBC", "Valor da operação", true},
       {"PIS_CST", "06", true},            {"COFINS_pCOFINS", "3", false},
-      {"IPI_pIPI", "5", false},
+      {"IPI_pIPI", "5", false},           {"CEST", "1000100", false},
+      {"cEAN", "7891234567895", false},
   };
   const std::string recusa = "Preço e tributação do produto: acesso permitido somente ao nível 2.";
   for (const auto& c : casos) {
@@ -259,7 +261,8 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
     // Back as it was, for the next box.
     db->session().exec("update produto set PRECO = 10.5, NCM = '73181500', ICMS_CST = '0', ICMS_orig = '0', "
                        "ICMS_pICMS = '18', ICMS_modBC = NULL, PIS_CST = '01', COFINS_pCOFINS = '7,6', "
-                       "IPI_pIPI = NULL, DESCRICAO = 'Parafuso' where produto_id = " + sid);
+                       "IPI_pIPI = NULL, CEST = NULL, cEAN = NULL, cEANTrib = NULL, DESCRICAO = 'Parafuso' "
+                       "where produto_id = " + sid);
     db->session().exec("delete from movimento_estoque where PRODUTO_ID = " + sid +
                        " order by MOVIMENTO_ESTOQUE_ID desc limit 1");
     ASSERT_EQ(scalar(linha), antes);
@@ -272,11 +275,10 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
   e.FormCreate();
   e.FormActivate();
   EXPECT_TRUE(e.digitar("DESCRICAO", "Parafuso inox"));
-  EXPECT_TRUE(e.digitar("cEAN", "7891234567895"));
   EXPECT_TRUE(e.digitar("infAdProd", "caixa com 100"));
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
-  EXPECT_EQ(scalar(linha), "Parafuso|Parafuso inox|7891234567895|10.5|73181500|0|0|18|01|7,6");
+  EXPECT_EQ(scalar(linha), "Parafuso|Parafuso inox|10.5|73181500|0|0|18|01|7,6");
   EXPECT_EQ(scalar("select infAdProd from produto where produto_id = " + sid), "caixa com 100");
 }
 

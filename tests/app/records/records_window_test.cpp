@@ -740,7 +740,7 @@ TEST_F(RecordsWindowTest, TheCashiersLockedBoxesLookLockedAndSalvarWithNothingCh
     mostrar(v);
     const QColor aberta = v.findChild<QLineEdit*>("DESCRICAO")->palette().color(QPalette::Base);
     for (const char* nome : {"PRECO", "NCM", "edtAliquota", "ICMS_pRedBC", "PIS_pPIS", "COFINS_pCOFINS", "IPI_pIPI",
-                             "edtCST", "ICMS_orig", "PIS_CST"}) {
+                             "edtCST", "ICMS_orig", "PIS_CST", "CEST", "cEAN", "cEANTrib"}) {
       SCOPED_TRACE(nome);
       QWidget* w = v.findChild<QWidget*>(nome);
       ASSERT_NE(w, nullptr);
