@@ -38,6 +38,7 @@
 #   network.sh          serving the network (rede.conf)
 #   tls.sh              the server certificate and its CA
 #   accounts.sh         root, the old shared accounts, the users' accounts
+#   grants.sh           the levels' roles brought to db/papeis.sql, granting before revoking
 #   stations.sh         the station folders
 #   install.sh          install, on a server the shop runs
 #   restore.sh          restore into a new database
@@ -81,6 +82,8 @@ source "$PARTS_DIR/network.sh"
 source "$PARTS_DIR/tls.sh"
 # shellcheck source=dbserver/accounts.sh
 source "$PARTS_DIR/accounts.sh"
+# shellcheck source=dbserver/grants.sh
+source "$PARTS_DIR/grants.sh"
 # shellcheck source=dbserver/stations.sh
 source "$PARTS_DIR/stations.sh"
 # shellcheck source=dbserver/install.sh
@@ -107,6 +110,8 @@ case $command in
     if server_pid >/dev/null; then
       echo "em execução"
       role_status
+      DBNAME=${DBNAME,,}
+      provisional_status
     else
       echo parado
       exit 3

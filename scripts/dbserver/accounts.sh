@@ -48,8 +48,12 @@ root_accounts() {
     if [[ -n $net_listen ]]; then
       drop_other_hosts root localhost
     else
-      local host
+      local host present
+      # Made once: a start over them grants nothing.
+      present=$(client -N -B -e "SELECT Host FROM mysql.user WHERE User = 'root'") ||
+        die "não foi possível ler as contas do root"
       for host in 127.0.0.1 ::1; do
+        grep -qxF -- "$host" <<<"$present" && continue
         printf "CREATE USER IF NOT EXISTS 'root'@'%s' IDENTIFIED BY '%s';\n" "$host" "$ROOT_PASSWORD"
         printf "GRANT ALL PRIVILEGES ON *.* TO 'root'@'%s' WITH GRANT OPTION;\n" "$host"
       done
@@ -257,4 +261,68 @@ user_accounts() {
     chmod 600 -- "$PROVISIONAL_FILE"
     echo "dbserver.sh: senhas provisórias em $PROVISIONAL_FILE: entregue a cada usuário a sua; o primeiro login pede uma senha nova."
   fi
+}
+
+# The hash the server keeps of password $1 (mysql_native_password: "*" and SHA1(SHA1(password)) in
+# capitals), made here so the password never reaches the server in a statement.
+password_hash() {
+  local h
+  h=$(printf '%s' "$1" | openssl sha1 -binary | openssl sha1 -r) || return 1
+  h=${h%% *}
+  echo "*${h^^}"
+}
+
+# $PROVISIONAL_FILE brought to the accounts: it keeps the line of each user whose account still
+# has its temporary password (the password expired, and the line's password the account's), and
+# nothing else; with no such user it is removed. The file is never a source of passwords: a line
+# the accounts do not confirm (changed already, edited by hand, of a user gone) goes.
+rewrite_provisional_file() {
+  [[ -n $PROVISIONAL_FILE && -e $PROVISIONAL_FILE ]] || return 0
+  local rows
+  rows=$(client -N -B -e "SELECT HEX(u.LOGIN_USER), MIN(COALESCE(JSON_VALUE(g.Priv, '$.authentication_string'), ''))
+      FROM \`$DBNAME\`.usuario u JOIN mysql.global_priv g ON g.User = u.CONTA
+      WHERE JSON_VALUE(g.Priv, '$.password_last_changed') = 0 AND u.ATIVO = 'S'
+      GROUP BY u.USUARIO_ID, u.LOGIN_USER") || {
+    echo "dbserver.sh: não foi possível ler quem ainda tem a senha provisória; $PROVISIONAL_FILE ficou como estava." >&2
+    return 0
+  }
+  local -A pending=()
+  local login auth password kept=""
+  while IFS=$'\t' read -r login auth; do
+    [[ -n $login ]] || continue
+    pending[$(from_hex "$login")]=$auth
+  done <<<"$rows"
+  local -A seen=()
+  while IFS=$'\t' read -r login password; do
+    [[ -n $login && -n $password && -n ${pending[$login]+x} && -z ${seen[$login]:-} ]] || continue
+    [[ $(password_hash "$password") == "${pending[$login]}" ]] || continue
+    seen[$login]=1
+    kept+="$login"$'\t'"$password"$'\n'
+  done < <(tac -- "$PROVISIONAL_FILE" 2>/dev/null)
+  if [[ -z $kept ]]; then
+    rm -f -- "$PROVISIONAL_FILE"
+    return 0
+  fi
+  (
+    umask 077
+    printf '%s' "$kept" | tac >"$PROVISIONAL_FILE.new" && mv -f -- "$PROVISIONAL_FILE.new" "$PROVISIONAL_FILE"
+  ) || echo "dbserver.sh: não foi possível regravar $PROVISIONAL_FILE." >&2
+}
+
+# "senhas provisórias por trocar: N (LOGIN, …)" for the users of DBNAME whose account still has
+# its temporary password; nothing when there is none (or the database has no accounts yet).
+provisional_status() {
+  local logins
+  logins=$(client -N -B -e "SELECT HEX(u.LOGIN_USER) FROM \`$DBNAME\`.usuario u
+      WHERE u.ATIVO = 'S' AND EXISTS (SELECT 1 FROM mysql.global_priv g
+        WHERE g.User = u.CONTA AND JSON_VALUE(g.Priv, '$.password_last_changed') = 0)
+      ORDER BY u.LOGIN_USER" 2>/dev/null) || return 0
+  local names=() login
+  while IFS= read -r login; do
+    [[ -z $login ]] || names+=("$(from_hex "$login")")
+  done <<<"$logins"
+  ((${#names[@]} > 0)) || return 0
+  local list
+  list=$(printf '%s, ' "${names[@]}")
+  echo "senhas provisórias por trocar: ${#names[@]} (${list%, })"
 }

@@ -28,8 +28,13 @@ readonly PROMOTE_CNF=$dir/promocao.cnf
 readonly REPLICATION_USER=vondrel_replicacao
 readonly PROMOTE_USER=vondrel_promocao
 readonly ROLE_DB=vondrel_servidor
-# How long a commit on the primary waits for the standby's acknowledgement before it goes on alone.
-readonly SEMI_SYNC_TIMEOUT_MS=5000
+# How long a commit on the primary waits for the standby's acknowledgement before it goes on alone
+# (espera_reserva_ms), and the program's lock wait (espera_trava_s): db/esperas.conf, read at every
+# start (read_waits). A commit keeps its row locks while it waits, so the first must be below the
+# second: a till waiting for those locks gets them within its own wait.
+readonly WAITS_FILE=$SCHEMA_DIR/esperas.conf
+SEMI_SYNC_TIMEOUT_MS=""
+LOCK_WAIT_SECONDS=""
 # Binary logs older than this are removed: a standby stopped for longer must be seeded again.
 readonly BINLOG_DAYS=7
 # How long promote waits for the standby to apply what it received.
@@ -53,6 +58,25 @@ load_role() {
   [[ $role != reserva || -z $role_database ]] || DBNAME=$role_database
   [[ $role == primario || $role == reserva ]] || die "$ROLECONF não diz um papel conhecido (papel=$role)"
   [[ $role_server_id =~ ^[1-9][0-9]{0,9}$ ]] || die "$ROLECONF não traz um server_id válido"
+}
+
+# The two waits of db/esperas.conf (key=value lines, read, never run); a start refuses, with
+# nothing started, when the file is missing or the semi-synchronous wait is not below the lock wait.
+read_waits() {
+  local key value reserva="" trava=""
+  if [[ -r $WAITS_FILE ]]; then
+    while IFS='=' read -r key value; do
+      case $key in
+        espera_reserva_ms) reserva=$value ;;
+        espera_trava_s) trava=$value ;;
+      esac
+    done <"$WAITS_FILE"
+  fi
+  if [[ ! $reserva =~ ^[0-9]{1,9}$ || ! $trava =~ ^[0-9]{1,6}$ ]] || ((10#$reserva >= 10#$trava * 1000)); then
+    die "$WAITS_FILE precisa dizer a espera pela reserva abaixo da espera por trava (espera_reserva_ms=${reserva:-?}, espera_trava_s=${trava:-?}: a espera pela reserva tem de ser menor que espera_trava_s × 1000). Nada foi iniciado."
+  fi
+  SEMI_SYNC_TIMEOUT_MS=$((10#$reserva))
+  LOCK_WAIT_SECONDS=$((10#$trava))
 }
 
 # Writes the role (a server id drawn now when it has none).

@@ -250,6 +250,7 @@ start() {
   DBNAME=${DBNAME,,}
   list_migrations
   check_buffer_pool_variable
+  read_waits
   if [[ -n $opt_standby_of ]]; then
     ((!fresh)) || usage
     start_standby
@@ -314,12 +315,11 @@ start() {
   create_database
   migrate
   if accounts_migrated; then
-    program_roles
     local account_host_list=()
     mapfile -t account_host_list < <(account_hosts)
     PROVISIONAL_FILE=$dir/senhas-provisorias-$DBNAME.txt
     [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
-    user_accounts "${account_host_list[@]}"
+    roles_and_accounts "${account_host_list[@]}"
   fi
   drop_shared_accounts
   if [[ -n $net_listen ]]; then
