@@ -81,6 +81,11 @@ drop_shared_accounts() {
 # accounts through the database's routines; this script makes the roles and the accounts of the
 # users there are (a database brought up from an earlier version, a fresh one's administrator).
 readonly ACCOUNT_CONNECTIONS=15
+# The longest a statement of a user's session runs (MAX_STATEMENT_TIME of its account, seconds), by
+# level: 1 (reports, the fiscal files of a month), 2, 3 (the till). A query forgotten, or whose
+# client was killed, ends there. The free query sets a shorter one on its own connection, and the
+# exit backup's dump its own (it may run longer).
+readonly STATEMENT_SECONDS=(0 900 300 60)
 # The migration that brings the accounts' column, tables and routines: the roles and accounts are
 # made only by a script whose migrations reach it.
 readonly ACCOUNTS_VERSION=19
@@ -173,16 +178,18 @@ user_accounts() {
   # entries get): one changed by the account itself reaches only the entry its login matched.
   entries=$(client -N -B -e "SELECT User, Host, COALESCE(JSON_VALUE(Priv, '$.authentication_string'), ''),
         IF(JSON_VALUE(Priv, '$.password_last_changed') = 0, 'Y', 'N'),
-        IF(JSON_VALUE(Priv, '$.account_locked') IN ('true', '1'), 'Y', 'N')
+        IF(JSON_VALUE(Priv, '$.account_locked') IN ('true', '1'), 'Y', 'N'),
+        CAST(COALESCE(JSON_VALUE(Priv, '$.max_statement_time'), 0) AS DECIMAL(12, 0))
       FROM mysql.global_priv
       WHERE COALESCE(JSON_VALUE(Priv, '$.is_role'), 'false') NOT IN ('true', '1') AND LEFT(User, $((${#prefix}))) = $(sql_string "$prefix")
       ORDER BY User, CAST(JSON_VALUE(Priv, '$.password_last_changed') AS INTEGER) DESC, Host") ||
     die "não foi possível ler as contas do servidor"
-  local -A hash=() expired=() has_host=() locked=() named=() entry_hash=() entry_expired=()
-  local user host auth exp lock
-  while IFS=$'\t' read -r user host auth exp lock; do
+  local -A hash=() expired=() has_host=() locked=() named=() entry_hash=() entry_expired=() entry_time=()
+  local user host auth exp lock seconds
+  while IFS=$'\t' read -r user host auth exp lock seconds; do
     [[ -n $user ]] || continue
     has_host["$user@$host"]=1
+    entry_time["$user@$host"]=$seconds
     locked["$user@$host"]=$lock
     entry_hash["$user@$host"]=$auth
     entry_expired["$user@$host"]=$exp
@@ -201,12 +208,16 @@ user_accounts() {
     fi
     for h in "${hosts[@]}"; do
       if [[ -z ${has_host["$conta@$h"]:-} ]]; then
-        existing+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY PASSWORD $(sql_string "${hash[$conta]}") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS;"$'\n'
+        existing+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY PASSWORD $(sql_string "${hash[$conta]}") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS MAX_STATEMENT_TIME ${STATEMENT_SECONDS[nivel]};"$'\n'
+        entry_time["$conta@$h"]=${STATEMENT_SECONDS[nivel]}
         [[ ${expired[$conta]} != Y ]] || existing+="ALTER USER $q@$(sql_string "$h") PASSWORD EXPIRE;"$'\n'
         locked["$conta@$h"]=N
       elif [[ ${entry_hash["$conta@$h"]} != "${hash[$conta]}" || ${entry_expired["$conta@$h"]} != "${expired[$conta]}" ]]; then
         existing+="ALTER USER $q@$(sql_string "$h") IDENTIFIED BY PASSWORD $(sql_string "${hash[$conta]}");"$'\n'
         [[ ${expired[$conta]} != Y ]] || existing+="ALTER USER $q@$(sql_string "$h") PASSWORD EXPIRE;"$'\n'
+      fi
+      if [[ ${entry_time["$conta@$h"]} != "${STATEMENT_SECONDS[nivel]}" ]]; then
+        existing+="ALTER USER $q@$(sql_string "$h") WITH MAX_STATEMENT_TIME ${STATEMENT_SECONDS[nivel]};"$'\n'
       fi
       if [[ $ativo == S && ${locked["$conta@$h"]} == Y ]]; then
         existing+="ALTER USER $q@$(sql_string "$h") ACCOUNT UNLOCK;"$'\n'
@@ -217,7 +228,7 @@ user_accounts() {
     existing+="CALL vondrel_acertar_papeis($q, $nivel);"$'\n'
   done <<<"$rows"
   # Host entries at other hosts, and accounts of this database that no user names.
-  while IFS=$'\t' read -r user host auth exp lock; do
+  while IFS=$'\t' read -r user host _; do
     [[ -n $user ]] || continue
     if [[ -z ${named[$user]:-} ]] || ! printf '%s\n' "${hosts[@]}" | grep -qxF -- "$host"; then
       existing+="DROP USER IF EXISTS $(sql_string "$user")@$(sql_string "$host");"$'\n'
@@ -245,7 +256,7 @@ user_accounts() {
     fi
     sql=""
     for h in "${hosts[@]}"; do
-      sql+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY $(sql_string "$password") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS$lock_opt$expire;"$'\n'
+      sql+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY $(sql_string "$password") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS MAX_STATEMENT_TIME ${STATEMENT_SECONDS[nivel]}$lock_opt$expire;"$'\n'
     done
     sql+="CALL vondrel_acertar_papeis($q, $nivel);"$'\n'
     client --database="$DBNAME" <<<"$sql" || die "não foi possível criar a conta do usuário $login em $DBNAME"
