@@ -95,13 +95,6 @@ accounts_migrated() {
   ((${#MIGRATION_FILES[@]} >= ACCOUNTS_VERSION))
 }
 
-# The roles of the levels in DBNAME, made anew: db/papeis.sql with the database's name.
-program_roles() {
-  [[ -r $SCHEMA_DIR/papeis.sql ]] || die "falta $SCHEMA_DIR/papeis.sql"
-  sed "s/@BANCO@/$DBNAME/g" -- "$SCHEMA_DIR/papeis.sql" | client --database="$DBNAME" ||
-    die "não foi possível criar os papéis dos níveis do banco $DBNAME ($SCHEMA_DIR/papeis.sql)"
-}
-
 # True when host pattern $1 (the server's: % any characters, _ one) covers address $2.
 host_pattern_covers() {
   local glob=${1//%/*}
