@@ -11,15 +11,17 @@
 # answer the primary starts as always, and status says it could not ask; when it answers but is
 # not this server's standby (another primary's, another database), status says so.
 #
-# The question is asked with an account of its own (vondrel_vigia, no rights but reading
-# vondrel_servidor, which only a standby or a promoted primary has), made on the primary and
-# carried to the standby by the replication; its password is in DIR/vigia.cnf (mode 600).
+# The question is asked with an account of the primary's own (vondrel_vigia_<server id>, no rights
+# but reading vondrel_servidor, which only a standby or a promoted primary has), made on the primary
+# and carried to the standby by the replication; its password is in DIR/vigia.cnf (mode 600). A
+# promoted standby makes its own and leaves the old primary's as it is, so the old one can still
+# ask.
 #
 # The standby's server certificate is issued here, from this server's own CA, for the standby's
 # address and names (--standby-address, --standby-name), into DIR/reserva (its key mode 600); the
 # CA's private key never leaves DIR/tls. With the shop's own certificate (--cert) or a CA this
 # server has not the key of (a promoted standby), the standby is given its own with --cert/--key.
-readonly WATCH_USER=vondrel_vigia
+readonly WATCH_PREFIX=vondrel_vigia_
 readonly WATCH_CNF=$dir/vigia.cnf
 readonly STANDBY_STATE=$dir/reserva.estado
 readonly STANDBY_QUESTION_SECONDS=4
@@ -92,19 +94,20 @@ standby_certificate() {
 # The account the primary asks its standby with, made once (and again when vigia.cnf was lost):
 # written to the binary log, so the standby gets it.
 watch_account() {
-  local password=""
-  [[ -r $WATCH_CNF ]] && password=$(sed -nE 's/^password=([A-Za-z0-9]{24})$/\1/p' -- "$WATCH_CNF" | head -n 1)
+  local password="" user=$WATCH_PREFIX$role_server_id
+  [[ -r $WATCH_CNF ]] && grep -qxF -- "user=$user" "$WATCH_CNF" &&
+    password=$(sed -nE 's/^password=([A-Za-z0-9]{24})$/\1/p' -- "$WATCH_CNF" | head -n 1)
   local exists
-  exists=$(client -N -B -e "SELECT COUNT(*) FROM mysql.user WHERE User = '$WATCH_USER'") || exists=0
+  exists=$(client -N -B -e "SELECT COUNT(*) FROM mysql.user WHERE User = '$user'") || exists=0
   [[ -z $password || $exists == 0 ]] || return 0
   [[ -n $password ]] || password=$(new_password)
   {
-    echo "CREATE USER IF NOT EXISTS '$WATCH_USER'@'%' IDENTIFIED BY '$password' REQUIRE SSL WITH MAX_USER_CONNECTIONS 2;"
-    echo "ALTER USER '$WATCH_USER'@'%' IDENTIFIED BY '$password' REQUIRE SSL;"
-  } | client || die "não foi possível criar a conta $WATCH_USER"
+    echo "CREATE USER IF NOT EXISTS '$user'@'%' IDENTIFIED BY '$password' REQUIRE SSL WITH MAX_USER_CONNECTIONS 2;"
+    echo "ALTER USER '$user'@'%' IDENTIFIED BY '$password' REQUIRE SSL;"
+  } | client || die "não foi possível criar a conta $user"
   (
     umask 077
-    printf '[client]\nuser=%s\npassword=%s\n' "$WATCH_USER" "$password" >"$WATCH_CNF.new" &&
+    printf '[client]\nuser=%s\npassword=%s\n' "$user" "$password" >"$WATCH_CNF.new" &&
       mv -f -- "$WATCH_CNF.new" "$WATCH_CNF"
   ) || die "não foi possível gravar $WATCH_CNF"
 }
@@ -113,7 +116,7 @@ watch_account() {
 learn_standby() {
   [[ $role == primario && -z $role_standby ]] || return 0
   local host port
-  read -r host port < <(client -N -B -e "SHOW SLAVE HOSTS" 2>/dev/null | awk -F'\t' '$2 != "" { print $2, $3; exit }')
+  read -r host port < <(client -N -B -e "SHOW SLAVE HOSTS" 2>/dev/null | awk -F'\t' '$2 != "" { print $2, $3; exit }') || true
   [[ -n ${host:-} && ${port:-} =~ ^[0-9]+$ ]] || return 0
   role_standby=$host:$port
   write_role
@@ -139,8 +142,13 @@ ask_standby() {
   [[ $role == primario && -n $role_standby && -r $WATCH_CNF && -n $role_server_id ]] || return 0
   local tables
   if ! tables=$(standby_client -e "SELECT table_name FROM information_schema.tables
-      WHERE table_schema = '$ROLE_DB' ORDER BY table_name" 2>/dev/null); then
-    standby_state sem_resposta
+      WHERE table_schema = '$ROLE_DB' ORDER BY table_name" 2>&1); then
+    # No answer (nothing listens, no handshake within the wait), or a server that answered and
+    # refused this primary (another server, another CA).
+    case $tables in
+      *"Can't connect"* | *"Lost connection"* | *"timed out"* | *"Unknown server host"* | "") standby_state sem_resposta ;;
+      *) standby_state nao_reconhecida ;;
+    esac
     return 0
   fi
   if grep -qx substituicao <<<"$tables"; then
@@ -155,7 +163,7 @@ ask_standby() {
   fi
   if grep -qx papel <<<"$tables"; then
     local papel primario_id banco
-    IFS=$'\t' read -r papel _ primario_id banco < <(standby_client -e "SELECT * FROM \`$ROLE_DB\`.papel LIMIT 1" 2>/dev/null)
+    IFS=$'\t' read -r papel _ primario_id banco < <(standby_client -e "SELECT * FROM \`$ROLE_DB\`.papel LIMIT 1" 2>/dev/null) || true
     if [[ ${papel:-} == reserva && (-z ${primario_id:-} || $primario_id == "$role_server_id") &&
       (-z ${banco:-} || $banco == "$DBNAME") ]]; then
       standby_state confirmada

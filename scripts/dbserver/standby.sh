@@ -25,7 +25,7 @@ primary_accounts_sql() {
   users=$(primary_client "$folder" -N -B -e "SELECT u.User, u.Host, u.password_expired,
         IF(JSON_VALUE(g.Priv, '$.account_locked') = 'true', 'Y', 'N')
       FROM mysql.user u JOIN mysql.global_priv g ON g.User = u.User AND g.Host = u.Host
-      WHERE u.is_role = 'N' AND (u.User LIKE $like_user OR u.User = '$WATCH_USER') ORDER BY u.User, u.Host") || return 1
+      WHERE u.is_role = 'N' AND (u.User LIKE $like_user OR LEFT(u.User, ${#WATCH_PREFIX}) = '$WATCH_PREFIX') ORDER BY u.User, u.Host") || return 1
   while IFS= read -r name; do
     [[ -n $name ]] || continue
     echo "CREATE ROLE IF NOT EXISTS $(sql_string "$name");"
