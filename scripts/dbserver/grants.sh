@@ -112,47 +112,66 @@ role_changes() {
 program_roles() {
   local stage="${DBNAME}~$$#" text
   text=$(roles_file_text) || exit 1
+  drop_stage_roles_left
   ROLES_STAGE=$stage
-  trap drop_stage_roles EXIT
   local quiet=""
   [[ $role != primario ]] || quiet="SET SESSION sql_log_bin = 0;"
   # The file's roles, named after this run: "'<db>#" becomes "'<db>~<pid>#" wherever a role is named.
   printf '%s\n%s\n' "$quiet" "${text//"$DBNAME#"/"$stage"}" | client --database="$DBNAME" ||
-    die "não foi possível ler os papéis dos níveis do banco $DBNAME em $SCHEMA_DIR/papeis.sql; nada foi mudado neles"
+    roles_fail "não foi possível ler os papéis dos níveis do banco $DBNAME em $SCHEMA_DIR/papeis.sql; nada foi mudado neles"
   local staged
   staged=$(client -N -B -e "SELECT User FROM mysql.user WHERE is_role = 'Y'
       AND LEFT(User, CHAR_LENGTH($(sql_string "$stage"))) = $(sql_string "$stage") ORDER BY User") ||
-    die "não foi possível ler os papéis dos níveis do banco $DBNAME"
+    roles_fail "não foi possível ler os papéis dos níveis do banco $DBNAME"
   local name real wanted held grants="" revokes="" creates=""
   while IFS= read -r name; do
     [[ -n $name ]] || continue
     real="$DBNAME#${name#"$stage"}"
     creates+="CREATE ROLE IF NOT EXISTS $(sql_string "$real");"$'\n'
   done <<<"$staged"
-  [[ -z $creates ]] || client <<<"$creates" || die "não foi possível criar os papéis dos níveis do banco $DBNAME"
+  [[ -z $creates ]] || client <<<"$creates" || roles_fail "não foi possível criar os papéis dos níveis do banco $DBNAME"
   while IFS= read -r name; do
     [[ -n $name ]] || continue
     real="$DBNAME#${name#"$stage"}"
     wanted=$(client -N -B -r -e "SHOW GRANTS FOR $(sql_string "$name")" | sed "s/$stage/$DBNAME#/g" | grant_atoms "$real") ||
-      die "não foi possível ler os privilégios de $name"
+      roles_fail "não foi possível ler os privilégios de $name"
     held=$(client -N -B -r -e "SHOW GRANTS FOR $(sql_string "$real")" | grant_atoms "$real") ||
-      die "não foi possível ler os privilégios de $real"
+      roles_fail "não foi possível ler os privilégios de $real"
     grants+=$(role_changes "\`$real\`" "$held" "$wanted" grant)$'\n'
     revokes+=$(role_changes "\`$real\`" "$held" "$wanted" revoke)$'\n'
   done <<<"$staged"
   if [[ -n ${grants//$'\n'/} ]]; then
-    client --database="$DBNAME" <<<"$grants" || die "não foi possível dar aos papéis dos níveis de $DBNAME o que $SCHEMA_DIR/papeis.sql dá"
+    client --database="$DBNAME" <<<"$grants" || roles_fail "não foi possível dar aos papéis dos níveis de $DBNAME o que $SCHEMA_DIR/papeis.sql dá"
   fi
   if [[ -n ${revokes//$'\n'/} ]]; then
-    client --database="$DBNAME" <<<"$revokes" || die "não foi possível tirar dos papéis dos níveis de $DBNAME o que $SCHEMA_DIR/papeis.sql não dá mais"
+    client --database="$DBNAME" <<<"$revokes" || roles_fail "não foi possível tirar dos papéis dos níveis de $DBNAME o que $SCHEMA_DIR/papeis.sql não dá mais"
   fi
   drop_stage_roles
-  trap - EXIT
 }
 ROLES_STAGE=""
 
+# die, the roles of this run dropped first.
+roles_fail() {
+  drop_stage_roles
+  die "$@"
+}
+
+# The roles a run that was killed halfway left (its process gone).
+drop_stage_roles_left() {
+  local names name pid
+  names=$(client -N -B -e "SELECT User FROM mysql.user WHERE is_role = 'Y'
+      AND LEFT(User, CHAR_LENGTH($(sql_string "$DBNAME~"))) = $(sql_string "$DBNAME~")" 2>/dev/null) || return 0
+  while IFS= read -r name; do
+    pid=${name#"$DBNAME~"}
+    pid=${pid%%#*}
+    [[ $pid =~ ^[0-9]+$ ]] || continue
+    ! kill -0 "$pid" 2>/dev/null || continue
+    ROLES_STAGE="$DBNAME~$pid#"
+    drop_stage_roles
+  done <<<"$names"
+}
+
 # Drops the roles of this run (a start that ended halfway leaves none behind).
-# shellcheck disable=SC2317 # also run by the trap
 drop_stage_roles() {
   [[ -n $ROLES_STAGE ]] || return 0
   local names drops="" name
