@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,14 +46,14 @@ void mover(const fs::path& de, const fs::path& para, bool substituir) {
 }
 
 // Creates `p` empty, readable and writable by its owner only; a file left there by an earlier run
-// is replaced.
-void criarPrivado(const fs::path& p) {
+// is replaced. `banco` names the database whose backup it is (the text of a full disk).
+void criarPrivado(const fs::path& p, const std::string& banco) {
   std::error_code ec;
   fs::remove(p, ec);
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int erro = errno;
-    const std::string frase = DatabaseDump::fraseDaPasta(p.parent_path(), erro);
+    const std::string frase = DatabaseDump::fraseDaPasta(p.parent_path(), erro, banco);
     throw std::runtime_error(frase.empty() ? "Não foi possível gravar " + p.string() + ": " + std::strerror(erro)
                                            : frase);
   }
@@ -63,11 +64,33 @@ bool contem(const std::string& s, const char* p) { return s.find(p) != std::stri
 
 }  // namespace
 
-std::string DatabaseDump::fraseDaPasta(const fs::path& pasta, int erro) {
+bool DatabaseDump::haBackupAnterior(const fs::path& pasta, const std::string& banco) {
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    const bool saida = n.size() > 13 && n.compare(0, 6, "backup") == 0 && n.compare(n.size() - 7, 7, ".sql.gz") == 0;
+    const bool manual = n.size() > 10 && n.compare(0, 6, "Backup") == 0 && n.compare(n.size() - 4, 4, ".sql") == 0;
+    std::error_code ecArquivo;
+    if ((!saida && !manual) || !it->is_regular_file(ecArquivo) || it->file_size(ecArquivo) == 0 || ecArquivo)
+      continue;
+    if (saida || banco.empty()) return true;
+    // A manual backup says its database in the tool's opening lines.
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string inicio(4096, '\0');
+    in.read(inicio.data(), static_cast<std::streamsize>(inicio.size()));
+    inicio.resize(static_cast<size_t>(in.gcount()));
+    if (contem(inicio, ("Database: " + banco + "\n").c_str()) || contem(inicio, ("`" + banco + "`").c_str()))
+      return true;
+  }
+  return false;
+}
+
+std::string DatabaseDump::fraseDaPasta(const fs::path& pasta, int erro, const std::string& banco) {
   switch (erro) {
     case ENOSPC:
     case EDQUOT:
-      return "Disco cheio em " + pasta.string() + ": o backup não foi gravado; o backup anterior continua lá.";
+      return "Disco cheio em " + pasta.string() + ": o backup não foi gravado; " +
+             (haBackupAnterior(pasta, banco) ? "o backup anterior continua lá." : "não há backup anterior nesta pasta.");
     case ENOENT: return "A pasta " + pasta.string() + " não existe.";
     case EACCES:
     case EPERM:
@@ -95,7 +118,7 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
   // A backup holds the users' passwords: the file is its owner's alone from its first byte. The
   // tool writes into the file made here, and anything it creates itself gets the same mode.
   try {
-    criarPrivado(temporario_);
+    criarPrivado(temporario_, conexao_.database);
   } catch (...) {
     opcoes_.reset();
     throw;
@@ -108,7 +131,7 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
     const int erro = errno;
     if (fd >= 0) ::close(fd);
     if (!gravou) {
-      const std::string frase = fraseDaPasta(destino.parent_path(), erro);
+      const std::string frase = fraseDaPasta(destino.parent_path(), erro, conexao_.database);
       limpar();
       throw std::runtime_error(frase.empty() ? "Não foi possível gravar " + temporario_.string() + ": " +
                                                    std::strerror(erro)
@@ -238,7 +261,7 @@ std::string DatabaseDump::motivoDaFalha() const {
   // clerk reads it first in Portuguese, the tools' own text after.
   for (const std::string& m : {mensagens, doCompressor}) {
     if (contem(m, "errno 28") || contem(m, "Errcode: 28") || contem(m, "No space left")) {
-      return fraseDaPasta(destino_.parent_path(), ENOSPC) + "\r\n" + texto;
+      return fraseDaPasta(destino_.parent_path(), ENOSPC, conexao_.database) + "\r\n" + texto;
     }
   }
   return texto;

@@ -57,9 +57,14 @@ class DatabaseDump {
 
   // The clerk's sentence for a folder a backup could not be written into, by the system's error
   // number: "Disco cheio em <pasta>: o backup não foi gravado; o backup anterior continua lá."
-  // (no space), "A pasta <pasta> não existe.", "Sem permissão para gravar em <pasta>." (no
-  // permission, a read-only disk); empty for any other number.
-  static std::string fraseDaPasta(const std::filesystem::path& pasta, int erro);
+  // (no space, the folder holding an earlier backup of database `banco`) or "...; não há backup
+  // anterior nesta pasta." (no space, none there), "A pasta <pasta> não existe.", "Sem permissão
+  // para gravar em <pasta>." (no permission, a read-only disk); empty for any other number.
+  static std::string fraseDaPasta(const std::filesystem::path& pasta, int erro, const std::string& banco = {});
+  // Whether `pasta` holds an earlier backup of database `banco` (any database when empty): an
+  // exit backup's daily file (backupDDMMYYYY.sql.gz, the exit backups' folder is the database's
+  // own), or a manual backup (Backup….sql) whose opening lines name the database; not empty.
+  static bool haBackupAnterior(const std::filesystem::path& pasta, const std::string& banco = {});
   const std::filesystem::path& temporario() const { return temporario_; }
 
  private:

@@ -43,6 +43,9 @@ const char* const kDumpConsistente = "--single-transaction";
 // The archive of fiscal documents holds gzip bytes in a blob column: written as hexadecimal, they
 // reach the file and come back from it byte for byte, whatever the client's character set.
 const char* const kDumpBinarioEmHexa = "--hex-blob";
+// A user's account bounds each statement of its sessions (60 s at the till); the dump, which reads
+// a whole table in one statement, sets its own session free of that bound.
+const char* const kDumpSemLimiteDeTempo = "--max-statement-time=0";
 
 }  // namespace
 
@@ -205,7 +208,7 @@ void FrmPrincipal::fazerbackup() {
     }
     DatabaseDump dump(dmDb.conexaoDoUsuario(), programaDump);
     arquivo = arquivoBackupManual(fs::path(*pasta));
-    dump.start({kDumpConsistente, kDumpBinarioEmHexa, "-c", "-e", "--databases", dmDb.databaseName()},
+    dump.start({kDumpConsistente, kDumpSemLimiteDeTempo, kDumpBinarioEmHexa, "-c", "-e", "--databases", dmDb.databaseName()},
                arquivo, false);
     int passos = 0;
     motivo = dump.finish([&] { ui.progress(kMsgAguardeBackup, ++passos, 0); });
@@ -318,7 +321,7 @@ void FrmPrincipal::backupAutomatico() {
       if (!fs::is_directory(pasta, ec)) {
         std::error_code ecTipo;
         const bool arquivo = fs::exists(fs::symlink_status(pasta, ecTipo));
-        const std::string frase = ecPasta ? DatabaseDump::fraseDaPasta(pasta, ecPasta.value()) : std::string();
+        const std::string frase = ecPasta ? DatabaseDump::fraseDaPasta(pasta, ecPasta.value(), dmDb.databaseName()) : std::string();
         throw std::runtime_error(
             arquivo ? "A pasta " + pasta.string() + " não pôde ser criada: já existe um arquivo com esse nome."
             : !frase.empty() ? frase
@@ -372,7 +375,7 @@ void FrmPrincipal::backupAutomatico() {
       dumpArquivoXml_ = true;
       // The blobs as their bytes, the client reading and writing them in the binary character
       // set: no hexadecimal doubling them before the compression.
-      backupSaida_->start({kDumpConsistente, "--default-character-set=binary", "--no-create-info", "-c",
+      backupSaida_->start({kDumpConsistente, kDumpSemLimiteDeTempo, "--default-character-set=binary", "--no-create-info", "-c",
                            "--where=NFE_XML_ID > " + std::to_string(novo.primeiro - 1) + " AND NFE_XML_ID <= " +
                                std::to_string(novo.ultimo),
                            dmDb.databaseName(), "nfe_xml"},
@@ -391,7 +394,7 @@ void FrmPrincipal::iniciarDiario() {
   backupSaida_ = std::make_unique<DatabaseDump>(dmDb.conexaoDoUsuario(), programaDump);
   dumpArquivoXml_ = false;
   backupSaida_->cabecalho(backup_saida::cabecalho(xmlAte_, cadeiaSaida_));
-  backupSaida_->start({kDumpConsistente, kDumpBinarioEmHexa,
+  backupSaida_->start({kDumpConsistente, kDumpSemLimiteDeTempo, kDumpBinarioEmHexa,
                        "--ignore-table-data=" + dmDb.databaseName() + ".nfe_xml",
                        // The outcome rows tell of this folder's backups, this one still running:
                        // a database restored from it starts without them.

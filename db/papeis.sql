@@ -8,8 +8,10 @@
 -- global privilege (LOCK TABLES, FILE, PROCESS, SUPER, CREATE USER) or schema right: users change
 -- through the routines of db/schema.sql, which check the caller's level in the database.
 --
--- Run by scripts/dbserver.sh after the migrations at every start (and install), so a table a
--- migration adds gets its grants: every role's privileges are taken away first and given again.
+-- Read by scripts/dbserver.sh after the migrations (start, install, restore --replace), so a table
+-- a migration adds gets its grants. It runs on roles of the script's own names, never on the live
+-- ones: the script then grants the live roles what they lack and only afterwards revokes what this
+-- file no longer gives (scripts/dbserver/grants.sh), so the REVOKE ALL below never reaches a till.
 -- Not part of the schema: a restore or a dump does not carry roles.
 
 CREATE ROLE IF NOT EXISTS '@BANCO@#nivel3';

@@ -19,7 +19,11 @@
 #   dbserver.sh restore DIR FILE DATABASE --replace
 #                                         replace database DATABASE, the live one included, by
 #                                         the backup, after a confirmation and a safety dump
-#   dbserver.sh start  [DIR] --primary    (with the network served) a primary: its standby follows it
+#   dbserver.sh start  [DIR] --primary [--standby-address HOST[:PORT] [--standby-name NAME]...]
+#                                         (with the network served) a primary: its standby follows it;
+#                                         the standby's certificate is issued here for that address
+#                                         and names, and each start asks it first whether it was
+#                                         promoted (one primary at a time)
 #   dbserver.sh start  [DIR] --standby-of HOST[:PORT] --from FOLDER --listen ADDR [--port P]...
 #                                         on an empty folder: a standby of that primary, seeded and
 #                                         kept by the server's own replication (FOLDER: the primary's
@@ -38,11 +42,13 @@
 #   network.sh          serving the network (rede.conf)
 #   tls.sh              the server certificate and its CA
 #   accounts.sh         root, the old shared accounts, the users' accounts
+#   grants.sh           the levels' roles brought to db/papeis.sql, granting before revoking
 #   stations.sh         the station folders
 #   install.sh          install, on a server the shop runs
 #   restore.sh          restore into a new database
 #   restore_replace.sh  restore --replace
 #   roles.sh            the primary and the standby's roles, promote, status
+#   one_primary.sh      one primary at a time: the standby asked at start, its certificate
 #   standby.sh          a standby made and kept
 set -euo pipefail
 
@@ -81,6 +87,8 @@ source "$PARTS_DIR/network.sh"
 source "$PARTS_DIR/tls.sh"
 # shellcheck source=dbserver/accounts.sh
 source "$PARTS_DIR/accounts.sh"
+# shellcheck source=dbserver/grants.sh
+source "$PARTS_DIR/grants.sh"
 # shellcheck source=dbserver/stations.sh
 source "$PARTS_DIR/stations.sh"
 # shellcheck source=dbserver/install.sh
@@ -93,6 +101,8 @@ source "$PARTS_DIR/restore_replace.sh"
 source "$PARTS_DIR/roles.sh"
 # shellcheck source=dbserver/standby.sh
 source "$PARTS_DIR/standby.sh"
+# shellcheck source=dbserver/one_primary.sh
+source "$PARTS_DIR/one_primary.sh"
 
 case $command in
   start) start ;;
@@ -107,6 +117,8 @@ case $command in
     if server_pid >/dev/null; then
       echo "em execução"
       role_status
+      DBNAME=${DBNAME,,}
+      provisional_status
     else
       echo parado
       exit 3

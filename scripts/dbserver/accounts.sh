@@ -48,8 +48,12 @@ root_accounts() {
     if [[ -n $net_listen ]]; then
       drop_other_hosts root localhost
     else
-      local host
+      local host present
+      # Made once: a start over them grants nothing.
+      present=$(client -N -B -e "SELECT Host FROM mysql.user WHERE User = 'root'") ||
+        die "não foi possível ler as contas do root"
       for host in 127.0.0.1 ::1; do
+        grep -qxF -- "$host" <<<"$present" && continue
         printf "CREATE USER IF NOT EXISTS 'root'@'%s' IDENTIFIED BY '%s';\n" "$host" "$ROOT_PASSWORD"
         printf "GRANT ALL PRIVILEGES ON *.* TO 'root'@'%s' WITH GRANT OPTION;\n" "$host"
       done
@@ -77,6 +81,11 @@ drop_shared_accounts() {
 # accounts through the database's routines; this script makes the roles and the accounts of the
 # users there are (a database brought up from an earlier version, a fresh one's administrator).
 readonly ACCOUNT_CONNECTIONS=15
+# The longest a statement of a user's session runs (MAX_STATEMENT_TIME of its account, seconds), by
+# level: 1 (reports, the fiscal files of a month), 2, 3 (the till). A query forgotten, or whose
+# client was killed, ends there. The free query sets a shorter one on its own connection, and the
+# exit backup's dump its own (it may run longer).
+readonly STATEMENT_SECONDS=(0 900 300 60)
 # The migration that brings the accounts' column, tables and routines: the roles and accounts are
 # made only by a script whose migrations reach it.
 readonly ACCOUNTS_VERSION=19
@@ -84,13 +93,6 @@ readonly ACCOUNTS_VERSION=19
 # True when the migrations here bring the users' accounts.
 accounts_migrated() {
   ((${#MIGRATION_FILES[@]} >= ACCOUNTS_VERSION))
-}
-
-# The roles of the levels in DBNAME, made anew: db/papeis.sql with the database's name.
-program_roles() {
-  [[ -r $SCHEMA_DIR/papeis.sql ]] || die "falta $SCHEMA_DIR/papeis.sql"
-  sed "s/@BANCO@/$DBNAME/g" -- "$SCHEMA_DIR/papeis.sql" | client --database="$DBNAME" ||
-    die "não foi possível criar os papéis dos níveis do banco $DBNAME ($SCHEMA_DIR/papeis.sql)"
 }
 
 # True when host pattern $1 (the server's: % any characters, _ one) covers address $2.
@@ -169,16 +171,18 @@ user_accounts() {
   # entries get): one changed by the account itself reaches only the entry its login matched.
   entries=$(client -N -B -e "SELECT User, Host, COALESCE(JSON_VALUE(Priv, '$.authentication_string'), ''),
         IF(JSON_VALUE(Priv, '$.password_last_changed') = 0, 'Y', 'N'),
-        IF(JSON_VALUE(Priv, '$.account_locked') IN ('true', '1'), 'Y', 'N')
+        IF(JSON_VALUE(Priv, '$.account_locked') IN ('true', '1'), 'Y', 'N'),
+        CAST(COALESCE(JSON_VALUE(Priv, '$.max_statement_time'), 0) AS DECIMAL(12, 0))
       FROM mysql.global_priv
       WHERE COALESCE(JSON_VALUE(Priv, '$.is_role'), 'false') NOT IN ('true', '1') AND LEFT(User, $((${#prefix}))) = $(sql_string "$prefix")
       ORDER BY User, CAST(JSON_VALUE(Priv, '$.password_last_changed') AS INTEGER) DESC, Host") ||
     die "não foi possível ler as contas do servidor"
-  local -A hash=() expired=() has_host=() locked=() named=() entry_hash=() entry_expired=()
-  local user host auth exp lock
-  while IFS=$'\t' read -r user host auth exp lock; do
+  local -A hash=() expired=() has_host=() locked=() named=() entry_hash=() entry_expired=() entry_time=()
+  local user host auth exp lock seconds
+  while IFS=$'\t' read -r user host auth exp lock seconds; do
     [[ -n $user ]] || continue
     has_host["$user@$host"]=1
+    entry_time["$user@$host"]=$seconds
     locked["$user@$host"]=$lock
     entry_hash["$user@$host"]=$auth
     entry_expired["$user@$host"]=$exp
@@ -197,12 +201,16 @@ user_accounts() {
     fi
     for h in "${hosts[@]}"; do
       if [[ -z ${has_host["$conta@$h"]:-} ]]; then
-        existing+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY PASSWORD $(sql_string "${hash[$conta]}") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS;"$'\n'
+        existing+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY PASSWORD $(sql_string "${hash[$conta]}") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS MAX_STATEMENT_TIME ${STATEMENT_SECONDS[nivel]};"$'\n'
+        entry_time["$conta@$h"]=${STATEMENT_SECONDS[nivel]}
         [[ ${expired[$conta]} != Y ]] || existing+="ALTER USER $q@$(sql_string "$h") PASSWORD EXPIRE;"$'\n'
         locked["$conta@$h"]=N
       elif [[ ${entry_hash["$conta@$h"]} != "${hash[$conta]}" || ${entry_expired["$conta@$h"]} != "${expired[$conta]}" ]]; then
         existing+="ALTER USER $q@$(sql_string "$h") IDENTIFIED BY PASSWORD $(sql_string "${hash[$conta]}");"$'\n'
         [[ ${expired[$conta]} != Y ]] || existing+="ALTER USER $q@$(sql_string "$h") PASSWORD EXPIRE;"$'\n'
+      fi
+      if [[ ${entry_time["$conta@$h"]} != "${STATEMENT_SECONDS[nivel]}" ]]; then
+        existing+="ALTER USER $q@$(sql_string "$h") WITH MAX_STATEMENT_TIME ${STATEMENT_SECONDS[nivel]};"$'\n'
       fi
       if [[ $ativo == S && ${locked["$conta@$h"]} == Y ]]; then
         existing+="ALTER USER $q@$(sql_string "$h") ACCOUNT UNLOCK;"$'\n'
@@ -213,7 +221,7 @@ user_accounts() {
     existing+="CALL vondrel_acertar_papeis($q, $nivel);"$'\n'
   done <<<"$rows"
   # Host entries at other hosts, and accounts of this database that no user names.
-  while IFS=$'\t' read -r user host auth exp lock; do
+  while IFS=$'\t' read -r user host _; do
     [[ -n $user ]] || continue
     if [[ -z ${named[$user]:-} ]] || ! printf '%s\n' "${hosts[@]}" | grep -qxF -- "$host"; then
       existing+="DROP USER IF EXISTS $(sql_string "$user")@$(sql_string "$host");"$'\n'
@@ -241,7 +249,7 @@ user_accounts() {
     fi
     sql=""
     for h in "${hosts[@]}"; do
-      sql+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY $(sql_string "$password") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS$lock_opt$expire;"$'\n'
+      sql+="CREATE USER $q@$(sql_string "$h") IDENTIFIED BY $(sql_string "$password") WITH MAX_USER_CONNECTIONS $ACCOUNT_CONNECTIONS MAX_STATEMENT_TIME ${STATEMENT_SECONDS[nivel]}$lock_opt$expire;"$'\n'
     done
     sql+="CALL vondrel_acertar_papeis($q, $nivel);"$'\n'
     client --database="$DBNAME" <<<"$sql" || die "não foi possível criar a conta do usuário $login em $DBNAME"
@@ -257,4 +265,68 @@ user_accounts() {
     chmod 600 -- "$PROVISIONAL_FILE"
     echo "dbserver.sh: senhas provisórias em $PROVISIONAL_FILE: entregue a cada usuário a sua; o primeiro login pede uma senha nova."
   fi
+}
+
+# The hash the server keeps of password $1 (mysql_native_password: "*" and SHA1(SHA1(password)) in
+# capitals), made here so the password never reaches the server in a statement.
+password_hash() {
+  local h
+  h=$(printf '%s' "$1" | openssl sha1 -binary | openssl sha1 -r) || return 1
+  h=${h%% *}
+  echo "*${h^^}"
+}
+
+# $PROVISIONAL_FILE brought to the accounts: it keeps the line of each user whose account still
+# has its temporary password (the password expired, and the line's password the account's), and
+# nothing else; with no such user it is removed. The file is never a source of passwords: a line
+# the accounts do not confirm (changed already, edited by hand, of a user gone) goes.
+rewrite_provisional_file() {
+  [[ -n $PROVISIONAL_FILE && -e $PROVISIONAL_FILE ]] || return 0
+  local rows
+  rows=$(client -N -B -e "SELECT HEX(u.LOGIN_USER), MIN(COALESCE(JSON_VALUE(g.Priv, '$.authentication_string'), ''))
+      FROM \`$DBNAME\`.usuario u JOIN mysql.global_priv g ON g.User = u.CONTA
+      WHERE JSON_VALUE(g.Priv, '$.password_last_changed') = 0 AND u.ATIVO = 'S'
+      GROUP BY u.USUARIO_ID, u.LOGIN_USER") || {
+    echo "dbserver.sh: não foi possível ler quem ainda tem a senha provisória; $PROVISIONAL_FILE ficou como estava." >&2
+    return 0
+  }
+  local -A pending=()
+  local login auth password kept=""
+  while IFS=$'\t' read -r login auth; do
+    [[ -n $login ]] || continue
+    pending[$(from_hex "$login")]=$auth
+  done <<<"$rows"
+  local -A seen=()
+  while IFS=$'\t' read -r login password; do
+    [[ -n $login && -n $password && -n ${pending[$login]+x} && -z ${seen[$login]:-} ]] || continue
+    [[ $(password_hash "$password") == "${pending[$login]}" ]] || continue
+    seen[$login]=1
+    kept+="$login"$'\t'"$password"$'\n'
+  done < <(tac -- "$PROVISIONAL_FILE" 2>/dev/null)
+  if [[ -z $kept ]]; then
+    rm -f -- "$PROVISIONAL_FILE"
+    return 0
+  fi
+  (
+    umask 077
+    printf '%s' "$kept" | tac >"$PROVISIONAL_FILE.new" && mv -f -- "$PROVISIONAL_FILE.new" "$PROVISIONAL_FILE"
+  ) || echo "dbserver.sh: não foi possível regravar $PROVISIONAL_FILE." >&2
+}
+
+# "senhas provisórias por trocar: N (LOGIN, …)" for the users of DBNAME whose account still has
+# its temporary password; nothing when there is none (or the database has no accounts yet).
+provisional_status() {
+  local logins
+  logins=$(client -N -B -e "SELECT HEX(u.LOGIN_USER) FROM \`$DBNAME\`.usuario u
+      WHERE u.ATIVO = 'S' AND EXISTS (SELECT 1 FROM mysql.global_priv g
+        WHERE g.User = u.CONTA AND JSON_VALUE(g.Priv, '$.password_last_changed') = 0)
+      ORDER BY u.LOGIN_USER" 2>/dev/null) || return 0
+  local names=() login
+  while IFS= read -r login; do
+    [[ -z $login ]] || names+=("$(from_hex "$login")")
+  done <<<"$logins"
+  ((${#names[@]} > 0)) || return 0
+  local list
+  list=$(printf '%s, ' "${names[@]}")
+  echo "senhas provisórias por trocar: ${#names[@]} (${list%, })"
 }

@@ -17,7 +17,7 @@ usage() {
   cat >&2 <<'EOF'
 usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
                          [--cert FILE --key FILE [--ca FILE]]] [--local]
-       dbserver.sh start [DIR] --primary
+       dbserver.sh start [DIR] --primary [--standby-address HOST[:PORT] [--standby-name NAME]...]
        dbserver.sh start [DIR] --standby-of HOST[:PORT] --from FOLDER --listen ADDR [--port P] [--name NAME]...
        dbserver.sh promote [DIR]
        dbserver.sh stop [DIR] [--remove]

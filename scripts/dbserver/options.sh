@@ -47,6 +47,10 @@ parse_command_line() {
   opt_primary=0
   opt_standby_of=""
   opt_from=""
+  # a primary's standby as the stations reach it: its certificate is issued here, and every start
+  # asks it first whether it was promoted
+  opt_standby_address=""
+  opt_standby_names=()
   # install's options
   opt_host=""
   opt_admin=""
@@ -70,7 +74,7 @@ parse_command_line() {
       start:--new-password | install:--new-password)
         die "--new-password não existe mais: o arquivo das estações não guarda senha (cada pessoa entra com a sua); a senha de um usuário muda em Usuários, Alterar" ;;
       start:--listen | start:--port | start:--name | start:--clients | start:--cert | start:--key | start:--ca | \
-        start:--standby-of | start:--from | \
+        start:--standby-of | start:--from | start:--standby-address | start:--standby-name | \
         install:--host | install:--port | install:--admin | install:--admin-password-file | install:--ca | \
         install:--database | install:--clients | install:--out)
         need_value "$arg" "$@"
@@ -89,6 +93,8 @@ parse_command_line() {
           --out) opt_out=$1 ;;
           --standby-of) opt_standby_of=$1 ;;
           --from) opt_from=$1 ;;
+          --standby-address) opt_standby_address=$1 ;;
+          --standby-name) opt_standby_names+=("$1") ;;
         esac
         shift
         ;;
@@ -102,6 +108,7 @@ parse_command_line() {
   done
   # A primary and a standby at once is no role.
   ((opt_primary)) && [[ -n $opt_standby_of ]] && usage
+  [[ -z $opt_standby_of || ( -z $opt_standby_address && ${#opt_standby_names[@]} -eq 0 ) ]] || usage
   dir=${dir:-${CORVANEX_ROOT:-$HOME/Corvanex}/mysql}
   given_dir=$dir
   dir=$(realpath -m -- "$dir")

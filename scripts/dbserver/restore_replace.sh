@@ -200,8 +200,8 @@ replace_database() {
 }
 
 # The users of database $1 as it came back from a backup get their accounts, as a start gives
-# them: the levels' roles made anew (the routines were made anew, and what the roles may run went
-# with the old ones), an account kept for each user that had one, one with a
+# them: the levels' roles given what they lack (the routines were made anew, and what the roles may
+# run went with the old ones) before anything is taken from them, an account kept for each user that had one, one with a
 # temporary password (in senhas-provisorias-<banco>.txt) for each that had none, and the accounts
 # of users the backup does not hold dropped.
 restored_accounts() {
@@ -215,4 +215,6 @@ restored_accounts() {
   FRESH_DATABASE=0
   [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
   user_accounts "${account_host_list[@]}"
+  rewrite_provisional_file
+  write_roles_conf "$(roles_state "${account_host_list[@]}")"
 }

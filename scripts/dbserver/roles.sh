@@ -28,17 +28,21 @@ readonly PROMOTE_CNF=$dir/promocao.cnf
 readonly REPLICATION_USER=vondrel_replicacao
 readonly PROMOTE_USER=vondrel_promocao
 readonly ROLE_DB=vondrel_servidor
-# How long a commit on the primary waits for the standby's acknowledgement before it goes on alone.
-readonly SEMI_SYNC_TIMEOUT_MS=5000
+# How long a commit on the primary waits for the standby's acknowledgement before it goes on alone
+# (espera_reserva_ms), and the program's lock wait (espera_trava_s): db/esperas.conf, read at every
+# start (read_waits). A commit keeps its row locks while it waits, so the first must be below the
+# second: a till waiting for those locks gets them within its own wait.
+readonly WAITS_FILE=$SCHEMA_DIR/esperas.conf
+SEMI_SYNC_TIMEOUT_MS=""
 # Binary logs older than this are removed: a standby stopped for longer must be seeded again.
 readonly BINLOG_DAYS=7
 # How long promote waits for the standby to apply what it received.
 readonly PROMOTE_WAIT_SECONDS=120
 
-role="" role_server_id="" role_primary="" role_database=""
+role="" role_server_id="" role_primary="" role_database="" role_standby="" role_standby_names=""
 
 load_role() {
-  role="" role_server_id="" role_primary="" role_database=""
+  role="" role_server_id="" role_primary="" role_database="" role_standby="" role_standby_names=""
   [[ -r $ROLECONF ]] || return 0
   local key value
   while IFS='=' read -r key value; do
@@ -47,12 +51,32 @@ load_role() {
       server_id) role_server_id=$value ;;
       primario) role_primary=$value ;;
       banco) role_database=$value ;;
+      reserva) role_standby=$value ;;
+      reserva_nomes) role_standby_names=$value ;;
     esac
   done <"$ROLECONF"
   # A standby serves the database it copied, whatever CORVANEX_DB_NAME says here.
   [[ $role != reserva || -z $role_database ]] || DBNAME=$role_database
   [[ $role == primario || $role == reserva ]] || die "$ROLECONF não diz um papel conhecido (papel=$role)"
   [[ $role_server_id =~ ^[1-9][0-9]{0,9}$ ]] || die "$ROLECONF não traz um server_id válido"
+}
+
+# The two waits of db/esperas.conf (key=value lines, read, never run); a start refuses, with
+# nothing started, when the file is missing or the semi-synchronous wait is not below the lock wait.
+read_waits() {
+  local key value reserva="" trava=""
+  if [[ -r $WAITS_FILE ]]; then
+    while IFS='=' read -r key value; do
+      case $key in
+        espera_reserva_ms) reserva=$value ;;
+        espera_trava_s) trava=$value ;;
+      esac
+    done <"$WAITS_FILE"
+  fi
+  if [[ ! $reserva =~ ^[0-9]{1,9}$ || ! $trava =~ ^[0-9]{1,6}$ ]] || ((10#$reserva >= 10#$trava * 1000)); then
+    die "$WAITS_FILE precisa dizer a espera pela reserva abaixo da espera por trava (espera_reserva_ms=${reserva:-?}, espera_trava_s=${trava:-?}: a espera pela reserva tem de ser menor que espera_trava_s × 1000). Nada foi iniciado."
+  fi
+  SEMI_SYNC_TIMEOUT_MS=$((10#$reserva))
 }
 
 # Writes the role (a server id drawn now when it has none).
@@ -67,6 +91,8 @@ write_role() {
       echo "papel=$role"
       echo "server_id=$role_server_id"
       [[ $role != reserva ]] || printf 'primario=%s\nbanco=%s\n' "$role_primary" "$DBNAME"
+      # A primary's standby, as the stations reach it (its certificate's names follow it).
+      [[ $role != primario || -z $role_standby ]] || printf 'reserva=%s\nreserva_nomes=%s\n' "$role_standby" "$role_standby_names"
     } >"$ROLECONF.new"
     mv -f -- "$ROLECONF.new" "$ROLECONF"
   )
@@ -85,7 +111,8 @@ role_args() {
     printf '%s\n' --rpl-semi-sync-master-enabled=ON --rpl-semi-sync-master-wait-point=AFTER_SYNC \
       --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS"
   else
-    printf '%s\n' --read-only=ON --rpl-semi-sync-slave-enabled=ON
+    # Its primary learns where it is (SHOW SLAVE HOSTS) and asks it at each start.
+    printf '%s\n' --read-only=ON --rpl-semi-sync-slave-enabled=ON --report-host="$(station_host)" --report-port="$net_port"
   fi
 }
 
@@ -113,8 +140,10 @@ role_text() {
 }
 
 # The primary's replication account and DIR/reserva: replicacao.cnf (the server as the stations
-# reach it, the account, its password, the CA) and the CA, with its key when the CA is this
-# server's own (the standby's certificate is issued from it). The account and its password are
+# reach it, the account, its password, the CA), the CA's certificate and, when the standby's
+# address is known and the CA is this server's own, the standby's server certificate and its key
+# (standby_certificate). The CA's private key never goes there: a reserva/ an older version wrote
+# with it loses it here. The account and its password are
 # kept from start to start (the password read back from replicacao.cnf); the account is the
 # primary's alone (not written to the binary log, so the standby does not get it).
 primary_for_standby() {
@@ -138,7 +167,7 @@ primary_for_standby() {
     chmod 700 -- "$STANDBY_OUT"
     {
       echo "# The standby's connection to its primary: dbserver.sh start --standby-of HOST[:PORT] --from <this folder>."
-      echo "# It holds the replication account's password (and ca-key.pem, the key of the stations' CA):"
+      echo "# It holds the replication account's password (and the standby's certificate key, when issued here):"
       echo "# carry it to the standby's computer as privately as the server's own folder."
       echo "[client]"
       echo "host=$(station_host)"
@@ -154,13 +183,10 @@ primary_for_standby() {
     } >"$cnf.new"
     mv -f -- "$cnf.new" "$cnf"
     cp -- "$TLS_DIR/ca.pem" "$STANDBY_OUT/ca.pem.new" && mv -f -- "$STANDBY_OUT/ca.pem.new" "$STANDBY_OUT/ca.pem"
-    if [[ -r $TLS_DIR/ca-key.pem ]]; then
-      cp -- "$TLS_DIR/ca-key.pem" "$STANDBY_OUT/ca-key.pem.new" &&
-        mv -f -- "$STANDBY_OUT/ca-key.pem.new" "$STANDBY_OUT/ca-key.pem"
-    else
-      rm -f -- "$STANDBY_OUT/ca-key.pem"
-    fi
+    rm -f -- "$STANDBY_OUT/ca-key.pem" "$STANDBY_OUT/ca-key.pem.new"
   ) || die "não foi possível escrever $STANDBY_OUT"
+  standby_certificate
+  watch_account
 }
 
 # promote [DIR]: the standby becomes the primary, once its primary no longer answers.
@@ -171,8 +197,9 @@ promote() {
   if primary_answers "$PRIMARY_DIR"; then
     die "o primário $role_primary ainda responde; pare-o antes (dbserver.sh stop) para não haver dois primários. Nada foi feito."
   fi
-  local io sql err
+  local io sql err old_id
   IFS=$'\t' read -r io sql _ _ err < <(replication_state)
+  old_id=$(client -E -e "SHOW SLAVE STATUS" 2>/dev/null | sed -nE 's/^ *Master_Server_Id: ([0-9]+)$/\1/p' | head -n 1)
   # A promotion stopped after the replication was taken down goes on from there.
   if [[ $io != - ]]; then
     if [[ $sql != Yes && -n $err ]]; then
@@ -198,7 +225,8 @@ promote() {
       FROM mysql.user WHERE User = 'root'") || die "não foi possível ler as contas do root"
   printf 'SET SESSION sql_log_bin = 0;\n%s\nSET GLOBAL read_only = OFF;\n' "$roots" |
     mariadb --defaults-file="$PROMOTE_CNF" || die "não foi possível tirar a reserva do modo só leitura"
-  client -e "SET SESSION sql_log_bin = 0; DROP DATABASE IF EXISTS \`$ROLE_DB\`;
+  record_promotion "$old_id"
+  client -e "SET SESSION sql_log_bin = 0; DROP TABLE IF EXISTS \`$ROLE_DB\`.papel;
              DROP USER IF EXISTS '$PROMOTE_USER'@'localhost';" || die "não foi possível apagar a marca da reserva"
   rm -f -- "$PROMOTE_CNF"
   rm -rf -- "$PRIMARY_DIR"
@@ -224,6 +252,7 @@ role_status() {
     "") echo "papel: único" ;;
     primario)
       echo "papel: primário"
+      standby_question_status
       local standbys semi
       standbys=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'" 2>/dev/null) || standbys="?"
       echo "reservas: $standbys"

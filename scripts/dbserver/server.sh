@@ -250,6 +250,7 @@ start() {
   DBNAME=${DBNAME,,}
   list_migrations
   check_buffer_pool_variable
+  read_waits
   if [[ -n $opt_standby_of ]]; then
     ((!fresh)) || usage
     start_standby
@@ -258,13 +259,15 @@ start() {
   resolve_network
   load_role
   check_role_choice
+  take_standby_options
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
     stop_server
     remove_dir
-    role="" role_server_id="" role_primary=""
+    role="" role_server_id="" role_primary="" role_standby="" role_standby_names=""
     ((!opt_primary)) || role=primario
+    take_standby_options
   fi
   # The socket lets anyone who reaches it log in as root with the fixed password: the folder that
   # holds it (and the data) is its owner's alone. A folder made by an older version is tightened
@@ -276,8 +279,16 @@ start() {
   fi
   touch -- "$MARKER"
   chmod 700 -- "$dir" || die "não foi possível tornar $dir privada"
+  if [[ $role == reserva ]]; then
+    # A standby never holds the CA's private key (an older version copied it here): its
+    # certificate, issued at the primary, is kept as it is.
+    rm -f -- "$TLS_DIR/ca-key.pem"
+    [[ ! -r $TLS_DIR/server-cert.pem ]] || net_cert=proprio
+  fi
   [[ -z $net_listen ]] || prepare_tls
   [[ $role != primario ]] || write_role
+  # One primary at a time: the standby is asked before this server serves anything.
+  ask_standby
   if server_pid >/dev/null; then
     # Served another way than now asked (the network, the role): the server starts again with the
     # new choice. A certificate made anew reaches a server that runs on as it is.
@@ -314,12 +325,11 @@ start() {
   create_database
   migrate
   if accounts_migrated; then
-    program_roles
     local account_host_list=()
     mapfile -t account_host_list < <(account_hosts)
     PROVISIONAL_FILE=$dir/senhas-provisorias-$DBNAME.txt
     [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
-    user_accounts "${account_host_list[@]}"
+    roles_and_accounts "${account_host_list[@]}"
   fi
   drop_shared_accounts
   if [[ -n $net_listen ]]; then
@@ -328,5 +338,8 @@ start() {
   else
     own_station_file_gone
   fi
-  [[ $role != primario ]] || primary_for_standby
+  if [[ $role == primario ]]; then
+    primary_for_standby
+    learn_standby
+  fi
 }

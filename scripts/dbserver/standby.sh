@@ -25,7 +25,7 @@ primary_accounts_sql() {
   users=$(primary_client "$folder" -N -B -e "SELECT u.User, u.Host, u.password_expired,
         IF(JSON_VALUE(g.Priv, '$.account_locked') = 'true', 'Y', 'N')
       FROM mysql.user u JOIN mysql.global_priv g ON g.User = u.User AND g.Host = u.Host
-      WHERE u.is_role = 'N' AND u.User LIKE $like_user ORDER BY u.User, u.Host") || return 1
+      WHERE u.is_role = 'N' AND (u.User LIKE $like_user OR LEFT(u.User, ${#WATCH_PREFIX}) = '$WATCH_PREFIX') ORDER BY u.User, u.Host") || return 1
   while IFS= read -r name; do
     [[ -n $name ]] || continue
     echo "CREATE ROLE IF NOT EXISTS $(sql_string "$name");"
@@ -82,6 +82,10 @@ start_standby() {
   [[ -r $from/replicacao.cnf ]] ||
     die "--from: $from não tem replicacao.cnf (copie para cá a pasta reserva do primário); nada foi feito."
   [[ -r $from/ca.pem ]] || die "--from: $from não tem ca.pem (copie para cá a pasta reserva do primário); nada foi feito."
+  # The certificate the primary issued for this standby serves it as the shop's own would.
+  if [[ -z $opt_cert && -z $opt_key && -r $from/server-cert.pem && -r $from/server-key.pem ]]; then
+    opt_cert=$from/server-cert.pem opt_key=$from/server-key.pem opt_ca=$from/ca.pem
+  fi
   if [[ -e $dir ]]; then
     [[ -d $dir ]] || die "$dir não foi usado: não é uma pasta"
     if [[ -d $DATA/mysql ]] || [[ -e $ROLECONF ]]; then
@@ -94,7 +98,7 @@ start_standby() {
   [[ -n $net_listen ]] ||
     die "--standby-of precisa da rede (--listen): promovida, a reserva serve as estações."
   [[ -n $opt_cert || -r $from/ca-key.pem ]] ||
-    die "--from: $from não traz ca-key.pem (o primário usa o certificado da loja); dê à reserva o seu com --cert e --key."
+    die "--from: $from não traz o certificado da reserva (server-cert.pem): rode no primário dbserver.sh start --primary --standby-address ENDEREÇO[:PORTA] e traga a pasta reserva de novo, ou dê à reserva o seu com --cert e --key."
   ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
   local db
   db=$(sed -n '/^\[vondrel\]/,/^\[/s/^database=//p' -- "$from/replicacao.cnf" | head -n 1)
@@ -102,7 +106,7 @@ start_standby() {
   [[ $DBNAME =~ ^[a-z0-9_]{1,64}$ ]] || die "--from: $from/replicacao.cnf não nomeia um banco válido"
   local out
   if ! out=$(primary_client "$from" -N -B -e "SELECT @@log_bin, @@binlog_format,
-      (SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME')" 2>&1); then
+      (SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME'), @@server_id" 2>&1); then
     case $out in
       *"certificate verify failed"* | *"TLS/SSL error"* | *"SSL certificate"* | *"self-signed"* | *"validation"*)
         die "o certificado do primário $role_primary não é verificado pela autoridade de $from/ca.pem: $out; nada foi feito." ;;
@@ -112,7 +116,8 @@ start_standby() {
     esac
   fi
   local log_bin format has_db
-  read -r log_bin format has_db <<<"$out"
+  read -r log_bin format has_db PRIMARY_SERVER_ID <<<"$out"
+  [[ $PRIMARY_SERVER_ID =~ ^[0-9]{1,10}$ ]] || PRIMARY_SERVER_ID=NULL
   [[ $log_bin == 1 && $format == ROW ]] ||
     die "o servidor $role_primary não é um primário (log binário $log_bin, formato $format): rode nele dbserver.sh start --primary; nada foi feito."
   [[ $has_db == 1 ]] || die "o primário $role_primary não tem o banco $DBNAME; nada foi feito."
@@ -135,6 +140,9 @@ start_standby() {
   ) || die "não foi possível copiar $from para $dir"
   chmod 700 -- "$PRIMARY_DIR" "$TLS_DIR"
   prepare_tls
+  # A reserva/ of an older version brought the CA's key to make the certificate: it goes now.
+  rm -f -- "$TLS_DIR/ca-key.pem"
+  net_cert=proprio
   role=reserva
   write_role
   init_data
@@ -144,6 +152,8 @@ start_standby() {
   write_netconf
   trap - EXIT
   STANDBY_MADE=0
+# The primary's server id, as the standby records it (the primary asks whether this is its standby).
+PRIMARY_SERVER_ID=NULL
   standby_station_folder
   own_station_file
   echo "dbserver.sh: $given_dir é a reserva de $role_primary e a segue; dbserver.sh status $given_dir mostra o atraso."
@@ -211,8 +221,9 @@ seed_standby() {
     echo "SET SESSION sql_log_bin = 0;"
     printf '%s\n' "$after"
     echo "CREATE DATABASE IF NOT EXISTS \`$ROLE_DB\`;"
-    echo "CREATE OR REPLACE TABLE \`$ROLE_DB\`.papel (papel VARCHAR(16) NOT NULL, primario VARCHAR(300) NOT NULL);"
-    echo "INSERT INTO \`$ROLE_DB\`.papel VALUES ('reserva', $(sql_string "$role_primary"));"
+    echo "CREATE OR REPLACE TABLE \`$ROLE_DB\`.papel (papel VARCHAR(16) NOT NULL, primario VARCHAR(300) NOT NULL,"
+    echo "  primario_id BIGINT UNSIGNED NULL, banco VARCHAR(64) NULL);"
+    echo "INSERT INTO \`$ROLE_DB\`.papel VALUES ('reserva', $(sql_string "$role_primary"), $PRIMARY_SERVER_ID, $(sql_string "$DBNAME"));"
     echo "GRANT SELECT ON \`$ROLE_DB\`.* TO PUBLIC;"
     echo "CREATE USER IF NOT EXISTS '$PROMOTE_USER'@'localhost' IDENTIFIED BY '$promote_password';"
     echo "GRANT READ_ONLY ADMIN, BINLOG ADMIN ON *.* TO '$PROMOTE_USER'@'localhost' WITH GRANT OPTION;"

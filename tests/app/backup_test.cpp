@@ -395,14 +395,29 @@ TEST_F(BackupTest, ABackupIntoAFullMissingOrReadOnlyFolderSaysWhichAndLeavesNoPa
     std::unique_ptr<testsupport::PastaMontada> montagem;
     std::string inicio;     // the message's start
     bool textoDaFerramenta;  // the tool's own text follows
+    std::string anterior = {};  // the earlier backup the folder holds
   };
-  Caso casos[3];
-  casos[0] = {"a full disk", pasta / "cheia",
+  // An earlier manual backup of this database, as the tool opens it; one of another database.
+  const std::string anterior = "-- MariaDB dump\n-- Host: localhost    Database: " + TestDatabase::programDatabase() + "\n";
+  const std::string deOutro = "-- MariaDB dump\n-- Host: localhost    Database: outro_banco\n";
+  Caso casos[5];
+  casos[0] = {"a full disk over an earlier backup", pasta / "cheia",
               std::make_unique<testsupport::PastaMontada>(pasta / "cheia", testsupport::PastaMontada::Tipo::Cheia,
-                                                          "Backup110120261200.sql", "anterior"),
+                                                          "Backup110120261200.sql", anterior),
               falhou + "Disco cheio em " + (pasta / "cheia").string() +
                   ": o backup não foi gravado; o backup anterior continua lá.\r\n",
+              true, anterior};
+  casos[3] = {"a full disk with no earlier backup", pasta / "cheia-vazia",
+              std::make_unique<testsupport::PastaMontada>(pasta / "cheia-vazia", testsupport::PastaMontada::Tipo::Cheia),
+              falhou + "Disco cheio em " + (pasta / "cheia-vazia").string() +
+                  ": o backup não foi gravado; não há backup anterior nesta pasta.\r\n",
               true};
+  casos[4] = {"a full disk over another database's backup", pasta / "cheia-outro",
+              std::make_unique<testsupport::PastaMontada>(pasta / "cheia-outro", testsupport::PastaMontada::Tipo::Cheia,
+                                                          "Backup110120261200.sql", deOutro),
+              falhou + "Disco cheio em " + (pasta / "cheia-outro").string() +
+                  ": o backup não foi gravado; não há backup anterior nesta pasta.\r\n",
+              true, deOutro};
   casos[1] = {"a missing folder", pasta / "nao-existe", nullptr,
               falhou + "A pasta " + (pasta / "nao-existe").string() + " não existe.", false};
   casos[2] = {"a read-only folder", pasta / "somente-leitura",
@@ -429,10 +444,10 @@ TEST_F(BackupTest, ABackupIntoAFullMissingOrReadOnlyFolderSaysWhichAndLeavesNoPa
     EXPECT_TRUE(principal->arquivoBackup.empty());
     if (fs::exists(c.pasta)) {
       const auto restam = arquivos(c.pasta);
-      EXPECT_EQ(restam, c.montagem && c.textoDaFerramenta ? std::vector<std::string>{"Backup110120261200.sql"}
-                                                          : std::vector<std::string>{});
+      EXPECT_EQ(restam, !c.anterior.empty() ? std::vector<std::string>{"Backup110120261200.sql"}
+                                            : std::vector<std::string>{});
       if (!restam.empty()) {
-        EXPECT_EQ(readFile(c.pasta / restam[0]), "anterior");
+        EXPECT_EQ(readFile(c.pasta / restam[0]), c.anterior);
       }
     }
   }
@@ -635,12 +650,12 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
   // Each run appends its arguments, one a line: the manual one, then the exit one.
   std::string args = readFile(ferramenta / "args.txt");
   const std::string banco = TestDatabase::programDatabase();
-  EXPECT_NE(args.find("\n--single-transaction\n--hex-blob\n-c\n-e\n--databases\n" + banco +
+  EXPECT_NE(args.find("\n--single-transaction\n--max-statement-time=0\n--hex-blob\n-c\n-e\n--databases\n" + banco +
                       "\n--skip-routines\n--skip-triggers\n--result-file="),
             std::string::npos)
       << args;
   // The exit backup's dump goes to its output, into gzip.
-  const std::string saida = "\n--single-transaction\n--hex-blob\n--ignore-table-data=" + banco +
+  const std::string saida = "\n--single-transaction\n--max-statement-time=0\n--hex-blob\n--ignore-table-data=" + banco +
                             ".nfe_xml\n--ignore-table-data=" + banco + ".backup_saida\n" + banco +
                             "\n-v\n--skip-routines\n--skip-triggers\n";
   EXPECT_NE(args.find(saida), std::string::npos) << args;

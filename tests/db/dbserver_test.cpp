@@ -694,17 +694,43 @@ TEST(DbserverStart, GivesEachUserOfAnOlderDatabaseAnAccountWithATemporaryPasswor
     EXPECT_EQ(papel, banco + "#nivel3");
   }
 
-  // Again: nothing made, nothing written.
+  // Again: no account made or changed; the file keeps only the passwords still to be changed
+  // (the line of Caixa 1 goes), and status names who has one.
   const std::string contasAntes =
       valor(servidor.banco(""), "SELECT GROUP_CONCAT(User, Host, Priv ORDER BY User, Host) FROM mysql.global_priv "
                                 "WHERE User LIKE '" + banco + "%'");
   const Saida outra = servidor.start(banco);
   EXPECT_EQ(outra.status, 0) << outra.texto;
   EXPECT_EQ(outra.texto, "");
-  EXPECT_EQ(readFile(arquivo), texto);
+  auto semLinha = [&](const std::string& login) {
+    std::string t = texto;
+    const auto i = t.find(login + "\t");
+    if (i != std::string::npos) t.erase(i, t.find('\n', i) + 1 - i);
+    return t;
+  };
+  EXPECT_EQ(readFile(arquivo), semLinha("Caixa 1"));
+  EXPECT_EQ(modo(arquivo), 0600u);
   EXPECT_EQ(valor(servidor.banco(""), "SELECT GROUP_CONCAT(User, Host, Priv ORDER BY User, Host) FROM mysql.global_priv "
                                       "WHERE User LIKE '" + banco + "%'"),
             contasAntes);
+  const Saida st = dbserver("status", servidor.pasta(), {{"CORVANEX_DB_NAME", banco}});
+  EXPECT_NE(st.texto.find("\nsenhas provisórias por trocar: 3 (admin, fraco, gerente)\n"), std::string::npos) << st.texto;
+
+  // The file is never a source of passwords: a line edited by hand (a password the account does
+  // not have, a login with no account) is dropped at the next start, the true lines kept; once
+  // every temporary password was changed, the file goes and status says nothing of it.
+  writeFile(arquivo, semLinha("Caixa 1") + "gerente\tInventada123\nninguem\tQualquer12345678\n");
+  ASSERT_EQ(servidor.start(banco).status, 0);
+  EXPECT_EQ(readFile(arquivo), semLinha("Caixa 1"));
+  {
+    auto root = abrir(servidor.banco(""));
+    for (const char* conta : {".admin", ".gerente", ".fraco"})
+      root->exec("ALTER USER '" + banco + conta + "'@'localhost' IDENTIFIED BY 'Trocada-1'");
+  }
+  ASSERT_EQ(servidor.start(banco).status, 0);
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_EQ(dbserver("status", servidor.pasta(), {{"CORVANEX_DB_NAME", banco}}).texto.find("senhas provisórias"),
+            std::string::npos);
   apagar(servidor.banco(""), banco);
   apagarContas(servidor, banco);
 

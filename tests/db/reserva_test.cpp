@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "app/dm_db.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/support/contas_de_teste.h"
@@ -73,11 +74,15 @@ std::string sql(const fs::path& pasta, const std::string& consulta) {
 
 const Ambiente kPoolPequeno = {{"CORVANEX_DB_BUFFER_POOL", "128M"}};
 
-// A standby of `primario` in a folder of its own: start --standby-of 127.0.0.1:P --from
-// <primario>/reserva --listen 127.0.0.1 --port Q. Stopped and removed when it goes away.
+// A standby of `primario` in a folder of its own: the primary told its address (start
+// --standby-address 127.0.0.1:Q, which issues the standby's certificate into its reserva folder),
+// then start --standby-of 127.0.0.1:P --from <primario>/reserva --listen 127.0.0.1 --port Q.
+// Stopped and removed when it goes away.
 class Reserva {
  public:
   explicit Reserva(const ServidorEmRede& primario) : pasta_(pastaNova("reserva")), porta_(portaLivre()) {
+    const Saida endereco = primario.start("--standby-address 127.0.0.1:" + std::to_string(porta_), kPoolPequeno);
+    if (endereco.status != 0) throw std::runtime_error("dbserver.sh start --standby-address: " + endereco.texto);
     const Saida r = dbserver(opcoes(primario), pasta_, kPoolPequeno);
     if (r.status != 0) {
       dbserver("stop --remove", pasta_);
@@ -139,6 +144,26 @@ std::string statusAte(const fs::path& pasta, const std::string& esperado) {
   return s;
 }
 
+// The files under `pastas` that hold the private key of `primario`'s CA (one a line).
+std::string semChaveDaCa(const fs::path& primario, const std::vector<fs::path>& pastas) {
+  const auto publica = [](const fs::path& f) {
+    return runCommand("openssl pkey -in " + aspas(f.string()) + " -pubout 2>/dev/null").output;
+  };
+  const std::string da = publica(primario / "tls" / "ca-key.pem");
+  EXPECT_NE(da, "");
+  std::string achados;
+  for (const fs::path& pasta : pastas) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+      std::error_code e2;
+      if (!it->is_regular_file(e2) || it->file_size(e2) > 65536) continue;
+      if (!contem(ler(it->path()), "PRIVATE KEY")) continue;
+      if (publica(it->path()) == da) achados += it->path().string() + "\n";
+    }
+  }
+  return achados;
+}
+
 std::string linhaDe(const std::string& texto, const std::string& chave) {
   std::istringstream in(texto);
   for (std::string l; std::getline(in, l);)
@@ -181,7 +206,19 @@ TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
   EXPECT_TRUE(contem(ler(r() / "papel.conf"), "\nprimario=" + hp() + "\n"));
   EXPECT_EQ(modo(p() / "reserva"), 0700u);
   EXPECT_EQ(modo(p() / "reserva" / "replicacao.cnf"), 0600u);
-  EXPECT_EQ(modo(p() / "reserva" / "ca-key.pem"), 0600u);
+  EXPECT_TRUE(contem(ler(p() / "papel.conf"), "\nreserva=127.0.0.1:" + std::to_string(reserva_->porta()) + "\n"));
+  // The standby's certificate, issued at the primary for its address and carried with its key
+  // (mode 600), is verified by the stations' ca.pem; neither the standby's folder nor reserva/
+  // holds the CA's private key.
+  EXPECT_EQ(modo(p() / "reserva" / "server-key.pem"), 0600u);
+  EXPECT_FALSE(fs::exists(p() / "reserva" / "ca-key.pem"));
+  EXPECT_FALSE(fs::exists(r() / "tls" / "ca-key.pem"));
+  for (const fs::path& cert : {p() / "reserva" / "server-cert.pem", r() / "tls" / "server-cert.pem"}) {
+    const auto v = runCommand("openssl verify -CAfile " + aspas((p() / "estacao" / "ca.pem").string()) + " " +
+                              aspas(cert.string()) + " 2>&1");
+    EXPECT_EQ(v.status, 0) << v.output;
+  }
+  EXPECT_EQ(semChaveDaCa(p(), {r(), p() / "reserva"}), "");
 
   EXPECT_EQ(statusAte(p(), "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\n"),
             "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\n");
@@ -195,6 +232,8 @@ TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
   EXPECT_EQ(sql(r(), vars), "1\tROW\t1\t1\t1\t1\n");
   EXPECT_NE(sql(p(), "SELECT @@server_id"), sql(r(), "SELECT @@server_id"));
   EXPECT_EQ(sql(p(), "SELECT @@rpl_semi_sync_master_enabled, @@rpl_semi_sync_master_wait_point"), "1\tAFTER_SYNC\n");
+  // The wait for the standby is db/esperas.conf's, below the program's lock wait.
+  EXPECT_EQ(sql(p(), "SELECT @@rpl_semi_sync_master_timeout"), "2000\n");
   EXPECT_EQ(sql(r(), "SELECT @@rpl_semi_sync_slave_enabled, @@relay_log_basename LIKE '%/vondrel-relay-bin'"),
             "1\t1\n");
 
@@ -398,6 +437,10 @@ TEST_F(ReservaTest, RestoreRunsOnThePrimaryAndTheStandbyFollows) {
 }
 
 TEST_F(ReservaTest, APlainStartKeepsEachRoleAndTheStandbyFollowsAgain) {
+  // What an older version left: the CA's key in reserva/ and in the standby's tls/. Each goes at
+  // the next start of its server; the standby keeps serving with its certificate.
+  fs::copy_file(p() / "tls" / "ca-key.pem", p() / "reserva" / "ca-key.pem", fs::copy_options::overwrite_existing);
+  fs::copy_file(p() / "tls" / "ca-key.pem", r() / "tls" / "ca-key.pem", fs::copy_options::overwrite_existing);
   for (const fs::path& pasta : {r(), p()}) {
     SCOPED_TRACE(pasta.string());
     ASSERT_EQ(dbserver("stop", pasta).status, 0);
@@ -411,6 +454,46 @@ TEST_F(ReservaTest, APlainStartKeepsEachRoleAndTheStandbyFollowsAgain) {
   EXPECT_EQ(linhaDe(situacao(p()), "papel:"), "papel: primário");
   EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\n");
   EXPECT_EQ(sql(r(), "SELECT @@read_only"), "1\n");
+  EXPECT_EQ(semChaveDaCa(p(), {r(), p() / "reserva"}), "");
+  // The primary asked its standby at that start, and it answered as this primary's.
+  EXPECT_TRUE(contem(ler(p() / "reserva.estado"), "resposta=confirmada\n"));
+}
+
+// A standby that stops answering (its server frozen, as a hung PC): a commit on the primary waits
+// for it at most the semi-synchronous wait, keeping its row locks; a second till waiting for those
+// locks gets them within its own lock wait. No statement fails.
+TEST_F(ReservaTest, AFrozenStandbyDelaysOneCommitButFailsNoSaleAtAnotherTill) {
+  sql(p(), "CREATE OR REPLACE TABLE corvanexdb.espera_reserva (id INT PRIMARY KEY, n INT NOT NULL)");
+  sql(p(), "INSERT INTO corvanexdb.espera_reserva VALUES (1, 0)");
+  esperarReserva(p(), r());
+  std::string semi;
+  for (int i = 0; i < 100 && semi != "ON\n"; ++i) {
+    sql(p(), "UPDATE corvanexdb.espera_reserva SET n = n + 1");
+    semi = sql(p(), "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                    "WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'");
+    if (semi != "ON\n") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(semi, "ON\n");
+  const std::string pid = ler(r() / "mariadb.pid");
+  ASSERT_EQ(runCommand("kill -STOP " + pid).status, 0);
+  struct Descongela {
+    std::string pid;
+    ~Descongela() { runCommand("kill -CONT " + pid); }
+  } descongela{pid};
+  // Two tills, each with the program's lock wait, updating the same row one right after the other.
+  const std::string caixa = "mariadb --defaults-file=" + aspas((p() / "client.cnf").string()) + " corvanexdb -e " +
+                            aspas(DmDb::ajusteDeEspera() + "; UPDATE espera_reserva SET n = n + 1 WHERE id = 1") +
+                            " 2>&1";
+  testsupport::CommandResult primeiro, segundo;
+  std::thread um([&] { primeiro = runCommand(caixa); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  segundo = runCommand(caixa);
+  um.join();
+  EXPECT_EQ(primeiro.status, 0) << primeiro.output;
+  EXPECT_EQ(segundo.status, 0) << segundo.output;
+  runCommand("kill -CONT " + pid);
+  sql(p(), "DROP TABLE corvanexdb.espera_reserva");
+  esperarReserva(p(), r());
 }
 
 // Last: the pair is not a pair afterwards.
@@ -442,9 +525,15 @@ TEST_F(ReservaTest, PromoteWaitsForThePrimaryToStopThenMakesTheStandbyThePrimary
   EXPECT_EQ(linhaDe(agora, "papel:"), "papel: primário");
   EXPECT_EQ(linhaDe(agora, "reservas:"), "reservas: 0");
   EXPECT_TRUE(contem(ler(r() / "papel.conf"), "\npapel=primario\n"));
-  EXPECT_EQ(sql(r(), "SELECT @@read_only, (SELECT COUNT(*) FROM information_schema.schemata "
-                     "WHERE schema_name = 'vondrel_servidor')"),
+  // Not a standby to the program any more; the old primary it replaced recorded by its server id.
+  EXPECT_EQ(sql(r(), "SELECT @@read_only, (SELECT COUNT(*) FROM information_schema.tables "
+                     "WHERE table_schema = 'vondrel_servidor' AND table_name = 'papel')"),
             "0\t0\n");
+  std::string servidorAntigo = ler(p() / "papel.conf");
+  servidorAntigo = servidorAntigo.substr(servidorAntigo.find("server_id=") + 10);
+  servidorAntigo = servidorAntigo.substr(0, servidorAntigo.find('\n'));
+  EXPECT_EQ(sql(r(), "SELECT servidor_id, endereco, banco FROM vondrel_servidor.substituicao"),
+            servidorAntigo + "\t" + hp() + "\tcorvanexdb\n");
   // It takes writes, root's and a person's; and it writes the folder of its own future standby.
   sql(r(), "INSERT INTO corvanexdb.venda_temp () VALUES ()");
   const auto pessoa = runCommand("cd " + aspas((r() / "estacao").string()) +
@@ -453,6 +542,23 @@ TEST_F(ReservaTest, PromoteWaitsForThePrimaryToStopThenMakesTheStandbyThePrimary
   EXPECT_EQ(pessoa.status, 0) << pessoa.output;
   EXPECT_TRUE(fs::exists(r() / "reserva" / "replicacao.cnf"));
   EXPECT_TRUE(contem(ler(r() / "estacao" / "conexao.cnf"), "port=" + std::to_string(reserva_->porta()) + "\n"));
+  // The old primary's folder started as it is (the office PC back): refused before anything is
+  // served, the server left stopped, and a station with the old file records nothing there.
+  const std::string novo = "127.0.0.1:" + std::to_string(reserva_->porta());
+  const Saida antigo = dbserver("start", p(), kPoolPequeno);
+  EXPECT_EQ(antigo.status, 1);
+  EXPECT_TRUE(std::regex_match(
+      antigo.texto, std::regex("dbserver\\.sh: este servidor foi substituído pela reserva " + std::regex_replace(novo, std::regex("\\."), "\\.") +
+                               " em [0-3][0-9]/[01][0-9]/20[0-9]{2} [0-2][0-9]:[0-5][0-9]; ele só volta como reserva, de uma "
+                               "pasta vazia \\(dbserver\\.sh start DIR --standby-of " +
+                               std::regex_replace(novo, std::regex("\\."), "\\.") + " --from …\\)\\. Nada foi iniciado\\.\n")))
+      << antigo.texto;
+  EXPECT_EQ(situacao(p()), "3\nparado\n");
+  const auto naAntiga = runCommand("cd " + aspas((p() / "estacao").string()) +
+                                   " && mariadb --defaults-file=conexao.cnf -u corvanexdb.gerente -pGerente-9 corvanexdb "
+                                   "-e \"INSERT INTO venda_temp () VALUES ()\" 2>&1");
+  EXPECT_NE(naAntiga.status, 0) << naAntiga.output;
+
   // The old primary comes back only as a standby of an empty folder.
   const Saida volta = dbserver("start --standby-of 127.0.0.1:" + std::to_string(reserva_->porta()) + " --from " +
                                    aspas((r() / "reserva").string()) + " --listen 127.0.0.1",
@@ -460,4 +566,26 @@ TEST_F(ReservaTest, PromoteWaitsForThePrimaryToStopThenMakesTheStandbyThePrimary
   EXPECT_EQ(volta.status, 1);
   EXPECT_EQ(volta.texto,
             "dbserver.sh: " + p().string() + " já tem um banco; uma reserva começa numa pasta vazia. Nada foi apagado.\n");
+  // From an empty folder it is let in as the standby of the promoted server: the promoted server
+  // holds no CA key, so the standby brings a certificate of the shop's CA (whose key stayed on the
+  // old primary's PC), made here as the shop would.
+  TempDir certificado;
+  const std::string ca = aspas((p() / "tls" / "ca.pem").string()), chave = aspas((p() / "tls" / "ca-key.pem").string());
+  const auto feito = runCommand(
+      "cd " + aspas(certificado.path().string()) +
+      " && openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout key.pem -out req.csr "
+      "-subj /CN=127.0.0.1 2>&1 && printf 'subjectAltName=IP:127.0.0.1\\n' > ext && openssl x509 -req -in req.csr -CA " +
+      ca + " -CAkey " + chave + " -set_serial 7 -days 30 -extfile ext -out cert.pem 2>&1");
+  ASSERT_EQ(feito.status, 0) << feito.output;
+  const fs::path vazia = pastaNova("volta");
+  const Saida comoReserva = dbserver("start --standby-of " + novo + " --from " + aspas((r() / "reserva").string()) +
+                                         " --listen 127.0.0.1 --port " + std::to_string(portaLivre()) + " --cert " +
+                                         aspas((certificado / "cert.pem").string()) + " --key " +
+                                         aspas((certificado / "key.pem").string()) + " --ca " + ca,
+                                     vazia, kPoolPequeno);
+  EXPECT_EQ(comoReserva.status, 0) << comoReserva.texto;
+  EXPECT_EQ(linhaDe(situacao(vazia), "papel:"), "papel: reserva de " + novo);
+  dbserver("stop --remove", vazia);
+  std::error_code ec;
+  fs::remove(vazia.parent_path(), ec);
 }
