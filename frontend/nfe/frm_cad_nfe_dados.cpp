@@ -912,8 +912,14 @@ void FrmCadNfeDados::precificarDevolucao() {
   const frontend::devolucao::NotaReferenciada& n = *referenciada_->nota;
   const bool simples = porCSOSN();
   frontend::devolucao::precificar(n, itens(), simples);
+  const frontend::OperacaoDaNota op = operacaoDaJanela();
   for (ItemNota& i : itens()) {
     if (!n.item(i.produto_id)) continue;
+    // Goods leaving for another state go at most at the interstate rate (the authority refuses more,
+    // 693), whatever the entry they came in on declared.
+    if (const auto maxima = frontend::aliquotaMaximaDigitada(op, i.icms_cst, i.icms_origem);
+        maxima && i.icms_aliquota > *maxima)
+      i.icms_aliquota = *maxima;
     // The sale's code may put the goods under another CFOP than the product's code now would.
     if (!cfopDigitado()) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop(), substituicao(i));
     NotaEmEdicao::recalcularItem(i, simples);
