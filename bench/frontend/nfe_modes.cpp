@@ -1,5 +1,5 @@
 // nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--consumidor-final sim|nao]
-//     [--ref KEY]
+//     [--ref KEY [--itens-da-nota]]
 //     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
 //     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--impostos LISTA=TEXTO]...
 //     [--digitar CAPTION=TEXT]... [--frete V]
@@ -97,6 +97,10 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
       p.sugerirInfo = true;
       continue;
     }
+    if (a == "--itens-da-nota") {
+      p.itensDaNota = true;
+      continue;
+    }
     if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
     const std::string& v = args[++i];
     if (a == "--open") p.abrir = inteiroOpcao(a, v);
@@ -164,14 +168,22 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   }
   if (pedido.consumidorFinal) j.aoMudarConsumidorFinal(*pedido.consumidorFinal);
   if (pedido.cfop) j.digitarCfop(*pedido.cfop);
+  // The referenced key before the goods: a return's items take the values of the note it names.
+  if (pedido.ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*pedido.ref));
+  // An item the window refuses stops the run before its action: nothing is saved.
+  bool recusado = false;
+  if (pedido.itensDaNota) {
+    // The key's box left: every item left on the note it names proposed (a refused key told).
+    j.aoSairChaveReferenciada();
+    recusado = j.campoRecusado == FrmCadNfeDados::kLegendaChaveReferenciada;
+  }
   for (int n : pedido.remover) {
     if (n < 1 || n > static_cast<int>(j.itens().size())) throw std::runtime_error("--remove: no item " + std::to_string(n));
     p.dmNFE->memProdutos.setAtual(n - 1);
     j.excluirItem();
   }
-  // An item the window refuses stops the run before its action: nothing is saved.
-  bool recusado = false;
   for (const ItemPedido& i : pedido.itens) {
+    if (recusado) break;
     // The product chosen in "Produto": what "Vr. Unit" shows then, before anything is typed.
     j.escolherProduto(i.produto);
     const std::string vrUnit = platform::formatFloat("R$ ,0.000;-R$ ,0.000", j.edtValorUnit);
@@ -202,7 +214,6 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     if (pedido.passo) j.edtInc = *pedido.passo;
     if (pedido.unidade) j.edtTempo = *pedido.unidade;
   }
-  if (pedido.ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*pedido.ref));
   if (pedido.info) j.setCampo(j.nota(), "IA_INFCPL", QString::fromStdString(*pedido.info));
 
   // The choices on "Impostos", on the last item added, as the operator clicks them.

@@ -40,6 +40,8 @@ struct PedidoNfe {
   // --impostos LISTA=TEXTO, in order: the list of "Impostos" and the index of the entry chosen.
   std::vector<std::pair<frontend::impostos::Lista, int>> impostos;
   std::string acao = "none", ver = "no";
+  // --itens-da-nota: the referenced key's box left, which proposes every item left on a return's note.
+  bool itensDaNota = false;
   bool sugerirInfo = false;  // --sugerir-info: the suggested complementary text shown before the action
 };
 

@@ -315,6 +315,17 @@ void FrmCadNfeDados::inserirItem() {
     return;
   }
   const auto campo = [&](const char* c) { return texto(p->value(c)); };
+  // On a return the goods come from the referenced note, at its values.
+  const frontend::devolucao::Leitura& ref = notaReferenciada();
+  if (!ref.recusa.empty()) {
+    campoRecusado = kLegendaChaveReferenciada;
+    ui_.error(ref.recusa);
+    return;
+  }
+  if (ref.nota && !ref.nota->item(produtoSelecionado)) {
+    ui_.error(frontend::devolucao::msgForaDaNota(campo("DESCRICAO"), ref.nota->numero));
+    return;
+  }
   const double qtd = edtQuant, u = edtValorUnit, d = edtDesconti;
   // The item limits of every sale road; the percentage itself is 0 to 100.
   const std::optional<std::string> recusa =
@@ -355,7 +366,8 @@ void FrmCadNfeDados::inserirItem() {
   ItemNota item = NotaEmEdicao::itemDoProduto(produto, t, simples, qtd, u, d, cfop);
   item.nfe_dados_id = idnfe;
   modelo_.adicionar(std::move(item));
-  totalizarNota();
+  if (ref.nota && !propondoItens_) precificarDevolucao();
+  else totalizarNota();
   edtQuant = 0;
   edtValorUnit = 0;
 }
@@ -500,14 +512,17 @@ void FrmCadNfeDados::aoTeclarNosItens(char key) {
   i.quant_tribut = i.quant_com;
   i.valor_und_tribut = i.valor_unit_com;
   NotaEmEdicao::recalcularItem(i, porCSOSN());
-  totalizarNota();
+  // A return's quantity changed: its discount and shares follow in proportion.
+  if (notaReferenciada().nota) precificarDevolucao();
+  else totalizarNota();
 }
 
 void FrmCadNfeDados::excluirItem() {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   modelo_.removerCorrente();
-  totalizarNota();
+  if (notaReferenciada().nota) precificarDevolucao();
+  else totalizarNota();
 }
 
 void FrmCadNfeDados::aoMudarPagina(int novaPagina) {
@@ -867,6 +882,102 @@ bool FrmCadNfeDados::conferirChaveReferenciada() {
   return true;
 }
 
+bool FrmCadNfeDados::devolucao() const { return conjuntos_->nota.fieldByName("FINNFE").toInt() == 3; }
+
+const frontend::devolucao::Leitura& FrmCadNfeDados::notaReferenciada(bool lerDeNovo) {
+  static const frontend::devolucao::Leitura nenhuma;
+  const std::string chave = platform::onlyDigits(texto(nota().fieldByName("CH_NFE_REF")));
+  if (!devolucao() || chave.size() != 44) {
+    referenciada_.reset();
+    chaveReferenciada_.clear();
+    return nenhuma;
+  }
+  frontend::devolucao::Devolucao d;
+  d.tipoNF = nota().fieldByName("TIPONF").toInt();
+  d.chave = chave;
+  d.emitente = nota().fieldByName("NFE_EMITENTE_ID").toInt();
+  d.pessoa = nota().fieldByName("CADASTRO_ID").toLongLong();
+  d.idnfe = gravada_ || novo > 0 ? idnfe : 0;
+  const std::string marca = chave + "|" + std::to_string(d.tipoNF) + "|" + std::to_string(d.emitente) + "|" +
+                            std::to_string(d.pessoa) + "|" + std::to_string(d.idnfe);
+  if (lerDeNovo || !referenciada_ || marca != chaveReferenciada_) {
+    referenciada_ = frontend::devolucao::lerNotaReferenciada(fctx_.app.dmDb, d);
+    chaveReferenciada_ = marca;
+  }
+  return *referenciada_;
+}
+
+void FrmCadNfeDados::precificarDevolucao() {
+  if (!referenciada_ || !referenciada_->nota) return;
+  const frontend::devolucao::NotaReferenciada& n = *referenciada_->nota;
+  const bool simples = porCSOSN();
+  frontend::devolucao::precificar(n, itens(), simples);
+  const frontend::OperacaoDaNota op = operacaoDaJanela();
+  for (ItemNota& i : itens()) {
+    if (!n.item(i.produto_id)) continue;
+    // Goods leaving for another state go at most at the interstate rate (the authority refuses more,
+    // 693), whatever the entry they came in on declared.
+    if (const auto maxima = frontend::aliquotaMaximaDigitada(op, i.icms_cst, i.icms_origem);
+        maxima && i.icms_aliquota > *maxima)
+      i.icms_aliquota = *maxima;
+    // The sale's code may put the goods under another CFOP than the product's code now would.
+    if (!cfopDigitado()) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop(), substituicao(i));
+    NotaEmEdicao::recalcularItem(i, simples);
+  }
+  const frontend::devolucao::Despesas d = frontend::devolucao::despesas(n, modelo_.itens());
+  setCampo(nota(), "VALOR_FRETE", d.frete);
+  setCampo(nota(), "VALOR_SEGURO", d.seguro);
+  setCampo(nota(), "VALOR_OUTRO", d.outro);
+  totalizarNota();
+}
+
+void FrmCadNfeDados::aoSairChaveReferenciada() {
+  campoRecusado.clear();
+  if (recusarEmitida() || !devolucao()) return;
+  const frontend::devolucao::Leitura& l = notaReferenciada(true);
+  if (!l.recusa.empty()) {
+    campoRecusado = kLegendaChaveReferenciada;
+    ui_.error(l.recusa);
+    return;
+  }
+  if (!l.nota) return;
+  if (modelo_.vazia()) {
+    // Every product left on the note, added as "Inserir" adds it (its record read, its CFOP given);
+    // the prices are the note's once they are all in.
+    const frontend::devolucao::NotaReferenciada n = *l.nota;
+    propondoItens_ = true;
+    const int antes = produtoSelecionado;
+    for (const frontend::devolucao::ItemReferenciado& i : n.itens) {
+      if (!(i.restante() > 0)) continue;
+      produtoSelecionado = i.produto;
+      edtQuant = i.restante();
+      edtValorUnit = i.valorUnit > 0 ? i.valorUnit : 0.01;
+      edtDesconti = 0;
+      inserirItem();
+    }
+    propondoItens_ = false;
+    produtoSelecionado = antes;
+  }
+  precificarDevolucao();
+}
+
+bool FrmCadNfeDados::conferirDevolucao() {
+  if (!devolucao()) return true;
+  const frontend::devolucao::Leitura& l = notaReferenciada(true);
+  if (!l.recusa.empty()) {
+    campoRecusado = kLegendaChaveReferenciada;
+    ui_.error(l.recusa);
+    return false;
+  }
+  if (!l.nota) return true;
+  if (const std::string r = frontend::devolucao::conferirItens(*l.nota, modelo_.itens()); !r.empty()) {
+    ui_.error(r);
+    return false;
+  }
+  precificarDevolucao();
+  return true;
+}
+
 bool FrmCadNfeDados::gravarNota() {
   gravou = false;
   if (recusarEmitida()) return false;
@@ -881,6 +992,7 @@ bool FrmCadNfeDados::gravarNota() {
     return false;
   }
   if (!conferirChaveReferenciada()) return false;
+  if (!conferirDevolucao()) return false;
   if (!conferirDuplicatas()) return false;
   if (!conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails

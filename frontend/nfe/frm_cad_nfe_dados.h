@@ -18,6 +18,7 @@
 
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
+#include "frontend/dados/devolucao_nota.h"
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/dados/operacao_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
@@ -49,6 +50,8 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
   static constexpr const char* kMsgSemItens =
       "A NF-e não tem itens: inclua ao menos um produto antes de gravar.";
+  // The caption of the referenced key's box ("Contingência" page).
+  static constexpr const char* kLegendaChaveReferenciada = "Chave";
   static constexpr const char* kMsgChaveDevolvida = "Informe a chave de acesso da nota devolvida (44 dígitos).";
   // The means of payment (IND_PAG): "Dinheiro", "Duplicata Mercantil", "Sem Pagamento" (a return's).
   static constexpr int kIndPagDinheiro = 0, kIndPagDuplicataMercantil = 9, kIndPagSemPagamento = 11;
@@ -129,6 +132,12 @@ class FrmCadNfeDados : public FormController {
   // Leaving "Finalidade" (wwDBComboBox5). "Devolução" makes the note a return: its nature, the
   // means of payment "Sem Pagamento" and the return CFOPs (NotaEmEdicao::cfopDoItem).
   void aoSairFinalidade();
+  // Leaving the referenced key's box (CH_NFE_REF, "Contingência"), or typing it, on a return: the
+  // note it names is read (frontend::devolucao), a key it may not return told. An empty grid then
+  // gets every item left on that note (quantity left, the note's unit value, its discount and its
+  // shares of the expenses in proportion, its ICMS code and rate); items already in the grid take
+  // those values for their quantities. The clerk may lower quantities and remove items.
+  void aoSairChaveReferenciada();
   // "Consumidor final" (cbConsumidorFinal, "Sim"/"Não"): the note's IND_FINAL (1 or 0), which the
   // document's indFinal and the destination state's share follow; the CFOP proposed stays 5102 or
   // 6102 (a resale leaves under the same codes). A new note starts "Sim".
@@ -308,6 +317,18 @@ class FrmCadNfeDados : public FormController {
   // with their check digit, of an NF-e or an NFC-e. Otherwise kMsgChaveDevolvida is told and the
   // note is not saved (nothing numbered); the key is kept as its digits.
   bool conferirChaveReferenciada();
+  // A return and the note it references: read again (returns authorised since count), its refusal
+  // or the first item it cannot return told, else the items priced from it. False when refused.
+  bool conferirDevolucao();
+  bool devolucao() const;
+  // The note the key typed references, read once per key, person, direction and issuer (none and no
+  // refusal when the key is not yet one of 44 digits).
+  const frontend::devolucao::Leitura& notaReferenciada(bool lerDeNovo = false);
+  // The items of a return priced from the referenced note, the note's expenses its shares.
+  void precificarDevolucao();
+  std::optional<frontend::devolucao::Leitura> referenciada_;
+  std::string chaveReferenciada_;
+  bool propondoItens_ = false;  // the referenced note's items are being put in the grid
   // The instalments a save would write are valid (count 1-120, none due before today); a saved note
   // saved without the box keeps its stored ones only while they add up to the invoice's net value.
   bool conferirDuplicatas();

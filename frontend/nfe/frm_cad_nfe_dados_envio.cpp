@@ -2,6 +2,7 @@
 // recording the authorisation, recording its key without sending, and previewing its DANFE.
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <chrono>
 #include <filesystem>
@@ -65,10 +66,16 @@ bool FrmCadNfeDados::destinatarioInformado() {
 }
 
 bool FrmCadNfeDados::enderecoDoDestinatarioCompleto() {
-  const std::vector<QSqlRecord> linhas = dm_.qryNfeEnvia(idnfe);
-  // A note without rows is the builder's to tell.
-  if (linhas.empty()) return true;
-  const QSqlRecord& r = linhas.front();
+  // The person's record as the document will read it (the note need not be saved yet: the check runs
+  // before a number is taken).
+  QSqlQuery q = fctx_.app.dmDb.session().execBound(
+      "select fo.logradouro dest_lograd, fo.numero dest_num, fo.bairro dest_bairro, fo.nome dest_razao, "
+      "fo.tipo_pessoa dest_tipopessoa, cc.NOME_CIDADE dest_cidade, cc.COD_IBGE_CIDADE dest_codcidade "
+      "from cadastro fo left join cidades cc on (cc.CIDADE_ID = fo.CIDADE_ID) where fo.CADASTRO_ID = ?",
+      {nota().fieldByName("CADASTRO_ID")});
+  // A recipient that is no person is the builder's to tell.
+  if (!q.next()) return true;
+  const QSqlRecord r = q.record();
   const auto vazio = [&](const char* coluna) { return platform::trim(r.value(coluna).toString().toStdString()).empty(); };
   std::string falta;
   const std::pair<const char*, const char*> partes[] = {
@@ -143,6 +150,12 @@ void FrmCadNfeDados::gravarEEnviar() {
       return;
     }
   }
+  // The layout needs the recipient's address: a person without one is told before the note takes a
+  // number (which would then have to be voided), in the clerk's words rather than the schema's.
+  if (!enderecoDoDestinatarioCompleto()) {
+    envioFalhou = true;
+    return;
+  }
   if (!cronometrar(msGravar, [&] { return gravarNota(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }
@@ -214,9 +227,6 @@ bool FrmCadNfeDados::liberarChave(const std::string& chave) {
 }
 
 bool FrmCadNfeDados::CriarEnviarNFe() {
-  // The layout needs the recipient's address: a person without one is told before anything is
-  // built or asked, in the clerk's words rather than the schema's.
-  if (!enderecoDoDestinatarioCompleto()) return false;
   DmDb& db = fctx_.app.dmDb;
   QSqlQuery linhaNota = db.session().execBound(
       "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});

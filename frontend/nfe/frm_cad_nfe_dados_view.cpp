@@ -387,6 +387,10 @@ void FrmCadNfeDadosView::ligarCabecalho() {
       if (!mostrando_ && e->isModified()) c_.setCampo(c_.nota(), campo, e->text());
     });
   }
+  // Leaving the referenced key on a return proposes the items left on the note it names.
+  connect(f.CH_NFE_REF, &QLineEdit::editingFinished, this, [this] {
+    if (!mostrando_) rodar([this] { c_.aoSairChaveReferenciada(); });
+  });
   // The number and date boxes keep what was typed until the save reads it.
   for (const LigDigitada& l : kDigitadas) {
     const std::string legenda = l.legenda;

@@ -376,10 +376,10 @@ TEST_F(BenchNfeTest, NfeTypesIntoTheWindowsBoxesAndARefusedSaveExitsOneWritingNo
   EXPECT_EQ(scalar("select concat(DATA_ENT, ' ', VALOR_FRETE) from nfe_dados"), "2026-12-15 1234.5");
 }
 
-// A customer bringing goods back, entered through the mode as an outside checker does: "Devolução"
-// with the key of the sale returned gives the return's CFOP, no payment and the goods back in stock;
-// without a key of 44 digits, or with instalments outside 1 to 120, nothing is written (exit 1).
-TEST_F(BenchNfeTest, NfeEntersACustomersReturnWithItsKeyAndRefusesOneWithoutIt) {
+// A customer bringing goods back, entered through the mode as an outside checker does: without a key
+// of 44 digits, with the key of no sale of the shop, or with instalments outside 1 to 120, nothing is
+// written (exit 1). (A return of a sale the authority authorised: bench_nfe_envio_test.)
+TEST_F(BenchNfeTest, NfeRefusesACustomersReturnWithoutTheKeyOfASaleOfTheShop) {
   const std::string loja = scalar("select CPF_CNPJ from emitente where NFE_EMITENTE_ID = 1");
   const std::string chave = fiscal::GerarChaveAcesso(35, platform::DateTime(2026, 1, 5), loja, 1, 7, 1, 1234, 65);
   const struct {
@@ -389,6 +389,8 @@ TEST_F(BenchNfeTest, NfeEntersACustomersReturnWithItsKeyAndRefusesOneWithoutIt) 
       {"--tiponf 0 --finnfe 3 --item 10:2", "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos)."},
       {"--tiponf 0 --finnfe 3 --ref " + chave.substr(0, 43) + " --item 10:2",
        "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos)."},
+      {"--tiponf 0 --finnfe 3 --ref " + chave + " --item 10:2",
+       "mensagem: A chave " + chave + " não é de uma nota autorizada desta empresa."},
       {"--item 10:2 --instalments 0", "mensagem: Parcelas: valor inválido: '0'"},
       {"--item 10:2 --instalments 121", "mensagem: Parcelas: valor inválido: '121'"},
   };
@@ -400,11 +402,6 @@ TEST_F(BenchNfeTest, NfeEntersACustomersReturnWithItsKeyAndRefusesOneWithoutIt) 
     EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
     EXPECT_EQ(scalar("select count(*) from movimento_estoque where QUANTIDADE <> 0"), "0");
   }
-  const Saida s = rodar(bench("nfe --customer 1 --tiponf 0 --finnfe 3 --ref " + chave + " --item 10:2 --action save"));
-  EXPECT_EQ(s.status, 0) << s.texto;
-  EXPECT_EQ(scalar("select concat_ws(' ', TIPONF, FINNFE, IND_PAG, CH_NFE_REF) from nfe_dados"), "0 3 11 " + chave);
-  EXPECT_EQ(scalar("select PROD_CFOP from nfe_produto_nota"), "1202");
-  EXPECT_EQ(scalar("select sum(QUANTIDADE) from movimento_estoque"), "2");
 }
 
 // "Impostos" as the mode shows it after each item, and the choices made there as a click makes them:

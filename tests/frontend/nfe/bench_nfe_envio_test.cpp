@@ -245,4 +245,44 @@ TEST_F(BenchNfeEnvioTest, SugerirInfoPrintsTheSuggestedTextAfterTheItemsWithoutT
   EXPECT_EQ(r.output.find("Trib aprox"), std::string::npos) << r.output;
 }
 
+// A customer's return through the mode, as an outside checker drives it: the key of a sale the
+// authority authorised, every item left proposed (--itens-da-nota) at the sale's values; a unit more
+// than is left, or the key of no sale of the shop, refused with its message (exit 1), nothing written.
+TEST_F(BenchNfeEnvioTest, AReturnTakesTheItemsLeftOnItsSaleAndRefusesMoreThanIsLeft) {
+  const std::string cliente = std::to_string(kClienteSP), caneta = std::to_string(kCaneta);
+  const auto venda = nfe("--customer " + cliente + " --item " + caneta + ":2:2.5 --item " + caneta + ":1:3 --action send");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(venda.output, m, std::regex("nfe NFE_DADOS_ID=\\d+ NUMERO=(\\d+) EMITIDA=S CHAVENFE=(\\d{44})")))
+      << venda.output;
+  const std::string numero = m[1].str(), chave = m[2].str();
+  const std::string devolucao = "--customer " + cliente + " --tiponf 0 --finnfe 3 --ref " + chave;
+
+  const auto r = nfe(devolucao + " --itens-da-nota --action send");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" EMITIDA=S "), std::string::npos) << r.output;
+  // The pen's two lines as one product: 3 units at the sale's mean price, 8,00 in all.
+  EXPECT_EQ(scalar("select concat_ws(' ', i.QUANT_COM, i.VALOR_TOTAL_COM, i.PROD_CFOP) from nfe_produto_nota i "
+                   "join nfe_dados n using (NFE_DADOS_ID) where n.FINNFE = 3"),
+            "3 8 1202");
+
+  for (const auto& [opcoes, linha] :
+       {std::pair<std::string, std::string>{devolucao + " --item " + caneta + ":1",
+                                            "mensagem: CANETA AZUL: a nota " + numero +
+                                                " vendeu 3; já foram devolvidos 3; restam 0."},
+        {"--customer " + cliente + " --tiponf 0 --finnfe 3 --ref " + chave.substr(0, 25) + "9999" + chave.substr(29) +
+             " --itens-da-nota",
+         ""}}) {
+    SCOPED_TRACE(opcoes);
+    const std::string notas = scalar("select count(*) from nfe_dados");
+    const auto s = nfe(opcoes + " --action send");
+    EXPECT_EQ(s.status, 1) << s.output;
+    if (!linha.empty()) {
+      EXPECT_NE(s.output.find(linha + "\n"), std::string::npos) << s.output;
+    } else {
+      EXPECT_NE(s.output.find("mensagem: A chave "), std::string::npos) << s.output;
+    }
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), notas);
+  }
+}
+
 }  // namespace

@@ -376,10 +376,17 @@ TEST_F(RegrasNfeTest, AProductWithoutPisOrCofinsSituationIsRefusedAtInserirAndAS
   EXPECT_EQ(janela->itens()[0].cofinsnt_cst, "01");
 }
 
-TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSent) {
+TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeTheNoteTakesANumber) {
   // A customer made by typing only a name and a CPF, as at the till.
   const long long pessoa =
       testsupport::pessoaPeloEditor(*ctx, ui, 0, {{"NOME", "CONSUMIDOR SEM ENDERECO"}, {"CPF_CNPJ", "52998224725"}});
+  const std::string ultimo = scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1");
+  const auto semNumeroGasto = [&] {
+    EXPECT_TRUE(sefaz.requests().empty());
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), ultimo);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados where NUMERO is not null"), "0");
+    EXPECT_EQ(janela->idnfe, 0);
+  };
   abrir(static_cast<int>(pessoa));
   inserir(kCaderno, 1, 10);
   ui.shown.clear();
@@ -387,15 +394,19 @@ TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSen
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de CONSUMIDOR SEM ENDERECO não tem endereço completo "
                                                     "(falta: logradouro, número, bairro). Complete o cadastro antes de "
                                                     "emitir a NF-e."});
-  EXPECT_TRUE(sefaz.requests().empty());
-  EXPECT_EQ(coluna("concat(EMITIDA, ' [', coalesce(CHAVENFE, ''), ']')"), "G []");
+  semNumeroGasto();
   // A person with a street and number but no district is told what is missing.
   db->executarSql("update cadastro set LOGRADOURO = 'RUA A', NUMERO = '1' where CADASTRO_ID = ?", {pessoa});
   ui.shown.clear();
   janela->gravarEEnviar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de CONSUMIDOR SEM ENDERECO não tem endereço completo "
                                                     "(falta: bairro). Complete o cadastro antes de emitir a NF-e."});
-  EXPECT_TRUE(sefaz.requests().empty());
+  semNumeroGasto();
+  // Completed, the same note takes the next number and is authorised.
+  db->executarSql("update cadastro set BAIRRO = 'CENTRO' where CADASTRO_ID = ?", {pessoa});
+  janela->gravarEEnviar();
+  ASSERT_TRUE(janela->fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  EXPECT_EQ(coluna("concat(NUMERO, ' ', EMITIDA)"), std::to_string(std::stoi(ultimo) + 1) + " S");
 }
 
 TEST_F(RegrasNfeTest, AForeignBuyerIsInvoicedAbroadWith7102ItsOwnDocumentAndTheAddressAbroad) {
