@@ -20,6 +20,7 @@ namespace {
 // The captions of the boxes as the editor shows them, the page in brackets where a caption repeats.
 constexpr const char* kAliquotaIcms = "Aliquota (ICMS)";
 constexpr const char* kReducao = "ICMS perc BC";
+constexpr const char* kDiferimento = "% Diferimento";
 constexpr const char* kPercentualPis = "Percentual (PIS)";
 constexpr const char* kPercentualCofins = "Percentual (COFINS)";
 constexpr const char* kPercentualIpi = "Percentual (IPI)";
@@ -198,10 +199,16 @@ class Leitura {
                    std::string(kReducao) + ": o CST " + cst_ +
                        " reduz a base: informe um percentual maior que 0 e menor que 100.",
                    Motivo::reducaoExigida, p_.ICMS_pRedBC);
+    // The deferred share of a CST 51 item: empty is nothing deferred.
+    Taxa diferimento;
+    if (auto f = lerTaxa("ICMS_pDif", p_.ICMS_pDif, kDiferimento, diferimento, "o percentual vai de 0 a 100"))
+      return f;
     t_.pICMS = aliquota.valor.value_or(0);
     t_.pRedBC = reducao.valor.value_or(0);
+    t_.pDif = cst_ == "51" ? diferimento.valor.value_or(0) : 0;
     t_.textoPICMS = aliquota.texto;
     t_.textoPRedBC = reducao.texto;
+    t_.textoPDif = diferimento.texto;
     return {};
   }
 
@@ -313,7 +320,8 @@ CadastroFiscal CadastroFiscal::doProduto(const QSqlRecord& r) {
            {"PRECO", &CadastroFiscal::PRECO},           {"ICMS_CSON", &CadastroFiscal::ICMS_CSON},
            {"ICMS_CST", &CadastroFiscal::ICMS_CST},     {"ICMS_orig", &CadastroFiscal::ICMS_orig},
            {"ICMS_modBC", &CadastroFiscal::ICMS_modBC}, {"ICMS_pICMS", &CadastroFiscal::ICMS_pICMS},
-           {"ICMS_pRedBC", &CadastroFiscal::ICMS_pRedBC}, {"PIS_CST", &CadastroFiscal::PIS_CST},
+           {"ICMS_pRedBC", &CadastroFiscal::ICMS_pRedBC}, {"ICMS_pDif", &CadastroFiscal::ICMS_pDif},
+           {"PIS_CST", &CadastroFiscal::PIS_CST},
            {"PIS_pPIS", &CadastroFiscal::PIS_pPIS},     {"COFINSNT_CST", &CadastroFiscal::COFINSNT_CST},
            {"COFINS_pCOFINS", &CadastroFiscal::COFINS_pCOFINS}, {"IPI_pIPI", &CadastroFiscal::IPI_pIPI},
            {"NCM", &CadastroFiscal::NCM},               {"CEST", &CadastroFiscal::CEST},
@@ -364,7 +372,7 @@ ConferenciaDosCadastros conferirCadastros(DmDb& db, const ConferirGTIN& conferir
   // One pass over the rows (a shop may hold tens of thousands), only the columns the rule reads.
   QSqlQuery q = db.session().query(
       "select produto_id, DESCRICAO, xProd, uCom, uTrib, PRECO, ICMS_CSON, ICMS_CST, ICMS_orig, ICMS_modBC, "
-      "ICMS_pICMS, ICMS_pRedBC, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, IPI_pIPI, NCM, CEST, cEAN, cEANTrib "
+      "ICMS_pICMS, ICMS_pRedBC, ICMS_pDif, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, IPI_pIPI, NCM, CEST, cEAN, cEANTrib "
       "from produto where produto_id > 5 and ativo = 'S' order by produto_id");
   const platform::db::LeitorDeRegistros leitor(q);
   while (q.next()) {

@@ -23,6 +23,7 @@ namespace cadastro_fiscal {
 struct CadastroFiscal {
   std::string DESCRICAO, xProd, uCom, uTrib, PRECO;
   std::string ICMS_CSON, ICMS_CST, ICMS_orig, ICMS_modBC, ICMS_pICMS, ICMS_pRedBC;
+  std::string ICMS_pDif;  // CST 51: "% Diferimento"
   std::string PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, IPI_pIPI;
   std::string NCM, CEST, cEAN, cEANTrib;
 
@@ -68,6 +69,8 @@ struct Tributos {
   // 0 under CRT 2, 3), origin 0–8, base mode 0–3.
   int cst = -1, csosn = 0, origem = 0, modbc = 0;
   double pICMS = 0, pRedBC = 0, pPIS = 0, pCOFINS = 0, pIPI = 0;
+  // The share of the operation's ICMS a CST 51 item defers, 0 to 100 (0 under any other code).
+  double pDif = 0;
   // PIS and COFINS situations: 1, 2, 4–9, 49, 99. Under CRT 1 an empty list reads as 01.
   int cstPIS = 1, cstCOFINS = 1;
   // The codes as the record stores them: the NCM and CEST without the dots of their printed
@@ -75,7 +78,7 @@ struct Tributos {
   std::string NCM, CEST, cEAN, cEANTrib;
   // Each rate as the record stores it: its value in pt-BR form ("18", "1,65"), empty when none
   // was typed.
-  std::string textoPICMS, textoPRedBC, textoPPIS, textoPCOFINS, textoPIPI;
+  std::string textoPICMS, textoPRedBC, textoPPIS, textoPCOFINS, textoPIPI, textoPDif;
 };
 
 struct Conferencia {

@@ -8,6 +8,7 @@
 //   the encoding every item row holds since the schema's version 9. 45, 80 and 81 have no ICMS
 //   group in layout 4.00: they are read (a record saved long ago shows its code) but not offered.
 // - Simples Nacional situation (ICMS_CSON / ICMS_CSOSN): "Vazio" 0, then 101 1 … 900 10.
+// Every code is shown as "<code> - <short meaning>"; a list box also takes the bare code.
 // - Origin of the goods (ICMS_orig): the code itself, 0 to 8.
 // - PIS and COFINS situations (PIS_CST, COFINSNT_CST): the two-digit code itself.
 // Nothing maps list positions: a list shows the offered entries and stores the entry's value.
@@ -29,32 +30,35 @@ struct Codigo {
 inline constexpr std::array<Codigo, 14> kCST = {{
     {"00", "00 - Tributada Integralmente", 0, true},
     {"10", "10 - Tributada por ST", 1, true},
-    {"20", "20", 2, true},
-    {"30", "30", 3, true},
-    {"40", "40", 4, true},
-    {"41", "41", 5, true},
-    {"45", "45", 6, false},
-    {"50", "50", 7, true},
+    {"20", "20 - Com redução de base de cálculo", 2, true},
+    {"30", "30 - Isenta ou não tributada e com cobrança por ST", 3, true},
+    {"40", "40 - Isenta", 4, true},
+    {"41", "41 - Não tributada", 5, true},
+    {"45", "45 - Isenta, não tributada ou diferida", 6, false},
+    {"50", "50 - Suspensão", 7, true},
     {"51", "51 - Diferimento", 8, true},
-    {"60", "60", 9, true},
-    {"70", "70", 10, true},
-    {"80", "80", 11, false},
-    {"81", "81", 12, false},
-    {"90", "90", 13, true},
+    {"60", "60 - ICMS cobrado anteriormente por ST", 9, true},
+    {"70", "70 - Com redução de base de cálculo e cobrança por ST", 10, true},
+    {"80", "80 - Fora do leiaute 4.00", 11, false},
+    {"81", "81 - Fora do leiaute 4.00", 12, false},
+    {"90", "90 - Outras", 13, true},
 }};
 
+// CSOSN 101 declares the credit the buyer may take (pCredSN, vCredICMSSN), a rate the product's
+// record does not hold: it is read (a record saved long ago shows its code, and "Salvar" refuses
+// it) but not offered.
 inline constexpr std::array<Codigo, 11> kCSOSN = {{
     {"", "Vazio", 0, true},
-    {"101", "101", 1, true},
-    {"102", "102", 2, true},
-    {"103", "103", 3, true},
-    {"201", "201", 4, true},
-    {"202", "202", 5, true},
-    {"203", "203", 6, true},
-    {"300", "300", 7, true},
-    {"400", "400", 8, true},
-    {"500", "500", 9, true},
-    {"900", "900", 10, true},
+    {"101", "101 - Tributada com permissão de crédito", 1, false},
+    {"102", "102 - Tributada sem permissão de crédito", 2, true},
+    {"103", "103 - Isenção para faixa de receita bruta", 3, true},
+    {"201", "201 - Com permissão de crédito e com cobrança por ST", 4, true},
+    {"202", "202 - Sem permissão de crédito e com cobrança por ST", 5, true},
+    {"203", "203 - Isenção para faixa de receita bruta e com cobrança por ST", 6, true},
+    {"300", "300 - Imune", 7, true},
+    {"400", "400 - Não tributada", 8, true},
+    {"500", "500 - ICMS cobrado anteriormente por ST ou por antecipação", 9, true},
+    {"900", "900 - Outros", 10, true},
 }};
 
 inline constexpr std::array<Codigo, 9> kOrigem = {{
@@ -104,6 +108,14 @@ constexpr const Codigo* porLegenda(const std::array<Codigo, N>& tabela, std::str
   for (const Codigo& c : tabela)
     if (c.legenda == legenda) return &c;
   return nullptr;
+}
+
+// The entry an operator names in a list: by its caption ("60 - ICMS cobrado anteriormente por ST")
+// or by its bare code ("60"); an empty text names nothing.
+template <std::size_t N>
+constexpr const Codigo* porLegendaOuCodigo(const std::array<Codigo, N>& tabela, std::string_view texto) {
+  if (const Codigo* c = porLegenda(tabela, texto)) return c;
+  return texto.empty() ? nullptr : porCodigo(tabela, texto);
 }
 
 // A stored value as a column holds it (" 9", "09", "13"; empty is nothing stored): the entry whose

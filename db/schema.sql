@@ -234,6 +234,8 @@ CREATE TABLE produto (
   ICMS_modBC VARCHAR(1),
   ICMS_pRedBC VARCHAR(22),
   ICMS_pICMS VARCHAR(22),
+  -- CST 51: the share of the operation's ICMS deferred, in percent (0 to 100); NULL nothing deferred
+  ICMS_pDif VARCHAR(22),
   PIS_CST VARCHAR(2),
   PISAliq_CST VARCHAR(2),
   PIS_pPIS VARCHAR(22),
@@ -1114,7 +1116,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (21, '021_senhas_no_servidor.sql'),
   (22, '022_cancelamento_nivel1.sql'),
   (23, '023_arquivo_pelas_rotinas.sql'),
-  (24, '024_guardas_das_notas.sql');
+  (24, '024_guardas_das_notas.sql'),
+  (26, '026_diferimento_icms.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

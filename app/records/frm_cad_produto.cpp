@@ -51,6 +51,22 @@ bool FrmCadProduto::somenteLeitura(const std::string& coluna) const {
   return precoTributacaoSomenteLeitura && niveis_acesso::campoDePrecoOuTributacao(coluna);
 }
 
+std::string FrmCadProduto::valorDaLista(const std::string& coluna, const std::string& mostrado) {
+  const Itens* itens = mesmaColuna(coluna, "ICMS_CSON")    ? &kCSOSN
+                       : mesmaColuna(coluna, "ICMS_CST")   ? &kCST
+                       : mesmaColuna(coluna, "ICMS_orig")  ? &kOrigem
+                       : mesmaColuna(coluna, "ICMS_modBC") ? &kModBC
+                                                           : nullptr;
+  if (!itens) return {};
+  for (const auto& [texto, valor] : *itens)
+    if (texto == mostrado) return valor;
+  // The situations are also named by their bare code ("60"), when the list offers it.
+  const codigos_fiscais::Codigo* c = nullptr;
+  if (mesmaColuna(coluna, "ICMS_CSON")) c = codigos_fiscais::porLegendaOuCodigo(codigos_fiscais::kCSOSN, mostrado);
+  if (mesmaColuna(coluna, "ICMS_CST")) c = codigos_fiscais::porLegendaOuCodigo(codigos_fiscais::kCST, mostrado);
+  return c && c->oferecido ? std::to_string(c->ordinal) : std::string();
+}
+
 bool FrmCadProduto::escolher(const std::string& coluna, const std::string& mostrado) {
   if (!qryEditProduto.aberto() || somenteLeitura(coluna)) return false;
   const Itens* itens = nullptr;
@@ -59,13 +75,11 @@ bool FrmCadProduto::escolher(const std::string& coluna, const std::string& mostr
   else if (mesmaColuna(coluna, "ICMS_orig")) itens = &kOrigem;
   else if (mesmaColuna(coluna, "ICMS_modBC")) itens = edtModBCEnabled ? &kModBC : nullptr;
   if (itens) {
-    for (const auto& [texto, valor] : *itens)
-      if (texto == mostrado) {
-        qryEditProduto.set(coluna, valor);
-        changed();
-        return true;
-      }
-    return false;
+    const std::string valor = valorDaLista(coluna, mostrado);
+    if (valor.empty()) return false;
+    qryEditProduto.set(coluna, valor);
+    changed();
+    return true;
   }
   // The lists whose shown text is the stored one.
   for (const auto& [nome, lista] : {std::pair{"PIS_CST", &kPIS_CST}, std::pair{"COFINSNT_CST", &kCOFINS_CST},
@@ -83,7 +97,8 @@ bool FrmCadProduto::escolher(const std::string& coluna, const std::string& mostr
 
 bool FrmCadProduto::digitar(const std::string& coluna, const std::string& texto) {
   if (!qryEditProduto.aberto() || somenteLeitura(coluna)) return false;
-  if (mesmaColuna(coluna, "ICMS_pICMS") && !edtAliquotaEnabled) return false;
+  // The deferral of CST 51 follows the ICMS rate: a box of the normal regime.
+  if ((mesmaColuna(coluna, "ICMS_pICMS") || mesmaColuna(coluna, "ICMS_pDif")) && !edtAliquotaEnabled) return false;
   for (const char* lista : {"ICMS_CSON", "ICMS_CST", "ICMS_orig", "ICMS_modBC", "PIS_CST", "COFINSNT_CST",
                             "IPITrib_CST"})
     if (mesmaColuna(coluna, lista)) return false;
@@ -182,6 +197,7 @@ void FrmCadProduto::conferirCadastroFiscal() {
            {"ICMS_modBC", &cadastro_fiscal::CadastroFiscal::ICMS_modBC},
            {"ICMS_pICMS", &cadastro_fiscal::CadastroFiscal::ICMS_pICMS},
            {"ICMS_pRedBC", &cadastro_fiscal::CadastroFiscal::ICMS_pRedBC},
+           {"ICMS_pDif", &cadastro_fiscal::CadastroFiscal::ICMS_pDif},
            {"PIS_CST", &cadastro_fiscal::CadastroFiscal::PIS_CST},
            {"PIS_pPIS", &cadastro_fiscal::CadastroFiscal::PIS_pPIS},
            {"COFINSNT_CST", &cadastro_fiscal::CadastroFiscal::COFINSNT_CST},
@@ -206,6 +222,7 @@ void FrmCadProduto::conferirCadastroFiscal() {
   if (crt != 1) {
     lidos.emplace_back("ICMS_pICMS", t.textoPICMS);
     lidos.emplace_back("ICMS_pRedBC", t.textoPRedBC);
+    lidos.emplace_back("ICMS_pDif", t.textoPDif);
   }
   for (const auto& [coluna, texto] : lidos)
     if (texto != p.texto(coluna) && !somenteLeitura(coluna)) p.set(coluna, texto);

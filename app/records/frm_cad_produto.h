@@ -47,6 +47,10 @@ class FrmCadProduto : public FrmCadMod {
   // nothing, when the box is hidden or disabled under the issuer's regime or read-only for the
   // user, or the list shows no such item.
   bool escolher(const std::string& coluna, const std::string& mostrado);
+  // The value the ICMS_CSON, ICMS_CST, ICMS_orig or ICMS_modBC list stores for the item shown as
+  // `mostrado` (a situation also by its bare code: "60" is "60 - ICMS cobrado anteriormente por
+  // ST"); empty when the list offers no such item, or for another column.
+  static std::string valorDaLista(const std::string& coluna, const std::string& mostrado);
   bool digitar(const std::string& coluna, const std::string& texto);
 
   void FormCreate() override;

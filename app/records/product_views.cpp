@@ -109,6 +109,10 @@ FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& controlador, QtUi& ui, QWidg
   edtModBC->setObjectName("edtModBC");
   fi->addRow("Modalidade BC ICMS", edtModBC);
   fi->addRow("ICMS perc BC", campos.texto("ICMS_pRedBC", icms));
+  // CST 51: the share of the operation's ICMS deferred.
+  edtDiferimento = campos.texto("ICMS_pDif", icms);
+  edtDiferimento->setObjectName("edtDiferimento");
+  fi->addRow("% Diferimento", edtDiferimento);
   auto [pis, fp] = pagina("PIS");
   fp->addRow("CST PIS", campos.lista("PIS_CST", CamposRegistro::itensDe(FrmCadProduto::kPIS_CST), pis));
   fp->addRow("CST Aliq.", campos.texto("PISAliq_CST", pis));
@@ -160,14 +164,18 @@ void FrmCadProdutoView::atualizar() {
     for (const auto& g : cc.qryLookGrupo) grupo->addItem(QString::fromStdString(g), QString::fromStdString(g));
   }
   campos.atualizar();
-  // A stored code the list does not offer (CST 45, 80, 81 of older records) is shown as its code,
-  // which "Salvar" then refuses.
-  const auto* cst = codigos_fiscais::porGravado(codigos_fiscais::kCST, cc.qryEditProduto.texto("ICMS_CST"));
-  edtCST->setPlaceholderText(cst && edtCST->currentIndex() < 0 ? QString::fromUtf8(cst->legenda.data(), cst->legenda.size())
-                                                               : QString());
+  // A stored code the list does not offer (CST 45, 80, 81, CSOSN 101 of older records) is shown as
+  // its caption, which "Salvar" then refuses.
+  const auto legendaGuardada = [](QComboBox* lista, const codigos_fiscais::Codigo* c) {
+    lista->setPlaceholderText(c && lista->currentIndex() < 0 ? QString::fromUtf8(c->legenda.data(), c->legenda.size())
+                                                             : QString());
+  };
+  legendaGuardada(edtCST, codigos_fiscais::porGravado(codigos_fiscais::kCST, cc.qryEditProduto.texto("ICMS_CST")));
+  legendaGuardada(edtCSON, codigos_fiscais::porGravado(codigos_fiscais::kCSOSN, cc.qryEditProduto.texto("ICMS_CSON")));
   edtCSON->setVisible(cc.edtCSONVisible);
   edtCST->setVisible(cc.edtCSTVisible);
   edtAliquota->setEnabled(cc.edtAliquotaEnabled);
+  edtDiferimento->setEnabled(cc.edtAliquotaEnabled);
   edtModBC->setEnabled(cc.edtModBCEnabled);
   btnsaveGo->setVisible(cc.btnsaveGoVisible);
   // After the regime's rule, which enables the ICMS rate and mode.

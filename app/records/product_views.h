@@ -43,6 +43,7 @@ class FrmCadProdutoView : public FrmCadModView {
   FrmCadProduto& cc;
   CamposRegistro campos;
   QComboBox *edtCSON = nullptr, *edtCST = nullptr, *edtModBC = nullptr, *grupo = nullptr;
+  QLineEdit* edtDiferimento = nullptr;
   QLineEdit* edtAliquota = nullptr;
   QPushButton* btnsaveGo = nullptr;
   size_t gruposMostrados_ = 0;

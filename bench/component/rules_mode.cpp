@@ -4,8 +4,8 @@
 // local time (the time-zone setting stays in its system mode), --uf is the web-service state,
 // --ambiente the environment, --forma the FormaEmissao code. With no FILE, standard input gives
 // lines FILE<TAB>NOW<TAB>UF<TAB>AMBIENTE<TAB>FORMA, one note each (an empty field keeps the
-// option's value). For each note: "== FILE", then each line of ErroRegrasdeNegocios without its
-// CR LF, or "OK"; a file that cannot be loaded gives "ERRO: " and the reason. Standard error: the
+// option's value). For each note: "== FILE", then each line of AvisoRegrasdeNegocios as "aviso: "
+// and the line, then each line of ErroRegrasdeNegocios without its CR LF, or "OK"; a file that cannot be loaded gives "ERRO: " and the reason. Standard error: the
 // notes checked and the time per note and per item (the fastest of N checks).
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
@@ -94,14 +95,19 @@ void verificar(const Tarefa& t, int repeticoes, std::ostream& out, Totais& tot) 
       if (melhor < 0 || s < melhor) melhor = s;
     }
     out << "== " << t.arquivo << '\n';
+    // The warnings first, each as "aviso: " and its line; they refuse nothing.
+    const auto linhas = [&out](const std::string& texto, std::string_view prefixo) {
+      for (size_t p = 0; p < texto.size();) {
+        size_t fim = texto.find("\r\n", p);
+        if (fim == std::string::npos) fim = texto.size();
+        out << prefixo << std::string_view(texto).substr(p, fim - p) << '\n';
+        p = fim + 2;
+      }
+    };
+    linhas(n.AvisoRegrasdeNegocios(), "aviso: ");
     const std::string& texto = n.ErroRegrasdeNegocios();
     if (texto.empty()) out << "OK\n";
-    for (size_t p = 0; p < texto.size();) {
-      size_t fim = texto.find("\r\n", p);
-      if (fim == std::string::npos) fim = texto.size();
-      out << std::string_view(texto).substr(p, fim - p) << '\n';
-      p = fim + 2;
-    }
+    linhas(texto, "");
     ++tot.notas;
     tot.itens += n.NFe().Det.Count();
     tot.segundos += melhor;

@@ -248,16 +248,8 @@ int resposta(const std::string& mensagem) {
 // The value a list box of the product editor stores for the item whose shown text is `mostrado`
 // (the PIS, COFINS and IPI lists store what they show).
 std::string valorDaLista(const std::string& coluna, const std::string& mostrado) {
-  const std::string c = platform::upper(coluna);
-  const FrmCadProduto::Itens* itens = c == "ICMS_CSON"    ? &FrmCadProduto::kCSOSN
-                                      : c == "ICMS_CST"   ? &FrmCadProduto::kCST
-                                      : c == "ICMS_ORIG"  ? &FrmCadProduto::kOrigem
-                                      : c == "ICMS_MODBC" ? &FrmCadProduto::kModBC
-                                                          : nullptr;
-  if (itens)
-    for (const auto& [texto, valor] : *itens)
-      if (texto == mostrado) return valor;
-  return mostrado;
+  const std::string valor = FrmCadProduto::valorDaLista(coluna, mostrado);
+  return valor.empty() ? mostrado : valor;
 }
 
 int editarProduto(AppContext& ctx, const WindowFactory& janelas, const std::vector<std::string>& args) {

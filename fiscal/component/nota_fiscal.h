@@ -67,6 +67,9 @@ class NotaFiscal {
   const std::string& ErroValidacao() const { return FErroValidacao; }
   const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
   const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+  // The warnings of the last ValidarRegrasdeNegocios: rules the authority applies only to some
+  // goods, states or dates, which refuse nothing here (one line each, ended by CR LF).
+  const std::string& AvisoRegrasdeNegocios() const { return FAvisoRegrasdeNegocios; }
 
   // Writes the tree with the settings' writer options; the XML becomes XMLOriginal.
   std::string GerarXML();
@@ -82,7 +85,8 @@ class NotaFiscal {
   bool VerificarAssinatura();
   // The tax authority's business rules applied to the tree (rules/validador_regras.h) at the
   // component's current time in its web-service time zone; true when every rule passed.
-  // ErroRegrasdeNegocios is left holding the failed rules' messages (empty on success).
+  // ErroRegrasdeNegocios is left holding the failed rules' messages (empty on success), and
+  // AvisoRegrasdeNegocios the warnings, which do not make it false.
   bool ValidarRegrasdeNegocios();
   // True when the access key in infNFe.ID agrees with the note's fields.
   bool ValidarConcatChave() const;
@@ -151,6 +155,7 @@ class NotaFiscal {
     std::string documento;
   } validado_;
   std::string FErroRegrasdeNegocios;
+  std::string FAvisoRegrasdeNegocios;
   std::string FNomeArq;
   // FNomeArq is a file holding other notes as well, never to be written over by this one.
   bool FNomeArqDeLote = false;

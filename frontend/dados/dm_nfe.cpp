@@ -31,6 +31,7 @@ const char* const DmNFE::kQryNfeEnvia =
     "cc.COD_IBGE_CIDADE dest_codcidade, cc.NOME_CIDADE dest_cidade, cc.UF_SIGLA dest_uf, cc.PAIS dest_pais, "
     "cc.COD_PAIS dest_codpais, au.ALIQ_INTERNA dest_aliq_interna, au.ALIQ_FCP dest_aliq_fcp, "
     "np.cprod prod_cod, np.cean prod_ean, np.descricao prod_desc, np.ncm prod_ncm, np.CEST prod_cest, '' prod_extipi, "
+    "np.ICMS_pDif prod_pdif, "
     "npn.prod_cfop, np.uCom prod_ucom, npn.quant_com prod_qcom, npn.valor_unit_com prod_vuncom, "
     "npn.valor_total_com prod_vprod, np.ceantrib prod_eantrib, np.uTrib prod_utrib, "
     "npn.quant_tribut prod_qtrib, npn.valor_und_tribut prod_vuntrib, npn.valor_frete prod_vfrete, "

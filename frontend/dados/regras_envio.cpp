@@ -15,6 +15,7 @@
 namespace frontend {
 
 const char* const kMsgRecusaPelasRegras = "A nota não pode ser enviada: a SEFAZ a recusaria.";
+const char* const kMsgAvisoPelasRegras = "A nota será enviada, mas confira:";
 
 fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem) {
   const std::string& fuso = nota.Ide.dEmi.Fuso;
@@ -45,15 +46,19 @@ struct Falha {
 
 // A check the authority's table gives no code this program knows reads "Rejeição: … [nItem: 3]":
 // its text and item without a code. Any other line stays as it is.
+// A warning reads "806 - text [nItem: 3]".
 Falha lerFalha(std::string_view linha) {
   Falha f;
   constexpr std::string_view kRejeicao = "Rejeição: ";
   std::string_view resto = linha;
   const auto traco = linha.find('-');
-  if (traco != std::string_view::npos && traco > 0 &&
-      platform::onlyDigits(std::string(linha.substr(0, traco))).size() == traco) {
-    f.codigo = std::string(linha.substr(0, traco));
+  const auto codigo = linha.substr(0, traco == std::string_view::npos ? 0 : traco);
+  const auto digitos = codigo.substr(0, codigo.size() > 0 && codigo.back() == ' ' ? codigo.size() - 1 : codigo.size());
+  if (traco != std::string_view::npos && !digitos.empty() &&
+      platform::onlyDigits(std::string(digitos)).size() == digitos.size()) {
+    f.codigo = std::string(digitos);
     resto = linha.substr(traco + 1);
+    if (!resto.empty() && resto.front() == ' ' && digitos.size() < codigo.size()) resto.remove_prefix(1);
   } else if (linha.substr(0, kRejeicao.size()) != kRejeicao) {
     f.texto = std::string(linha);
     return f;
@@ -73,8 +78,11 @@ Falha lerFalha(std::string_view linha) {
 
 }  // namespace
 
-std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros) {
-  std::string r = kMsgRecusaPelasRegras;
+namespace {
+
+// The validator's lines after `titulo`, in the clerk's words.
+std::string textoDasLinhas(const fiscal::nfe::NFe& nota, const std::string& erros, const char* titulo) {
+  std::string r = titulo;
   bool primeira = true;
   size_t inicio = 0;
   while (inicio < erros.size()) {
@@ -101,8 +109,17 @@ std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros
   return r;
 }
 
-std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros) {
-  const std::string erros = fiscal::regras::ValidarRegrasdeNegocios(nota, parametros);
+}  // namespace
+
+std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros) {
+  return textoDasLinhas(nota, erros, kMsgRecusaPelasRegras);
+}
+
+std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros,
+                              std::string* aviso) {
+  std::string avisos;
+  const std::string erros = fiscal::regras::ValidarRegrasdeNegocios(nota, parametros, &avisos);
+  if (aviso) *aviso = avisos.empty() ? std::string() : textoDasLinhas(nota, avisos, kMsgAvisoPelasRegras);
   return erros.empty() ? std::string() : textoDaRecusa(nota, erros);
 }
 

@@ -27,13 +27,18 @@ fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& not
 // Empty when every rule passes; otherwise "A nota não pode ser enviada: a SEFAZ a recusaria." and
 // one line per fault: "Item 1 (PRODUTO X): 777 - Obrigatória a informação do NCM completo" for an
 // item's rule, "NNN - text" for the note's.
-std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros);
+// `aviso`, when given, gets the rules' warnings, which refuse nothing (kMsgAvisoPelasRegras and one
+// line per warning, "Item 1 (PRODUTO X): 806 - Operação com ICMS-ST sem informação do CEST"; empty
+// when there is none): the window shows it and sends the note.
+std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros,
+                              std::string* aviso = nullptr);
 
 // The validator's own text (its header line and one "NNN-Rejeição: text [nItem: N]" line per
 // fault) in the clerk's words, the items named by their description.
 std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros);
 
 extern const char* const kMsgRecusaPelasRegras;  // "A nota não pode ser enviada: a SEFAZ a recusaria."
+extern const char* const kMsgAvisoPelasRegras;   // "A nota será enviada, mas confira:"
 
 // Before a note is numbered or sent (the point of sale's F9, the NF-e window's "&Gravar e
 // Enviar"), each item's product as it is recorded now, read as every sale road reads it

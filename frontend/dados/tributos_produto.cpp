@@ -40,6 +40,7 @@ cadastro_fiscal::CadastroFiscal cadastroDe(const RegistroTributos& r) {
   c.ICMS_modBC = r.ICMS_modBC;
   c.ICMS_pICMS = r.ICMS_pICMS;
   c.ICMS_pRedBC = r.ICMS_pRedBC;
+  c.ICMS_pDif = r.ICMS_pDif;
   c.PIS_CST = r.PIS_CST;
   c.PIS_pPIS = r.PIS_pPIS;
   c.COFINSNT_CST = r.COFINS_CST;
@@ -105,6 +106,7 @@ RegistroTributos RegistroTributos::doProduto(const QSqlRecord& p) {
   r.ICMS_modBC = c.ICMS_modBC;
   r.ICMS_pICMS = c.ICMS_pICMS;
   r.ICMS_pRedBC = c.ICMS_pRedBC;
+  r.ICMS_pDif = c.ICMS_pDif;
   r.PIS_pPIS = c.PIS_pPIS;
   r.COFINS_pCOFINS = c.COFINS_pCOFINS;
   r.PIS_CST = c.PIS_CST;
@@ -150,6 +152,7 @@ TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string&
   t.modBC = static_cast<fiscal::TpcnDeterminacaoBaseIcms>(lido.modbc);
   t.pICMS = lido.pICMS;
   t.pRedBC = lido.pRedBC;
+  t.pDif = lido.pDif;
   return t;
 }
 
@@ -166,6 +169,13 @@ IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem)
   i.vBC = platform::roundHalfAway(platform::roundHalfAway(valorItem * (100 - i.pRedBC) / 100, 10), 2);
   i.pICMS = t.pICMS;
   i.vICMS = platform::roundHalfAway(platform::roundHalfAway(i.vBC * i.pICMS / 100, 10), 2);
+  if (t.CST == fiscal::cst51) {
+    i.vICMSOp = i.vICMS;
+    i.pDif = std::clamp(t.pDif, 0.0, 100.0);
+    i.vICMSDif = platform::roundHalfAway(platform::roundHalfAway(i.vICMSOp * i.pDif / 100, 10), 2);
+    // In cents both, so the difference is a whole number of cents.
+    i.vICMS = platform::roundHalfAway(i.vICMSOp - i.vICMSDif, 2);
+  }
   return i;
 }
 
@@ -290,6 +300,16 @@ void icmsDoItem(const QSqlRecord& l, bool porCSOSN, bool emitida, const fiscal::
     if (t.pRedBC > 100)
       throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " passa de 100%: '" +
                             texto(l, "icms_predbc") + "'");
+    if (t.CST == fiscal::cst51) {
+      // The product's "% Diferimento", as the editor keeps it (empty: nothing deferred).
+      const std::string dif = platform::trim(texto(l, "prod_pdif"));
+      const auto v = dif.empty() ? std::optional<double>(0) : platform::parseFloatBr(dif);
+      if (!v || !std::isfinite(*v) || *v < 0 || *v > 100)
+        throw TributoInvalido(cadastro_fiscal::msgNaVenda(
+            descricao, {"ICMS_pDif", "% Diferimento: o percentual vai de 0 a 100: '" + dif + "'.",
+                        cadastro_fiscal::Motivo::taxaForaDoIntervalo, dif}));
+      t.pDif = *v;
+    }
   }
   using fiscal::nfe::Currency;
   icms.orig = t.orig;
@@ -305,8 +325,13 @@ void icmsDoItem(const QSqlRecord& l, bool porCSOSN, bool emitida, const fiscal::
   icms.vBC = Currency::fromDouble(v.vBC);
   icms.pICMS = Currency::fromDouble(v.pICMS);
   icms.vICMS = Currency::fromDouble(v.vICMS);
-  // A deferral (CST 51) without a deferred share: the operation's ICMS is the ICMS due.
-  if (t.CST == fiscal::cst51) icms.vICMSOp = icms.vICMS;
+  // A deferral (CST 51): the operation's ICMS, the share deferred and its value; the ICMS due is
+  // what is left.
+  if (t.CST == fiscal::cst51) {
+    icms.vICMSOp = Currency::fromDouble(v.vICMSOp);
+    icms.pDif = Currency::fromDouble(v.pDif);
+    icms.vICMSDif = Currency::fromDouble(v.vICMSDif);
+  }
 }
 
 }  // namespace frontend

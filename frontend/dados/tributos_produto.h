@@ -36,6 +36,7 @@ struct RegistroTributos {
   // The rest of what the rule reads: the descriptions and units, the IPI rate, the NCM, CEST and
   // bar codes.
   std::string DESCRICAO, xProd, uCom, uTrib, IPI_pIPI, NCM, CEST, cEAN, cEANTrib;
+  std::string ICMS_pDif;  // CST 51: the share deferred
 
   // The columns of a `produto` row (names as the editor writes them; the record's look-up
   // ignores case).
@@ -56,6 +57,8 @@ struct TributosProduto {
   fiscal::TpcnOrigemMercadoria orig = fiscal::oeNacional;
   fiscal::TpcnDeterminacaoBaseIcms modBC = fiscal::dbiMargemValorAgregado;
   double pICMS = 0, pRedBC = 0, pPIS = 0, pCOFINS = 0;
+  // CST 51: the share of the operation's ICMS deferred, 0 to 100.
+  double pDif = 0;
   // PIS and COFINS situations: 1, 2, 4–9, 49 or 99 (empty reads as 01, the list's first item, for
   // a Simples Nacional issuer only).
   int cstPIS = 1, cstCOFINS = 1;
@@ -90,9 +93,12 @@ bool icmsProprio(fiscal::TpcnCSTIcms cst);
 bool baseReduzida(fiscal::TpcnCSTIcms cst);
 
 // The ICMS of one item whose value (vProd − vDesc + vFrete + vSeg + vOutro) is `valorItem`: each
-// amount in cents. Zero for a CSOSN item and for the CST groups without the operation's ICMS.
+// amount in cents. Zero for a CSOSN item and for the CST groups without the operation's ICMS. A
+// deferral (CST 51) charges the operation's ICMS (vICMSOp) less its deferred share (pDif % of it,
+// vICMSDif): vICMS = vICMSOp − vICMSDif.
 struct IcmsItem {
   double vBC = 0, pRedBC = 0, pICMS = 0, vICMS = 0;
+  double vICMSOp = 0, pDif = 0, vICMSDif = 0;  // CST 51 only
 };
 IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem);
 
@@ -168,7 +174,8 @@ std::optional<int> cstContribuicao(const std::string& texto);
 
 // Fills the ICMS group of a document item from the tax record its stored row keeps (the columns of
 // the fiscal data module's qryNfeEnvia: icms_csosn, icms_cst, icms_origem, icms_modbc,
-// icms_aliquota, icms_predbc, prod_desc), over the item's value as the document carries it. Both
+// icms_aliquota, icms_predbc, prod_desc; prod_pdif, the product's deferred share of a CST 51 item,
+// in pt-BR form), over the item's value as the document carries it. Both
 // builders use it, so a note reopened or resent later reads the same way. Throws TributoInvalido.
 // The row of a note already issued (`emitida`) is read as it went out: a CSOSN "Vazio" is the 103
 // the older versions declared for it.

@@ -121,8 +121,13 @@ bool FrmCadNfeDados::conferirRegras() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() == 0) return false;
   const fiscal::nfe::NFe& nota = nfe.NotasFiscais().Items(0).NFe();
-  const std::string recusa = frontend::recusaPelasRegras(nota, frontend::parametrosDasRegras(nota, montagem_));
-  if (recusa.empty()) return true;
+  std::string aviso;
+  const std::string recusa = frontend::recusaPelasRegras(nota, frontend::parametrosDasRegras(nota, montagem_), &aviso);
+  if (recusa.empty()) {
+    // A warning refuses nothing: it is told, and the note goes.
+    if (!aviso.empty()) ui_.message(aviso, Ui::Icon::Warning);
+    return true;
+  }
   // Nothing goes: the note stays saved as it is, to be corrected and sent again.
   nfe.NotasFiscais().Clear();
   ui_.error(recusa);

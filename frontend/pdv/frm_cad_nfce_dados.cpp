@@ -905,6 +905,8 @@ void FrmCadNFCeDados::registrarVenda() {
   // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
   chavePagamentos = 0;
   pagamentosNaChave_ = 0;
+  // The rules' warnings are told once nothing is held; the sale goes on to be sent.
+  if (!avisoRegras_.empty()) ui_.message(avisoRegras_, Ui::Icon::Warning);
 }
 
 std::string FrmCadNFCeDados::montarDocumento() {
@@ -920,7 +922,8 @@ std::string FrmCadNFCeDados::montarDocumento() {
   // it would refuse takes no number and leaves no row, and the sale stays open to be corrected.
   {
     const fiscal::nfe::NFe& nfe = componente().NFe().NotasFiscais().Items(0).NFe();
-    const std::string recusa = frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, montagem_));
+    const std::string recusa =
+        frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, montagem_), &avisoRegras_);
     if (!recusa.empty()) throw RecusadaPelasRegras(recusa);
   }
   const auto assinatura = std::chrono::steady_clock::now();

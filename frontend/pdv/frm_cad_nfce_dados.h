@@ -329,6 +329,7 @@ class FrmCadNFCeDados : public FormController {
   // Enter in a lookup with a text: the current product's price, then the item.
   void confirmarProdutoAtual();
   platform::DateTime montagem_;  // when the note F9 checks was built
+  std::string avisoRegras_;      // the business rules' warnings on that note (they refuse nothing)
   // registrarVenda's document step, inside its transaction: the note of the rows just written
   // built, checked by the business rules, signed and stored (assinarEGuardar), and its key
   // returned.

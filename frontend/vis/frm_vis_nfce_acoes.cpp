@@ -307,8 +307,12 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarVersaoGuardada(cons
 }
 
 bool FrmVisNFCe::conferirRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem) {
-  const std::string recusa = frontend::recusaPelasRegras(nota, frontend::parametrosDasRegras(nota, montagem));
-  if (recusa.empty()) return true;
+  std::string aviso;
+  const std::string recusa = frontend::recusaPelasRegras(nota, frontend::parametrosDasRegras(nota, montagem), &aviso);
+  if (recusa.empty()) {
+    if (!aviso.empty()) ui.message(aviso, Ui::Icon::Warning);
+    return true;
+  }
   ui.error(recusa);
   return false;
 }

@@ -18,7 +18,7 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
   p.UFCodigo = cfg.WebServices().UFCodigo();
   // The moment the authority receives the note, taken once for every rule.
   p.R = DataHoraTimeZoneModoDeteccao(c, cfg.Clock()).addSeconds(5 * 60);
-  FErroRegrasdeNegocios = regras::ValidarRegrasdeNegocios(FNFe, p);
+  FErroRegrasdeNegocios = regras::ValidarRegrasdeNegocios(FNFe, p, &FAvisoRegrasdeNegocios);
   return FErroRegrasdeNegocios.empty();
 }
 

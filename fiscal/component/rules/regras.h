@@ -59,6 +59,10 @@ struct Regra {
   bool (*falha)(const Contexto&);
   // A message naming the note's own values, in place of `mensagem`, when set.
   std::string (*texto)(const Contexto&) = nullptr;
+  // When set and true for the note, a failure is told as a warning (`aviso`) and refuses nothing:
+  // the authority refuses it only for some goods, states or dates this program cannot tell apart.
+  bool (*soAviso)(const Contexto&) = nullptr;
+  std::string_view aviso = {};  // "NNN - text [nItem: " for an item's rule
 };
 using Tabela = std::span<const Regra>;
 

@@ -76,11 +76,18 @@ bool comSubstituicao(const Contexto& c) {
          (ehCST(i.CST, {cst90, cstPart90}) && valoresST);
 }
 
-// The authority asks for the CEST of goods under ST from 01/10/2016 (ICMS Agreement 92/2015);
-// in the test environment always.
+// The CEST of goods under ST (ICMS Agreement 92/2015, from 01/10/2016). In production the
+// authority asks for it only for the goods of the agreement's table, and not in every state on
+// every date: notes of items under ST without a CEST were authorised long after 2016 (a CSOSN 500
+// sale in Paraná in 2019, a CSOSN 202 interstate sale from Santa Catarina in 2020). Without that
+// table the program cannot tell which goods need it, so in production a missing CEST is a warning
+// (a table of CEST and NCM, once the shop has one, would refuse the items whose NCM it lists);
+// before the agreement's start nothing is said. The test environment refuses it always.
 constexpr platform::Date kInicioCEST(2016, 10, 1);
-bool exigeCEST(const Contexto& c) {
-  return !(c.n.Ide.tpAmb == taProducao && c.n.Ide.dEmi.date < kInicioCEST);
+bool producao(const Contexto& c) { return c.n.Ide.tpAmb == taProducao; }
+bool semCEST(const Contexto& c) {
+  if (producao(c) && c.n.Ide.dEmi.date < kInicioCEST) return false;
+  return comSubstituicao(c) && branco(prod(c).CEST);
 }
 
 // The goods' NCM: missing or short (777), or one whose structure shows no goods (778). A service
@@ -208,8 +215,8 @@ constexpr Regra kItem[] = {
      }},
     {287, "287-Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ",
      [](const Contexto& c) { return imp(c).ISSQN.cMunFG > 0 && !ValidarMunicipio(imp(c).ISSQN.cMunFG); }},
-    {806, "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: ",
-     [](const Contexto& c) { return exigeCEST(c) && comSubstituicao(c) && branco(prod(c).CEST); }},
+    {806, "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: ", semCEST, nullptr, producao,
+     "806 - Operação com ICMS-ST sem informação do CEST [nItem: "},
     {0, "Rejeição: CFOP de substituição tributária em item sem ICMS-ST [nItem: ",
      [](const Contexto& c) { return cfopSubstituicao(c) && !comSubstituicao(c); }, textoCfopSubstituicao},
     {0, "Rejeição: Base de cálculo do ICMS da UF de destino difere do valor do item [nItem: ",

@@ -35,17 +35,25 @@ class Validacao {
     if (erros_.empty()) return erros_;
     return "Erro(s) nas Regras de negócios da nota: " + std::to_string(n.Ide.nNF) + "\r\n" + erros_;
   }
+  const std::string& avisos() const { return avisos_; }
 
  private:
   std::string mensagem(const Regra& r) const { return r.texto ? r.texto(c_) : std::string(r.mensagem); }
+  bool soAviso(const Regra& r) const { return r.soAviso && r.soAviso(c_); }
   void rodar(Tabela t) {
-    for (const Regra& r : t)
-      if (r.falha(c_)) erros_.append(mensagem(r)).append("\r\n");
+    for (const Regra& r : t) {
+      if (!r.falha(c_)) continue;
+      if (soAviso(r)) avisos_.append(r.aviso).append("\r\n");
+      else erros_.append(mensagem(r)).append("\r\n");
+    }
   }
   // Item messages end with the item's number.
   void rodarItem(Tabela t) {
-    for (const Regra& r : t)
-      if (r.falha(c_)) erros_.append(mensagem(r)).append(nItem_).append("]\r\n");
+    for (const Regra& r : t) {
+      if (!r.falha(c_)) continue;
+      if (soAviso(r)) avisos_.append(r.aviso).append(nItem_).append("]\r\n");
+      else erros_.append(mensagem(r)).append(nItem_).append("]\r\n");
+    }
   }
 
   void documentoNFe() {
@@ -153,13 +161,17 @@ class Validacao {
 
   Contexto c_;
   std::string erros_;
+  std::string avisos_;
   std::string nItem_;
 };
 
 }  // namespace
 
-std::string ValidarRegrasdeNegocios(const NFe& nota, const ParametrosRegras& parametros) {
-  return Validacao(nota, parametros).executar();
+std::string ValidarRegrasdeNegocios(const NFe& nota, const ParametrosRegras& parametros, std::string* avisos) {
+  Validacao v(nota, parametros);
+  std::string erros = v.executar();
+  if (avisos) *avisos = v.avisos();
+  return erros;
 }
 
 }  // namespace fiscal::regras

@@ -23,8 +23,12 @@ struct ParametrosRegras {
 };
 
 // The failed rules' messages, each ended by CR LF, behind the header line naming the note's
-// number; empty when every rule passed.
-std::string ValidarRegrasdeNegocios(const nfe::NFe& nota, const ParametrosRegras& parametros);
+// number; empty when every rule passed. A rule the authority applies only to some goods, states
+// or dates refuses nothing where the program cannot tell: its line goes to `avisos` instead
+// ("806 - Operação com ICMS-ST sem informação do CEST [nItem: 1]", each ended by CR LF, no header;
+// empty when there is none), and the note passes.
+std::string ValidarRegrasdeNegocios(const nfe::NFe& nota, const ParametrosRegras& parametros,
+                                    std::string* avisos = nullptr);
 
 // True when the access key in infNFe.ID agrees with the note's fields (state, year and month of
 // emission, issuer, model, series, number, emission type, numeric code); the check digit is left

@@ -109,7 +109,13 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
     std::string args, mensagem;
   } fiscais[] = {
       {"--set CEST=2803", "CEST inválido: '2803' (são 7 dígitos)."},
+      // A situation is chosen by its bare code as well as by its caption.
       {"--list ICMS_CST=60", "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto."},
+      {"--list 'ICMS_CST=60 - ICMS cobrado anteriormente por ST'",
+       "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto."},
+      {"--list ICMS_CST=51 --set ICMS_pDif=100,01", "% Diferimento: o percentual vai de 0 a 100: '100,01'."},
+      {"--list 'ICMS_CST=51 - Diferimento' --set ICMS_pDif=-1", "% Diferimento: o percentual vai de 0 a 100: '-1'."},
+      {"--list ICMS_CST=51 --set ICMS_pDif=metade", "% Diferimento: valor inválido: 'metade'."},
       {"--list 'ICMS_CST=10 - Tributada por ST'",
        "O produto GRAXA tem CST 10 (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do "
        "ICMS-ST: nenhuma venda (NFC-e ou NF-e) aceitaria este produto. Escolha outra situação tributária (60 se o "
@@ -133,11 +139,22 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
     EXPECT_EQ(n.texto, "message: " + f.mensagem + "\n");
     EXPECT_EQ(scalar("select count(*) from produto"), produtos);
   }
-  // Under the Simples Nacional, CSOSN 101 and the substitution codes without their figures.
+  // The share a CST 51 product defers, as typed (0 to 100), read by the editor's rule.
+  EXPECT_EQ(bench("product-edit --id " + id + " --list 'ICMS_CST=51 - Diferimento' --set ICMS_pDif=33,330").status, 0);
+  EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', ICMS_pDif) from produto where produto_id = " + id), "8 33,33");
+
+  // Under the Simples Nacional CSOSN 101 is not offered; a product that holds it is refused as it
+  // always was, never read as another code. The substitution codes without their figures.
   db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
   EXPECT_EQ(bench("product-edit " + kNovoProduto + "--list ICMS_CSON=101").texto,
+            "message: A lista ICMS_CSON não tem o item '101'\n");
+  EXPECT_EQ(bench("product-edit " + kNovoProduto + "--list 'ICMS_CSON=101 - Tributada com permissão de crédito'").texto,
+            "message: A lista ICMS_CSON não tem o item '101 - Tributada com permissão de crédito'\n");
+  db->session().exec("update produto set ICMS_CSON = '1' where produto_id = " + id);
+  EXPECT_EQ(bench("product-edit --id " + id + " --set PRECO=12,75").texto,
             "message: O produto GRAXA tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito "
             "do Simples Nacional. Use CSOSN 102.\n");
+  EXPECT_EQ(scalar("select concat(ICMS_CSON, ' ', PRECO) from produto where produto_id = " + id), "1 12.5");
   EXPECT_EQ(bench("product-edit " + kNovoProduto + "--list ICMS_CSON=500").texto,
             "message: O produto GRAXA tem CSOSN 500 (substituição tributária): informe o CEST do produto.\n");
   EXPECT_EQ(bench("product-edit " + kNovoProduto + "--set CEST=28.038.00 --list ICMS_CSON=500").status, 0);

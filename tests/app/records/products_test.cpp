@@ -2,6 +2,7 @@
 // operator against the test database.
 #include <gtest/gtest.h>
 
+#include "app/codigos_fiscais.h"
 #include "app/janelas.h"
 #include "app/records/frm_cad_modif_produto.h"
 #include "app/records/frm_cad_produto.h"
@@ -345,15 +346,26 @@ TEST_F(ProductsTest, ANewProductIsRefusedToLevelThreeAndAllowedToLevelTwo) {
 TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
   const FrmCadProduto::Itens cst = {{"00 - Tributada Integralmente", "0"},
                                     {"10 - Tributada por ST", "1"},
-                                    {"20", "2"},
-                                    {"30", "3"},
-                                    {"40", "4"},
-                                    {"41", "5"},
-                                    {"50", "7"},
+                                    {"20 - Com redução de base de cálculo", "2"},
+                                    {"30 - Isenta ou não tributada e com cobrança por ST", "3"},
+                                    {"40 - Isenta", "4"},
+                                    {"41 - Não tributada", "5"},
+                                    {"50 - Suspensão", "7"},
                                     {"51 - Diferimento", "8"},
-                                    {"60", "9"},
-                                    {"70", "10"},
-                                    {"90", "13"}};
+                                    {"60 - ICMS cobrado anteriormente por ST", "9"},
+                                    {"70 - Com redução de base de cálculo e cobrança por ST", "10"},
+                                    {"90 - Outras", "13"}};
+  // 101 declares a credit rate the record does not hold: not offered.
+  const FrmCadProduto::Itens csosn = {{"Vazio", "0"},
+                                      {"102 - Tributada sem permissão de crédito", "2"},
+                                      {"103 - Isenção para faixa de receita bruta", "3"},
+                                      {"201 - Com permissão de crédito e com cobrança por ST", "4"},
+                                      {"202 - Sem permissão de crédito e com cobrança por ST", "5"},
+                                      {"203 - Isenção para faixa de receita bruta e com cobrança por ST", "6"},
+                                      {"300 - Imune", "7"},
+                                      {"400 - Não tributada", "8"},
+                                      {"500 - ICMS cobrado anteriormente por ST ou por antecipação", "9"},
+                                      {"900 - Outros", "10"}};
   const FrmCadProduto::Itens origem = {{"Nacional", "0"},
                                        {"Importação Direta", "1"},
                                        {"Importação Adq Brasil", "2"},
@@ -364,7 +376,25 @@ TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
                                        {"Importação Adq Brasil sem similar", "7"},
                                        {"Nacional importação > 70%", "8"}};
   EXPECT_EQ(FrmCadProduto::kCST, cst);
+  EXPECT_EQ(FrmCadProduto::kCSOSN, csosn);
   EXPECT_EQ(FrmCadProduto::kOrigem, origem);
+  // Each situation is shown as "<code> - <short meaning>" and chosen by either.
+  const auto umEstilo = [](const auto& tabela) {
+    for (const codigos_fiscais::Codigo& c : tabela) {
+      if (c.codigo.empty()) continue;  // "Vazio"
+      EXPECT_EQ(c.legenda.substr(0, c.codigo.size() + 3), std::string(c.codigo) + " - ") << c.legenda;
+      EXPECT_GT(c.legenda.size(), c.codigo.size() + 3) << c.legenda;
+    }
+  };
+  umEstilo(codigos_fiscais::kCST);
+  umEstilo(codigos_fiscais::kCSOSN);
+  for (const auto& [mostrado, gravado] : cst) {
+    const std::string codigo = mostrado.substr(0, 2);
+    EXPECT_EQ(FrmCadProduto::valorDaLista("ICMS_CST", codigo), gravado) << codigo;
+    EXPECT_EQ(FrmCadProduto::valorDaLista("icms_cst", mostrado), gravado) << mostrado;
+  }
+  EXPECT_EQ(FrmCadProduto::valorDaLista("ICMS_CSON", "500"), "9");
+  for (const char* fora : {"101", "45", "", "6"}) EXPECT_EQ(FrmCadProduto::valorDaLista("ICMS_CSON", fora), "") << fora;
   db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
   const auto gravarCom = [&](const std::string& coluna, const std::string& mostrado) {
     FrmCadProduto e(*ctx, ui);
@@ -378,7 +408,9 @@ TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
     EXPECT_TRUE(e.escolher(coluna, mostrado));
     // The substitution codes without their data are stored by older records only: "Salvar"
     // refuses them, so their ordinal is read from the editor's record.
-    if (mostrado.substr(0, 2) == "10" || mostrado == "30" || mostrado == "70") return e.qryEditProduto.texto(coluna);
+    const std::string codigo = mostrado.substr(0, 2);
+    if (coluna == "ICMS_CST" && (codigo == "10" || codigo == "30" || codigo == "70"))
+      return e.qryEditProduto.texto(coluna);
     e.BtnGravarClick();
     return scalar("select " + coluna + " from produto where produto_id = " + std::to_string(e.idproduto));
   };
@@ -395,8 +427,8 @@ TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
     // The origin's code is its ordinal: the layout numbers them 0 to 8 in this order.
     EXPECT_EQ(fiscal::OrigToStr(static_cast<fiscal::TpcnOrigemMercadoria>(std::stoi(lido))), gravado);
   }
-  // 45 and 80 are no longer offered.
-  for (const char* fora : {"45", "80"}) {
+  // 45, 80 and 81 are no longer offered, by code or caption.
+  for (const char* fora : {"45", "80", "81", "45 - Isenta, não tributada ou diferida", "80 - Fora do leiaute 4.00"}) {
     FrmCadProduto e(*ctx, ui);
     e.FormCreate();
     e.FormActivate();
@@ -459,6 +491,37 @@ TEST_F(ProductsTest, AnOlderProductOfCst45Or80AsksForAnotherSituationAtSalvar) {
     s.BtnGravarClick();
     EXPECT_EQ(s.fecharSePedido(), ModalResult::Ok);
   }
+}
+
+// A product saved when the list offered CSOSN 101 shows its caption, is refused at "Salvar" as it
+// always was, and is never read as another code; the list no longer offers it.
+TEST_F(ProductsTest, AnOlderProductOfCsosn101IsRefusedAtSalvarAndNeverReadAsAnotherCode) {
+  db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
+  const long long id = novoProduto("GRAXA");
+  const std::string sid = std::to_string(id);
+  db->session().exec("update produto set ICMS_CSON = '1' where produto_id = " + sid);
+  FrmCadProduto e(*ctx, ui);
+  e.idproduto = id;
+  e.FormCreate();
+  e.FormActivate();
+  EXPECT_EQ(e.qryEditProduto.texto("ICMS_CSON"), "1");
+  EXPECT_FALSE(e.escolher("ICMS_CSON", "101"));
+  EXPECT_FALSE(e.escolher("ICMS_CSON", "101 - Tributada com permissão de crédito"));
+  ASSERT_TRUE(e.digitar("PRECO", "11"));
+  std::string mensagem, caixa;
+  try {
+    e.BtnGravarClick();
+  } catch (const platform::FieldError& erro) {
+    mensagem = erro.what();
+    caixa = erro.caption();
+  }
+  EXPECT_EQ(mensagem, "O produto GRAXA tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito "
+                      "do Simples Nacional. Use CSOSN 102.");
+  EXPECT_EQ(caixa, "ICMS_CSON");
+  EXPECT_EQ(scalar("select concat(ICMS_CSON, ' ', PRECO) from produto where produto_id = " + sid), "1 10.5");
+  ASSERT_TRUE(e.escolher("ICMS_CSON", "102"));
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat(ICMS_CSON, ' ', PRECO) from produto where produto_id = " + sid), "2 11");
 }
 
 // "Salvar" refuses, before anything is written, what every sale road would refuse: a CEST or NCM
@@ -527,10 +590,12 @@ TEST_F(ProductsTest, SalvarRefusesWhatNoSaleAcceptsNamingTheBoxAndWritingNothing
       {1, {}, {{"ICMS_CSON", "201"}}, semST("CSOSN 201", "500"), "ICMS_CSON"},
       {1, {{"CEST", "2803800"}}, {{"ICMS_CSON", "202"}}, semST("CSOSN 202", "500"), "ICMS_CSON"},
       {1, {}, {{"ICMS_CSON", "203"}}, semST("CSOSN 203", "500"), "ICMS_CSON"},
-      {1, {}, {{"ICMS_CSON", "101"}},
-       "O produto GRAXA tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito do Simples "
-       "Nacional. Use CSOSN 102.",
-       "ICMS_CSON"},
+      // The share a CST 51 item defers: a percentage from 0 to 100.
+      {3, {{"ICMS_pDif", "100,5"}}, {{"ICMS_CST", "51 - Diferimento"}},
+       "% Diferimento: o percentual vai de 0 a 100: '100,5'.", "ICMS_pDif"},
+      {3, {{"ICMS_pDif", "-0,01"}}, {{"ICMS_CST", "51"}}, "% Diferimento: o percentual vai de 0 a 100: '-0,01'.",
+       "ICMS_pDif"},
+      {3, {{"ICMS_pDif", "1/3"}}, {{"ICMS_CST", "51"}}, "% Diferimento: valor inválido: '1/3'.", "ICMS_pDif"},
       {3, {{"cEAN", "7891000315508"}}, {}, "Código de barras inválido: 7891000315508 (dígito verificador).", "cEAN"},
       {1, {{"cEAN", "78910003155"}}, {}, "Código de barras inválido: 78910003155 (dígito verificador).", "cEAN"},
       {1, {{"cEAN", "789100031550A"}}, {}, "Código de barras inválido: 789100031550A (dígito verificador).", "cEAN"},

@@ -139,7 +139,7 @@ TEST_F(NfeInfoTest, SituationBoxesStoreTheChosenCodeAsANumberAndListsMapTheirTex
       {"TIPOEMISSAO", "Contigência", 1},
       {"TIPOIMPRESSAO", "NFC-e", 4},
       {"INFO_ICMS_CST", "00 - Tributada Integralmente", 0},
-      {"INFO_ICMS_CSOSN", "900", 10},
+      {"INFO_ICMS_CSOSN", "900 - Outros", 10},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.coluna);

@@ -453,8 +453,13 @@ TEST_F(FrmCadNfeDadosViewTest, EveryCodeClickedOnImpostosIsTheOneStoredAndTheOne
   auto* origem = controle<QComboBox>("wwDBComboBox6");
   std::vector<std::string> oferecidos;
   for (int i = 0; i < cst->count(); ++i) oferecidos.push_back(cst->itemText(i).toStdString());
-  EXPECT_EQ(oferecidos, (std::vector<std::string>{"00 - Tributada Integralmente", "10 - Tributada por ST", "20", "30",
-                                                  "40", "41", "50", "51 - Diferimento", "60", "70", "90"}));
+  EXPECT_EQ(oferecidos, (std::vector<std::string>{"00 - Tributada Integralmente", "10 - Tributada por ST",
+                                                  "20 - Com redução de base de cálculo",
+                                                  "30 - Isenta ou não tributada e com cobrança por ST", "40 - Isenta",
+                                                  "41 - Não tributada", "50 - Suspensão", "51 - Diferimento",
+                                                  "60 - ICMS cobrado anteriormente por ST",
+                                                  "70 - Com redução de base de cálculo e cobrança por ST",
+                                                  "90 - Outras"}));
   ASSERT_EQ(origem->count(), 9);
   const auto selecionar = [&](size_t k) {
     paginas->setCurrentIndex(0);

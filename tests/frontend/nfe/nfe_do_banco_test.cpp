@@ -236,6 +236,49 @@ TEST_F(NfeDoBancoTest, FreightIsSpreadOverTheItemsAndTheTotalsAreWhatTheItemsCar
   }
 }
 
+// A deferral (CST 51, stored ordinal 8) declares the operation's ICMS, the product's "% Diferimento"
+// and the deferred part, and charges what is left, each in cents; the note's total ICMS adds what
+// is charged, and the document passes the official schema.
+TEST_F(NfeDoBancoTest, ACst51ItemDefersTheProductsShareOfTheOperationsIcmsInCents) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  // 3 × 12,34 = 37,02 at 18 %: 6,66 of the operation's ICMS.
+  nota(3, kClienteSP, {{kCaneta, 3, 12.34, 0, 8, "0", 37.02, 18, 6.66}, {kCaderno, 1, 10, 0, 0, "0", 10, 18, 1.8}});
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  const struct {
+    QVariant pDif;
+    double dif, icms;
+  } casos[] = {{QVariant(), 0, 6.66}, {"0", 0, 6.66}, {"33,33", 2.22, 4.44}, {"100", 6.66, 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pDif.toString().toStdString());
+    db->executarSql("update produto set ICMS_pDif = ? where produto_id = ?", {c.pDif, kCaneta});
+    const NFe n = montar(3);
+    const ICMS& i = n.Det[0].Imposto.ICMS;
+    EXPECT_EQ(i.CST, cst51);
+    EXPECT_EQ(i.vBC, Currency::fromDouble(37.02));
+    EXPECT_EQ(i.pICMS, Currency::fromInt(18));
+    EXPECT_EQ(i.vICMSOp, Currency::fromDouble(6.66));
+    EXPECT_EQ(i.pDif, Currency::fromDouble(platform::parseFloatBr(c.pDif.toString().toStdString()).value_or(0)));
+    EXPECT_EQ(i.vICMSDif, Currency::fromDouble(c.dif));
+    EXPECT_EQ(i.vICMS, Currency::fromDouble(c.icms));
+    EXPECT_EQ(n.Total.ICMSTot.vICMS, Currency::fromDouble(c.icms + 1.8));
+    EXPECT_EQ(n.Total.ICMSTot.vBC, Currency::fromDouble(47.02));
+    const std::string xml = documentoValido(3, componente->NFe());
+    const std::string grupo = xml.substr(xml.find("<ICMS51>"), xml.find("</ICMS51>") - xml.find("<ICMS51>"));
+    EXPECT_NE(grupo.find("<vICMSOp>6.66</vICMSOp>"), std::string::npos) << grupo;
+    EXPECT_NE(grupo.find("<vICMSDif>" + platform::formatFloat("0.00", c.dif, '.', ',') + "</vICMSDif>"), std::string::npos)
+        << grupo;
+  }
+  // A figure outside 0 to 100 written around the editor stops the build naming the box.
+  db->executarSql("update produto set ICMS_pDif = '150' where produto_id = ?", {kCaneta});
+  try {
+    montar(3);
+    ADD_FAILURE() << "a deferral above 100 % was declared";
+  } catch (const frontend::TributoInvalido& e) {
+    EXPECT_STREQ(e.what(), "O produto CANETA AZUL não pode ser vendido como está cadastrado: % Diferimento: o "
+                           "percentual vai de 0 a 100: '150'. Corrija o cadastro do produto.");
+  }
+}
+
 TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyIsNotInPersonAndTakesIndFinalFromItsRecipientAsASale) {
   const std::string chave = "35260111222333000181550010000000011000000015";
   nota(3, kClienteRJ, {{kCaneta, 1, 10, 0}}, 0, 3, chave);

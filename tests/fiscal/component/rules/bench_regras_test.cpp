@@ -21,12 +21,12 @@ class BenchRegras : public testing::Test {
   testsupport::TempDir pasta;
 
   // The bench's standard output for the note filed as `nome`.
-  std::string julgar(NFe n, const std::string& nome, int* status = nullptr) {
+  std::string julgar(NFe n, const std::string& nome, int* status = nullptr, const std::string& ambiente = "1") {
     const auto arquivo = pasta / (nome + ".xml");
     testsupport::writeFile(arquivo, nfetest::Escrever(n).xml);
     const testsupport::CommandResult r = testsupport::runCommand(
-        std::string(BENCH_COMPONENT) + " rules --now 2026-12-11T10:00:00 --uf SP --ambiente 1 '" + arquivo.string() +
-        "' 2>/dev/null </dev/null");
+        std::string(BENCH_COMPONENT) + " rules --now 2026-12-11T10:00:00 --uf SP --ambiente " + ambiente + " '" +
+        arquivo.string() + "' 2>/dev/null </dev/null");
     if (status) *status = r.status;
     return r.output;
   }
@@ -72,14 +72,6 @@ TEST_F(BenchRegras, ReportsEachNewRuleWithItsCodeAndTextAndTheUntouchedNotesAsOK
        "694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 1]"},
       {"696", [](NFe& n) { n.Ide.indFinal = cfNao; },
        "696-Rejeição: Operação com não contribuinte deve indicar operação com consumidor final"},
-      // Goods whose ICMS was retained before (CST 60), without their CEST.
-      {"806",
-       [](NFe& n) {
-         nfe::ICMS& i = n.Det[0].Imposto.ICMS;
-         i.CST = cst60;
-         i.vBC = i.pICMS = i.vICMS = n.Total.ICMSTot.vBC = n.Total.ICMSTot.vICMS = C(0);
-       },
-       "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"},
       {"693",
        [](NFe& n) {
          n = nfeInterestadualValida();
@@ -169,6 +161,25 @@ TEST_F(BenchRegras, ReportsEachNewRuleWithItsCodeAndTextAndTheUntouchedNotesAsOK
     EXPECT_EQ(julgar(n, c.nome, &status), esperado(c.nome, cabecalho + c.linha + "\n"));
     EXPECT_EQ(status, 0);
   }
+}
+
+// Goods whose ICMS was retained before (CST 60), without their CEST: a warning in production, the
+// note still OK; refused in the test environment.
+TEST_F(BenchRegras, ACestMissingUnderSubstitutionIsAWarningInProductionAndARefusalInTheTestEnvironment) {
+  NFe n = nfeValida();
+  nfe::ICMS& i = n.Det[0].Imposto.ICMS;
+  i.CST = cst60;
+  i.vBC = i.pICMS = i.vICMS = n.Total.ICMSTot.vBC = n.Total.ICMSTot.vICMS = C(0);
+  rechavear(n);
+  int status = -1;
+  EXPECT_EQ(julgar(n, "producao", &status),
+            esperado("producao", "aviso: 806 - Operação com ICMS-ST sem informação do CEST [nItem: 1]\nOK\n"));
+  EXPECT_EQ(status, 0);
+  n.Ide.tpAmb = taHomologacao;
+  EXPECT_EQ(julgar(n, "homologacao", &status, "2"),
+            esperado("homologacao", std::string(kCabecalho) + "1234\n" +
+                                        "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]\n"));
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "fiscal/component/rules/validador_regras.h"
 #include "tests/fiscal/component/rules/regras_teste.h"
 
 namespace fiscal::teste {
@@ -97,6 +98,11 @@ void paraBahia(NFe& n) {
 }
 // Goods under tax substitution: the ICMS retained before (CST 60), or CST 90 carrying an ST base.
 void comCST60(NFe& n) { I(n).ICMS.CST = cst60; }
+// The note and the web services of the test environment.
+void homologacao(NFe& n, ConfiguracoesNFe& c) {
+  n.Ide.tpAmb = taHomologacao;
+  c.WebServices().setAmbiente(taHomologacao);
+}
 void comCST90eST(NFe& n) {
   I(n).ICMS.CST = cst90;
   I(n).ICMS.vBCST = T(n).vBCST = C(3);
@@ -810,18 +816,36 @@ const std::vector<Caso>& casos() {
        },
        [](NFe& n, ConfiguracoesNFe&) { n = nfeInterestadualValida(); },
        {"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 1]"}},
-      // The CEST of goods under tax substitution, on both models.
-      {806, kNFe, [](NFe& n, ConfiguracoesNFe&) { comCST60(n); },
-       [](NFe& n, ConfiguracoesNFe&) {
+      // The CEST of goods under tax substitution, on both models, refused in the test environment
+      // (in production a warning: Rule806 below).
+      {806, kNFe,
+       [](NFe& n, ConfiguracoesNFe& c) {
+         homologacao(n, c);
+         comCST60(n);
+       },
+       [](NFe& n, ConfiguracoesNFe& c) {
+         homologacao(n, c);
          comCST60(n);
          P(n).CEST = "2803800";
        },
        {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"}},
-      {806, kNFe, [](NFe& n, ConfiguracoesNFe&) { comCST90eST(n); },
-       [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CST = cst90; },
+      {806, kNFe,
+       [](NFe& n, ConfiguracoesNFe& c) {
+         homologacao(n, c);
+         comCST90eST(n);
+       },
+       [](NFe& n, ConfiguracoesNFe& c) {
+         homologacao(n, c);
+         I(n).ICMS.CST = cst90;
+       },
        {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"}},
-      {806, kNFCe, [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CSOSN = csosn500; },
-       [](NFe& n, ConfiguracoesNFe&) {
+      {806, kNFCe,
+       [](NFe& n, ConfiguracoesNFe& c) {
+         homologacao(n, c);
+         I(n).ICMS.CSOSN = csosn500;
+       },
+       [](NFe& n, ConfiguracoesNFe& c) {
+         homologacao(n, c);
          I(n).ICMS.CSOSN = csosn500;
          P(n).CEST = "2803800";
        },
@@ -1249,6 +1273,123 @@ TEST_F(TabelaRegras, EachRuleFailsOnItsChangedFieldWithTheExactTextAndPassesBesi
     const std::string marca = caso.codigo ? std::to_string(caso.codigo) + "-" : caso.linhas.back().substr(0, 20);
     EXPECT_EQ(passa.find("\r\n" + marca), std::string::npos) << passa;
   }
+}
+
+// Notes of other issuers the authority authorised (cStat 100) with items under ST and no CEST. In
+// production the authority asks for the CEST only for the goods of the CEST table, so the rules,
+// which have no such table, warn and let the note through; the test environment refuses it.
+
+// A Simples Nacional shop of Paraná selling, within the state, paper goods whose ICMS was retained
+// before (CSOSN 500, NCM 4818, CFOP 5405), April 2019.
+NFe simplesParanaRetidoAntes() {
+  NFe n = nfeValida();
+  n.Ide.cUF = 41;
+  n.Ide.cMunFG = 4106902;
+  n.Ide.dEmi = platform::DateTime(2019, 4, 23, 14, 12, 5);
+  n.Emit.CRT = crtSimplesNacional;
+  n.Emit.IE = "1234567850";
+  n.Emit.EnderEmit.UF = "PR";
+  n.Emit.EnderEmit.cMun = 4106902;
+  n.Emit.EnderEmit.xMun = "CURITIBA";
+  n.Emit.EnderEmit.CEP = 80010000;
+  n.Dest.EnderDest.UF = "PR";
+  n.Dest.EnderDest.cMun = 4106902;
+  n.Dest.EnderDest.xMun = "CURITIBA";
+  n.Dest.EnderDest.CEP = 80020000;
+  P(n).NCM = "48181000";
+  P(n).CFOP = "5405";
+  P(n).CEST = "";
+  nfe::ICMS& icms = I(n).ICMS;
+  icms.CSOSN = csosn500;
+  icms.vBC = icms.pICMS = icms.vICMS = T(n).vBC = T(n).vICMS = C(0);
+  rechavear(n);
+  return n;
+}
+
+// A Simples Nacional producer of Santa Catarina selling frozen fruit to a shop registered in Rio
+// Grande do Sul, charging the ST of the sale (CSOSN 202, NCM 0811, CFOP 6401), August 2020.
+NFe simplesSantaCatarinaComST() {
+  NFe n = nfeValida();
+  n.Ide.cUF = 42;
+  n.Ide.cMunFG = 4205407;
+  n.Ide.dEmi = platform::DateTime(2020, 8, 14, 9, 47, 30);
+  n.Ide.idDest = doInterestadual;
+  n.Ide.indFinal = cfNao;
+  n.Emit.CRT = crtSimplesNacional;
+  n.Emit.IE = "251040852";
+  n.Emit.EnderEmit.UF = "SC";
+  n.Emit.EnderEmit.cMun = 4205407;
+  n.Emit.EnderEmit.xMun = "FLORIANOPOLIS";
+  n.Emit.EnderEmit.CEP = 88010000;
+  n.Dest.indIEDest = inContribuinte;
+  n.Dest.IE = "2243658792";
+  n.Dest.EnderDest.UF = "RS";
+  n.Dest.EnderDest.cMun = 4314902;
+  n.Dest.EnderDest.xMun = "PORTO ALEGRE";
+  n.Dest.EnderDest.CEP = 90010000;
+  P(n).NCM = "08119000";
+  P(n).CFOP = "6401";
+  P(n).CEST = "";
+  nfe::ICMS& icms = I(n).ICMS;
+  icms.CSOSN = csosn202;
+  icms.vBC = icms.pICMS = icms.vICMS = T(n).vBC = T(n).vICMS = C(0);
+  icms.modBCST = dbisMargemValorAgregado;
+  icms.pMVAST = C(35);
+  icms.vBCST = T(n).vBCST = C(4.05);
+  icms.pICMSST = C(17);
+  icms.vICMSST = T(n).vST = C(0.33);
+  T(n).vNF = n.pag[0].vPag = T(n).vNF + C(0.33);
+  rechavear(n);
+  return n;
+}
+
+TEST_F(TabelaRegras, Rule806WarnsInProductionOnNotesTheAuthorityAuthorisedAndRefusesInTheTestEnvironment) {
+  const std::string aviso = "806 - Operação com ICMS-ST sem informação do CEST [nItem: 1]\r\n";
+  const std::string recusa = "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]\r\n";
+  const struct {
+    const char* nome;
+    NFe (*nota)();
+    int uf;
+  } notas[] = {{"Paraná, April 2019, CSOSN 500, NCM 4818, CFOP 5405", simplesParanaRetidoAntes, 41},
+               {"Santa Catarina, August 2020, CSOSN 202, NCM 0811, CFOP 6401", simplesSantaCatarinaComST, 42}};
+  const struct {
+    const char* nome;
+    TpcnTipoAmbiente ambiente;
+    bool comCEST;
+    bool avisa, recusa;
+  } casos[] = {
+      {"production, as authorised", taProducao, false, true, false},
+      {"production, with a CEST", taProducao, true, false, false},
+      {"test environment", taHomologacao, false, false, true},
+      {"test environment, with a CEST", taHomologacao, true, false, false},
+  };
+  for (const auto& nota : notas)
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(nota.nome) + ", " + c.nome);
+      NFe n = nota.nota();
+      n.Ide.tpAmb = c.ambiente;
+      if (c.comCEST) P(n).CEST = "1700700";
+      regras::ParametrosRegras p;
+      p.Ambiente = c.ambiente;
+      p.UFCodigo = nota.uf;
+      // Received at the authority three minutes after its emission.
+      p.R = platform::DateTime(n.Ide.dEmi.date, n.Ide.dEmi.time).addSeconds(180);
+      std::string avisos = "antes";
+      const std::string erros = regras::ValidarRegrasdeNegocios(n, p, &avisos);
+      EXPECT_EQ(erros, c.recusa ? std::string(kCabecalho) + std::to_string(n.Ide.nNF) + "\r\n" + recusa : "");
+      EXPECT_EQ(avisos, c.avisa ? aviso : "");
+    }
+  // Before the CEST agreement's start a production note is told nothing.
+  NFe antiga = simplesParanaRetidoAntes();
+  antiga.Ide.dEmi = platform::DateTime(2016, 9, 30, 10, 0, 0);
+  rechavear(antiga);
+  regras::ParametrosRegras p;
+  p.Ambiente = taProducao;
+  p.UFCodigo = 41;
+  p.R = platform::DateTime(2016, 9, 30, 10, 3, 0);
+  std::string avisos = "antes";
+  EXPECT_EQ(regras::ValidarRegrasdeNegocios(antiga, p, &avisos), "");
+  EXPECT_EQ(avisos, "");
 }
 
 TEST_F(TabelaRegras, EveryRuleOfTheValidatorHasARow) {

@@ -493,12 +493,13 @@ TEST_F(Validador, TheShareAndCestRulesHoldFromTheirDatesAndNotForDeliveriesElsew
          n.Ide.dEmi = platform::DateTime(2016, 9, 30, 10);
        },
        806, false},
+      // Only a warning in production (the authority asks it for the goods of the CEST table).
       {"ST in production on the CEST's first day",
        [](NFe& n) {
          semCEST(n);
          n.Ide.dEmi = platform::DateTime(2016, 10, 1, 10);
        },
-       806, true},
+       806, false},
       {"ST in homologation before the CEST",
        [](NFe& n) {
          semCEST(n);
@@ -507,8 +508,9 @@ TEST_F(Validador, TheShareAndCestRulesHoldFromTheirDatesAndNotForDeliveriesElsew
        },
        806, true},
       {"CST 90 without ST", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst90; }, 806, false},
-      {"CSOSN 900 with an ST value",
+      {"CSOSN 900 with an ST value, in homologation",
        [](NFe& n) {
+         n.Ide.tpAmb = taHomologacao;
          n.Emit.CRT = crtSimplesNacional;
          n.Det[0].Imposto.ICMS.CSOSN = csosn900;
          n.Det[0].Imposto.ICMS.vICMSST = C(0.5);
