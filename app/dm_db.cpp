@@ -299,18 +299,6 @@ void DmDb::executarSql(const std::string& comando_sql, const std::vector<QVarian
   }
 }
 
-int DmDb::executarSqlContando(const std::string& comando_sql, const std::vector<QVariant>& valores) {
-  gravaTrace(comValores(comando_sql, valores));
-  try {
-    return session_->execBound(comando_sql, valores).numRowsAffected();
-  } catch (const platform::db::ConexaoNaoRefeita&) {
-    throw;
-  } catch (const DbError& e) {
-    anotaErroNoTrace(e.what());
-    throw erroDeGravacao(tabelaDoComando(comando_sql), e.what(), kErroSql + std::string(e.what()));
-  }
-}
-
 void DmDb::gravarTrace(const std::string& comando_sql, const std::vector<QVariant>& valores) {
   gravaTrace(comValores(comando_sql, valores));
 }

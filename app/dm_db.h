@@ -70,8 +70,6 @@ class DmDb {
   // text quoted by Aspas, NULL for none), except a value bound under a name holding "senha" (any
   // case), written '***': no password reaches the trace.
   void executarSql(const std::string& comando_sql, const std::vector<QVariant>& valores);
-  // The same, answering how many rows the statement changed.
-  int executarSqlContando(const std::string& comando_sql, const std::vector<QVariant>& valores);
   // Writes a statement with `?` marks to the trace file as it would read with its values written
   // in, for statements that run elsewhere with their values bound (queries that return rows).
   void gravarTrace(const std::string& comando_sql, const std::vector<QVariant>& valores);

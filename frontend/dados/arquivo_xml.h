@@ -76,12 +76,9 @@ struct ResultadoGuarda {
   Registro registro;
 };
 
-// Stores `d` (gzip, SHA-256, count), within the caller's transaction when one is open, through the
-// server's routine vondrel_guardar_documento (no program account inserts into the archive). Never
+// Stores `d` (gzip, SHA-256, count), within the caller's transaction when one is open. Never
 // replaces a row: a slot already taken answers Existente or Diferente. The bytes are bound, never
-// written to the statement trace. The server refuses a document its note does not hold the key
-// of, and an authorised document (slot 'P|') of a note not yet authorised: that one is stored by
-// the note's settling (situacao_nota.h marcarAutorizada) alone.
+// written to the statement trace. Storing only inserts: it needs no right to change a stored row.
 // Throws std::invalid_argument for a document past kTamanhoMaximo, without a key, of an unknown
 // kind or naming a note row number no row can hold; DbError as any write.
 ResultadoGuarda guardar(DmDb& db, const Documento& d);

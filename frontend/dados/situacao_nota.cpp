@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/dm_db.h"
+#include "app/erros_banco.h"
 #include "app/origem_lancamento.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "platform/db/db_session.h"
@@ -28,8 +29,18 @@ std::string condicao(TransicaoNota t) {
   return "coalesce(EMITIDA, '') in (" + lista + ")";
 }
 
+// One statement through the database module's trace, its failure told as executarSql tells it;
+// whether it changed a row.
 bool executar(DmDb& db, const std::string& sql, const std::vector<QVariant>& valores) {
-  return db.executarSqlContando(sql, valores) > 0;
+  db.gravarTrace(sql, valores);
+  try {
+    return db.session().execBound(sql, valores).numRowsAffected() > 0;
+  } catch (const platform::db::ConexaoNaoRefeita&) {
+    throw;
+  } catch (const platform::db::DbError& e) {
+    const std::string frase = erros_banco::fraseDoServidor(e.what());
+    throw platform::db::DbError(frase.empty() ? erros_banco::kAberturaErroSql + std::string(e.what()) : frase);
+  }
 }
 
 constexpr const char* kOutroDocumento = "O banco guarda outro documento autorizado para a chave ";
