@@ -21,6 +21,7 @@
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "tests/support/contas_de_teste.h"
 #include "tests/support/pasta_montada.h"
 #include "tests/support/run_command.h"

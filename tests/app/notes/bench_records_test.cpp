@@ -904,9 +904,9 @@ namespace {
 dbtest::Saida comoPessoa(const RaizDeEstacao& raiz, const std::string& login, const std::string& senha,
                          const std::string& sql) {
   testsupport::writeFile(raiz.pasta / "pessoa.sql", sql);
-  return dbtest::mariadb(raiz.pasta, "--defaults-file=conexao.cnf --user='" +
+  return dbtest::mariadb(raiz.pasta.path(), "--defaults-file=conexao.cnf --user='" +
                                          platform::db::contaDoLogin("corvanexdb", login).conta + "' --password='" +
-                                         senha + "' -N -B < pessoa.sql");
+                                         senha + "' --database=corvanexdb -N -B < pessoa.sql");
 }
 
 }  // namespace
