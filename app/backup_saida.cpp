@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "platform/clock.h"
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/text.h"
@@ -195,6 +196,24 @@ std::string fraseEspacoInsuficiente(const fs::path& pasta, std::uintmax_t livre,
 
 // --- The record in the database ---
 
+namespace {
+
+// "dd/mm" of a date.
+std::string diaMes(const platform::Date& d) {
+  char dia[8];
+  std::snprintf(dia, sizeof dia, "%02d/%02d", d.day, d.month);
+  return dia;
+}
+
+std::optional<platform::Date> dataDe(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return std::nullopt;
+  const QDate d = v.toDate();
+  if (!d.isValid()) return std::nullopt;
+  return platform::Date(d.year(), d.month(), d.day());
+}
+
+}  // namespace
+
 Estacao estacaoDoBackup(DmDb& db) {
   QSqlQuery q = db.session().query(
       "select coalesce(BACKUP_ESTACAO, ''), coalesce(BACKUP_ESTACAO_NOME, '') from parametros "
@@ -203,27 +222,33 @@ Estacao estacaoDoBackup(DmDb& db) {
   return {fromQ(q.value(0).toString()), fromQ(q.value(1).toString())};
 }
 
-Estacao nomearEstacao(DmDb& db, const Estacao& estacao, bool substituir) {
+Nomeacao nomear(DmDb& db, const Estacao& estacao, const platform::Date& hoje, bool substituir) {
   auto& s = db.session();
-  // One station names itself at a time, and the table gets its row when it has none.
-  s.scalar("select get_lock('corvanex_backup_saida_estacao', 10)");
-  struct Solta {
-    platform::db::DbSession& s;
-    ~Solta() {
-      try {
-        s.scalar("select release_lock('corvanex_backup_saida_estacao')");
-      } catch (...) {
-      }
-    }
-  } solta{s};
-  if (s.scalar("select count(*) from parametros").toLongLong() == 0)
-    s.execBound("insert into parametros (BACKUP_ESTACAO, BACKUP_ESTACAO_NOME) values (?, ?)",
-                {toQ(estacao.id), toQ(estacao.nome)});
-  else
-    s.execBound(std::string("update parametros set BACKUP_ESTACAO = ?, BACKUP_ESTACAO_NOME = ?") +
-                    (substituir ? "" : " where coalesce(BACKUP_ESTACAO, '') = ''"),
-                {toQ(estacao.id), toQ(estacao.nome)});
-  return estacaoDoBackup(db);
+  s.execBound(
+      "call vondrel_estacao_backup(?, ?, ?, ?, @vondrel_backup_id, @vondrel_backup_nome, @vondrel_backup_anterior, "
+      "@vondrel_backup_desde)",
+      {toQ(estacao.id), toQ(estacao.nome), QVariant(substituir ? 1 : 0), dataSql(hoje)});
+  QSqlQuery q = s.query(
+      "select coalesce(@vondrel_backup_id, ''), coalesce(@vondrel_backup_nome, ''), @vondrel_backup_anterior, "
+      "@vondrel_backup_desde");
+  Nomeacao n;
+  if (!q.next()) return n;
+  n.nomeada = {fromQ(q.value(0).toString()), fromQ(q.value(1).toString())};
+  if (!q.value(2).isNull()) {
+    n.anterior = fromQ(q.value(2).toString());
+    n.anteriorDesde = dataDe(q.value(3));
+  }
+  return n;
+}
+
+Estacao nomearEstacao(DmDb& db, const Estacao& estacao, bool substituir) {
+  return nomear(db, estacao, platform::SystemClock::instance().today(), substituir).nomeada;
+}
+
+std::string fraseAssumiu(const Nomeacao& n) {
+  if (!n.anteriorDesde) return {};
+  return "backup: esta estação passou a fazer o backup de saída (a estação " + n.anterior + " não faz desde " +
+         diaMes(*n.anteriorDesde) + ")";
 }
 
 std::string nomeDoComputador() {
@@ -232,52 +257,55 @@ std::string nomeDoComputador() {
   return nome;
 }
 
-bool reservarData(DmDb& db, const platform::Date& data, const Estacao& estacao) {
+namespace {
+
+// One call of the outcome's routine; the rows it took or ended.
+int registrar(DmDb& db, const platform::Date& data, const Estacao& estacao, const char* resultado,
+              const std::string& motivo, const std::string& arquivos, std::uintmax_t bytes, long long ate) {
   auto& s = db.session();
-  // The key is the date: of two stations inserting it at once, one gets it.
-  QSqlQuery q = s.execBound(
-      "insert ignore into backup_saida (DATA, ESTACAO, ESTACAO_NOME, RESULTADO, INICIO) values (?, ?, ?, 'iniciado', now())",
-      {dataSql(data), toQ(estacao.id), toQ(estacao.nome)});
-  if (q.numRowsAffected() == 1) return true;
-  // A date whose backup failed is tried again, and so is one whose daily file is gone from the
-  // folder (the caller found none).
-  q = s.execBound(
-      "update backup_saida set ESTACAO = ?, ESTACAO_NOME = ?, RESULTADO = 'iniciado', MOTIVO = '', ARQUIVOS = '', "
-      "BYTES = 0, ARQUIVO_XML_ATE = 0, INICIO = now(), FIM = null where DATA = ? and RESULTADO in ('falhou', 'ok')",
-      {toQ(estacao.id), toQ(estacao.nome), dataSql(data)});
-  return q.numRowsAffected() == 1;
+  s.execBound("call vondrel_backup_saida(?, ?, ?, ?, ?, ?, ?, ?, @vondrel_backup_feito)",
+              {dataSql(data), toQ(estacao.id), toQ(estacao.nome), QVariant(resultado), toQ(motivo), toQ(arquivos),
+               QVariant(static_cast<qlonglong>(bytes)), QVariant(static_cast<qlonglong>(ate))});
+  return s.scalar("select @vondrel_backup_feito").toInt();
 }
 
-void registrarFim(DmDb& db, const platform::Date& data, const std::string& motivo, const std::string& arquivos,
-                  std::uintmax_t bytes, long long ate) {
-  db.session().execBound(
-      "update backup_saida set RESULTADO = ?, MOTIVO = left(?, 1000), ARQUIVOS = left(?, 2000), BYTES = ?, "
-      "ARQUIVO_XML_ATE = ?, FIM = now() where DATA = ?",
-      {QVariant(motivo.empty() ? "ok" : "falhou"), toQ(motivo), toQ(arquivos),
-       QVariant(static_cast<qlonglong>(bytes)), QVariant(static_cast<qlonglong>(ate)), dataSql(data)});
+}  // namespace
+
+bool reservarData(DmDb& db, const platform::Date& data, const Estacao& estacao) {
+  return registrar(db, data, estacao, "iniciado", "", "", 0, 0) == 1;
 }
 
-int marcarInterrompidos(DmDb& db, const Estacao& estacao) {
-  QSqlQuery q = db.session().execBound(
-      "update backup_saida set RESULTADO = 'falhou', MOTIVO = ?, FIM = now() where ESTACAO = ? and RESULTADO = 'iniciado'",
-      {QVariant(kInterrompido), toQ(estacao.id)});
-  return q.numRowsAffected();
+void registrarFim(DmDb& db, const platform::Date& data, const Estacao& estacao, const std::string& motivo,
+                  const std::string& arquivos, std::uintmax_t bytes, long long ate) {
+  registrar(db, data, estacao, motivo.empty() ? "ok" : "falhou", motivo, arquivos, bytes, ate);
 }
 
 std::optional<std::string> aviso(DmDb& db, const platform::Date& hoje) {
   // The newest exit backup that ended, or that began on an earlier day and never ended.
   QSqlQuery q = db.session().execBound(
-      "select DATA, RESULTADO, MOTIVO from backup_saida where RESULTADO in ('ok', 'falhou') or DATA < ? "
-      "order by DATA desc limit 1",
-      {dataSql(hoje)});
+      "select DATA, RESULTADO, MOTIVO from backup_saida where (RESULTADO in ('ok', 'falhou') or DATA < ?) "
+      "and DATA <= ? order by DATA desc limit 1",
+      {dataSql(hoje), dataSql(hoje)});
   if (!q.next()) return std::nullopt;
   const std::string resultado = fromQ(q.value(1).toString());
   if (resultado == "ok") return std::nullopt;
-  const QDate d = q.value(0).toDate();
+  const auto d = dataDe(q.value(0));
   const std::string motivo = resultado == "iniciado" ? std::string(kInterrompido) : fromQ(q.value(2).toString());
-  char dia[8];
-  std::snprintf(dia, sizeof dia, "%02d/%02d", d.day(), d.month());
-  return "O backup de saída de " + std::string(dia) + " não foi gravado: " + motivo;
+  return "O backup de saída de " + (d ? diaMes(*d) : std::string("?")) + " não foi gravado: " + motivo;
+}
+
+std::optional<std::string> avisoSemBackup(DmDb& db, const platform::Date& hoje) {
+  QSqlQuery q = db.session().execBound(
+      "select (select max(DATA) from backup_saida where RESULTADO = 'ok' and DATA <= ?), "
+      "least(BACKUP_ESTACAO_DESDE, ?), coalesce(BACKUP_ESTACAO_NOME, '') from parametros "
+      "where coalesce(BACKUP_ESTACAO, '') <> '' limit 1",
+      {dataSql(hoje), dataSql(hoje)});
+  if (!q.next()) return std::nullopt;
+  std::optional<platform::Date> desde = dataDe(q.value(0));
+  if (!desde) desde = dataDe(q.value(1));
+  if (!desde || !(*desde < hoje.addDays(-2))) return std::nullopt;
+  return "Nenhum backup de saída desde " + diaMes(*desde) +
+         ". O backup é feito ao fechar o programa na estação " + fromQ(q.value(2).toString()) + ".";
 }
 
 }  // namespace backup_saida

@@ -75,32 +75,58 @@ std::string fraseEspacoInsuficiente(const std::filesystem::path& pasta, std::uin
 long long megabytes(std::uintmax_t bytes);
 
 // --- The record in the database ---
+//
+// No program account writes the station or the rows: the server's routines vondrel_estacao_backup
+// and vondrel_backup_saida do (db/schema.sql), under their rules, and refuse the rest.
 
 struct Estacao {
   std::string id, nome;
 };
 // The station named in the parameters; empty id when none is.
 Estacao estacaoDoBackup(DmDb& db);
-// Names `estacao` as the one that makes the exit backups, unless one is named already (or, with
-// `substituir`, whatever is named). Returns the station named afterwards.
+
+// What naming the station gave: the station named afterwards and, when the asking station took
+// the backups over from one that stopped making them, that station's name and the date it has
+// made none since.
+struct Nomeacao {
+  Estacao nomeada;
+  std::string anterior;
+  std::optional<platform::Date> anteriorDesde;
+};
+// Asks the server which station makes the exit backups, for `estacao` exiting on `hoje` (the
+// server takes its own today; only its administrators' `hoje` counts): the named one; `estacao`
+// when none is; `estacao` too when the named one has made no exit backup 'ok' for more than 2
+// days (counted from its last one, or from the date it was named when later). With `substituir`
+// (the parameters, level 1 only: the server refuses any other level) `estacao` is named whatever
+// is named.
+Nomeacao nomear(DmDb& db, const Estacao& estacao, const platform::Date& hoje, bool substituir = false);
+// nomear's station, for callers that need no more.
 Estacao nomearEstacao(DmDb& db, const Estacao& estacao, bool substituir = false);
+// "backup: esta estação passou a fazer o backup de saída (a estação <nome> não faz desde dd/mm)"
+// when `n` took over; empty otherwise.
+std::string fraseAssumiu(const Nomeacao& n);
 // The computer's name.
 std::string nomeDoComputador();
 
-// Takes the date's row for `estacao` (the caller found no daily file of the date): a new row, or
-// the date's ended one, becomes 'iniciado'. Returns false (and leaves the row) when the date's
-// backup is running elsewhere.
+// Takes the date's row for `estacao` (the caller found no daily file of the date): the rows of
+// `estacao` left 'iniciado' by an exit that never ended first become 'falhou', "interrompido";
+// then a new row, or the date's ended one, becomes 'iniciado'. Returns false (and leaves the row)
+// when the date's backup is running elsewhere. The server refuses a date other than its today and
+// a station other than the named one.
 bool reservarData(DmDb& db, const platform::Date& data, const Estacao& estacao);
-// The date's row ends: 'ok' with the files, their bytes and M, or 'falhou' with the reason.
-void registrarFim(DmDb& db, const platform::Date& data, const std::string& motivo, const std::string& arquivos,
-                  std::uintmax_t bytes, long long ate);
-// The rows of `estacao` left 'iniciado' by an exit that never ended become 'falhou', "interrompido".
-int marcarInterrompidos(DmDb& db, const Estacao& estacao);
+// The date's row of `estacao` ends: 'ok' with the files, their bytes and M, or 'falhou' with the
+// reason.
+void registrarFim(DmDb& db, const platform::Date& data, const Estacao& estacao, const std::string& motivo,
+                  const std::string& arquivos, std::uintmax_t bytes, long long ate);
 inline constexpr const char* kInterrompido = "interrompido";
 
 // What the login tells when the last exit backup did not end well (a failed one, or one started
 // before `hoje` that never ended): "O backup de saída de dd/mm não foi gravado: <motivo>"; nothing
-// once a later one ended well.
+// once a later one ended well. Rows dated after `hoje` count for nothing.
 std::optional<std::string> aviso(DmDb& db, const platform::Date& hoje);
+// What a level-1 login tells when the last exit backup 'ok' (or, with none, the date the station
+// was named) is more than 2 days before `hoje`: "Nenhum backup de saída desde dd/mm. O backup é
+// feito ao fechar o programa na estação <nome>."; nothing when no station is named yet.
+std::optional<std::string> avisoSemBackup(DmDb& db, const platform::Date& hoje);
 
 }  // namespace backup_saida

@@ -5,6 +5,7 @@
 #include "app/backup_saida.h"
 #include "app/dm_db.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
@@ -82,6 +83,9 @@ void FrmLogin::aceitar(const std::string& login, const std::string& id, const st
   try {
     const platform::Clock& hoje = clock ? *clock : platform::SystemClock::instance();
     if (auto aviso = backup_saida::aviso(dmDb, hoje.today())) ui.message(*aviso, Ui::Icon::Warning);
+    // Who can name another station hears when the shop has gone days without one.
+    if (niveis_acesso::nivel(sPermi) == 1)
+      if (auto aviso = backup_saida::avisoSemBackup(dmDb, hoje.today())) ui.message(*aviso, Ui::Icon::Warning);
   } catch (const std::exception& e) {
     std::cerr << "vondrel: o resultado do último backup de saída não foi lido: " << e.what() << "\n";
   }

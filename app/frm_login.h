@@ -7,8 +7,8 @@
 // administrator), telling the operator when it could not. A temporary password opens the new
 // password's window (FrmNovaSenha), which changes it and logs in with the new one; cancelling that
 // comes back here. A valid login then warns when the shop's last exit backup was not written
-// (app/backup_saida.h), at every login until one is. Closing it without a valid login ends the
-// program.
+// (app/backup_saida.h), at every login until one is, and a level-1 login also when no exit backup
+// has ended well for more than 2 days. Closing it without a valid login ends the program.
 
 #include <string>
 

@@ -270,6 +270,7 @@ void FrmPrincipal::backupAutomatico() {
   backupsSaidaRemovidos = 0;
   backupSaidaDispensado = false;
   backupSaidaEstacao.clear();
+  backupSaidaAssumido.clear();
   arquivosXmlSaida.clear();
   cadeiaSaida_.clear();
   dataReservada_ = false;
@@ -282,9 +283,12 @@ void FrmPrincipal::backupAutomatico() {
     arquivoBackupSaida = pasta / nomeBackupAutomatico();
     backup_saida::Estacao estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
                                   estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome};
-    // One station backs the shop up: the one the parameters name, or this one when none is yet.
-    backup_saida::Estacao nomeada = backup_saida::estacaoDoBackup(dmDb);
-    if (nomeada.id.empty()) nomeada = backup_saida::nomearEstacao(dmDb, estacao);
+    // One station backs the shop up: the one the parameters name, this one when none is yet, or
+    // this one when the named one has stopped making them (the server decides).
+    const backup_saida::Nomeacao nomeacao = backup_saida::nomear(dmDb, estacao, dataSaida_);
+    const backup_saida::Estacao& nomeada = nomeacao.nomeada;
+    backupSaidaAssumido = backup_saida::fraseAssumiu(nomeacao);
+    if (!backupSaidaAssumido.empty()) std::cerr << "vondrel: " << backupSaidaAssumido << "\n";
     if (nomeada.id != estacao.id) {
       backupSaidaDispensado = true;
       backupSaidaEstacao = nomeada.nome;
@@ -306,7 +310,6 @@ void FrmPrincipal::backupAutomatico() {
     // its date counts as failed.
     std::error_code ec;
     if (fs::is_directory(pasta, ec)) backup_saida::removerParciais(pasta);
-    backup_saida::marcarInterrompidos(dmDb, estacao);
     if (!backup_saida::reservarData(dmDb, dataSaida_, estacao)) {
       // Another run of this station is making the date's backup right now.
       backupSaidaDispensado = true;
@@ -314,6 +317,7 @@ void FrmPrincipal::backupAutomatico() {
       return;
     }
     dataReservada_ = true;
+    estacaoSaida_ = estacao;
 
     {
       std::error_code ecPasta;
@@ -419,7 +423,7 @@ void FrmPrincipal::registrarSaida(const std::string& motivo) {
     }
   }
   try {
-    backup_saida::registrarFim(dmDb, dataSaida_, motivo, arquivos, bytes, xmlAte_);
+    backup_saida::registrarFim(dmDb, dataSaida_, estacaoSaida_, motivo, arquivos, bytes, xmlAte_);
   } catch (const std::exception& e) {
     std::cerr << "vondrel: o resultado do backup de saída não foi registrado: " << e.what() << "\n";
   }

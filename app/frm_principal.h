@@ -88,7 +88,8 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // nearest folder above it that exists when it cannot be made.
   static std::filesystem::path pastaInicialBackup();
   // The exit backup, once a date and once per shop: made only at the station the parameters name
-  // (the first station making one names itself), and only when the folder holds no exit backup of
+  // (the first station making one names itself; the next one to exit takes over when the named one
+  // has made none for more than 2 days: backupSaidaAssumido), and only when the folder holds no exit backup of
   // the date and no station is making it (the date's backup_saida row). It writes, into the exit
   // backups' folder, first the archive rows added since the folder's archive files (a new base of
   // every row when they are missing or fail their SHA-256), then the daily file
@@ -113,6 +114,9 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   std::vector<ArquivoXmlGravado> arquivosXmlSaida;
   bool backupSaidaDispensado = false;
   std::string backupSaidaEstacao;  // when dispensed because another station makes the backups: its name
+  // When this station took the exit backups over from one that stopped making them:
+  // "backup: esta estação passou a fazer o backup de saída (a estação <nome> não faz desde dd/mm)".
+  std::string backupSaidaAssumido;
   int backupsSaidaRemovidos = 0;
   // This station as the exit backup names it (platform/station_id.h and the computer's name);
   // tests set another.
@@ -143,6 +147,7 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   bool dumpArquivoXml_ = false;  // backupSaida_ writes an archive file, the daily file comes next
   std::string motivoBackupSaida_;  // why the exit backup could not start
   bool dataReservada_ = false;     // this exit holds the date's backup_saida row
+  backup_saida::Estacao estacaoSaida_;  // the station that holds it
   platform::Date dataSaida_;
   long long xmlAte_ = 0;           // M: the highest archive id when the backup began
   std::vector<backup_saida::ArquivoXml> cadeiaSaida_;  // the archive files the daily file needs

@@ -51,9 +51,9 @@ GRANT INSERT, UPDATE ON `@BANCO@`.`import_nfe_dup` TO '@BANCO@#nivel3';
 GRANT INSERT ON `@BANCO@`.`movimento` TO '@BANCO@#nivel3';
 GRANT INSERT ON `@BANCO@`.`arquivolog` TO '@BANCO@#nivel3';
 -- The exit backup runs at the named station whatever the level of who closes the program: its
--- outcome row, and the station's name the first time one backs up (app/backup_saida.h).
-GRANT INSERT, UPDATE ON `@BANCO@`.`backup_saida` TO '@BANCO@#nivel3';
-GRANT UPDATE (`BACKUP_ESTACAO`, `BACKUP_ESTACAO_NOME`) ON `@BANCO@`.`parametros` TO '@BANCO@#nivel3';
+-- station and its outcome rows only through their routines, which keep the rules (app/backup_saida.h).
+GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_estacao_backup` TO '@BANCO@#nivel3';
+GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_backup_saida` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`ATUALIZA_VALORES` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON FUNCTION `@BANCO@`.`NOVACHAVE` TO '@BANCO@#nivel3';
 GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_conta` TO '@BANCO@#nivel3';

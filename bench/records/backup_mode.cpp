@@ -16,7 +16,9 @@
 // "removidos: <n>"; the exit backup's progress goes to the error output as "progresso: <n> MB".
 // An exit that dumps nothing: "backup: dispensado, já existe <file>" and "removidos: 0" when the
 // folder holds the date's daily file, "backup: dispensado, feito pela estação <nome>" at a station
-// other than the one that makes the shop's exit backups; exit 0. A failed exit backup prints
+// other than the one that makes the shop's exit backups; exit 0. A station that takes the exit
+// backups over from one that has made none for more than 2 days first prints "backup: esta estação
+// passou a fazer o backup de saída (a estação <nome> não faz desde dd/mm)". A failed exit backup prints
 // "backup: falhou: <the reason the program keeps for the next login>", exit 1. A date that is not
 // one is a wrong command line, exit 2.
 #include <QSqlQuery>
@@ -84,6 +86,7 @@ int backupMedido(const std::string* pasta, const std::optional<platform::Date>& 
   } else {
     principal.backupAutomatico();
     const std::string motivo = principal.aguardarBackupAutomatico();
+    if (!principal.backupSaidaAssumido.empty()) std::printf("%s\n", principal.backupSaidaAssumido.c_str());
     if (principal.backupSaidaDispensado && !principal.backupSaidaEstacao.empty()) {
       std::printf("backup: dispensado, feito pela estação %s\n", principal.backupSaidaEstacao.c_str());
       return 0;

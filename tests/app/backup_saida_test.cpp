@@ -21,6 +21,7 @@
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "tests/support/contas_de_teste.h"
 #include "tests/support/pasta_montada.h"
 #include "tests/support/run_command.h"
@@ -379,4 +380,108 @@ TEST_F(BackupSaidaTest, TheServerScriptRestoresTheDailyFileAndItsArchiveFilesByt
   }
   TestDatabase::drop(copia);
   fs::remove(pastaDoServidor() / (".loaded-" + copia));
+}
+
+// The level-1 login's notice when no exit backup has ended well for more than 2 days: shown beside
+// the failure's, at every level-1 login (never below level 1) until an exit backup ends well; a
+// row dated after the login's day silences neither notice.
+TEST_F(BackupSaidaTest, ALevelOneLoginIsToldWhenNoExitBackupEndedWellForMoreThanTwoDays) {
+  testsupport::recriarUsuario(db->session(), "Gerente", "gerente2", "Segredo-1", 1);
+  const platform::Date d12(2026, 1, 12), d14(2026, 1, 14), d15(2026, 1, 15), d16(2026, 1, 16);
+  auto entrar = [&](const std::string& login, const std::string& senha, const platform::Date& data) {
+    testsupport::ScriptedUi uiLogin;
+    FrmLogin login2(*db, uiLogin);
+    platform::FixedClock hoje{platform::DateTime(data, platform::Time{8, 0, 0})};
+    login2.clock = &hoje;
+    login2.FormCreate();
+    login2.EdtLogin = login;
+    login2.EdtSenha = senha;
+    login2.BtnEntrarClick();
+    EXPECT_TRUE(login2.bValidLogin);
+    return uiLogin.messages();
+  };
+  auto gerente = [&](const platform::Date& d) { return entrar("gerente2", "Segredo-1", d); };
+  auto caixa = [&](const platform::Date& d) { return entrar("caixa2", "Segredo", d); };
+  const std::string semBackup = "Nenhum backup de saída desde 12/01. O backup é feito ao fechar o programa na estação CAIXA-1.";
+
+  // No station named yet: nothing to tell.
+  EXPECT_TRUE(gerente(d16).empty());
+  documentos(2);
+  ASSERT_EQ(sair(d12), "");
+  struct Caso {
+    platform::Date dia;
+    bool nivel1;
+    std::vector<std::string> esperado;
+  };
+  const std::vector<Caso> casos = {
+      {d14, true, {}},  // two days: not yet
+      {d15, true, {semBackup}},
+      {d15, false, {}},
+      {d16, true, {semBackup}},  // every login until one ends well
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(platform::formatDateTime("dd/mm", c.dia) + (c.nivel1 ? " nivel 1" : " nivel 3"));
+    EXPECT_EQ(c.nivel1 ? gerente(c.dia) : caixa(c.dia), c.esperado);
+  }
+
+  // A failed exit on the 14th and a row 'ok' dated ahead: both notices, the failure's first.
+  db->executarSql("insert into backup_saida (DATA, ESTACAO, ESTACAO_NOME, RESULTADO, MOTIVO, INICIO) values "
+                  "('2026-01-14', 'estacao-caixa-1', 'CAIXA-1', 'falhou', 'disco cheio', now()), "
+                  "('2026-02-01', 'estacao-caixa-1', 'CAIXA-1', 'ok', '', now())");
+  const std::string falhou = "O backup de saída de 14/01 não foi gravado: disco cheio";
+  EXPECT_EQ(gerente(d16), (std::vector<std::string>{falhou, semBackup}));
+  EXPECT_EQ(caixa(d16), std::vector<std::string>{falhou});
+
+  // An exit backup that ends well silences both.
+  ASSERT_EQ(sair(d16), "");
+  EXPECT_TRUE(gerente(d16).empty());
+  EXPECT_TRUE(gerente(platform::Date(2026, 1, 18)).empty());
+  EXPECT_EQ(gerente(platform::Date(2026, 1, 19)),
+            std::vector<std::string>{
+                "Nenhum backup de saída desde 16/01. O backup é feito ao fechar o programa na estação CAIXA-1."});
+}
+
+// The station that stops making the exit backups is taken over by the next one to exit once it has
+// made none for more than 2 days (counted from its last one, or from the date it was named), with
+// the sentence that says so; before that the others are dispensed.
+TEST_F(BackupSaidaTest, TheNextStationToExitTakesOverFromOneThatMadeNoExitBackupForMoreThanTwoDays) {
+  documentos(1);
+  ASSERT_EQ(sair(platform::Date(2026, 1, 12)), "");
+  EXPECT_TRUE(principal->backupSaidaAssumido.empty());
+  struct Caso {
+    platform::Date dia;
+    std::string estacao;
+    std::string assumido;   // empty: none
+    std::string dispensado;  // the station named, when dispensed
+  };
+  const std::vector<Caso> casos = {
+      {{2026, 1, 13}, "estacao-escritorio", "", "CAIXA-1"},
+      {{2026, 1, 14}, "estacao-escritorio", "", "CAIXA-1"},
+      {{2026, 1, 15}, "estacao-escritorio",
+       "backup: esta estação passou a fazer o backup de saída (a estação CAIXA-1 não faz desde 12/01)", ""},
+      // The old one is now the other: dispensed, even on a later day (the new one counts from today).
+      {{2026, 1, 16}, "estacao-caixa-1", "", "ESCRITORIO"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(platform::formatDateTime("dd/mm", c.dia) + " " + c.estacao);
+    EXPECT_EQ(sair(c.dia, c.estacao), "");
+    EXPECT_EQ(principal->backupSaidaAssumido, c.assumido);
+    EXPECT_EQ(principal->backupSaidaDispensado, !c.dispensado.empty());
+    EXPECT_EQ(principal->backupSaidaEstacao, c.dispensado);
+  }
+  EXPECT_EQ(linha("2026-01-15"), "ok||" + std::to_string(maiorId()) + "|ESCRITORIO");
+  EXPECT_EQ(backup_saida::estacaoDoBackup(*db).id, "estacao-escritorio");
+
+  // A station named by hand (no date it was named, no backup of its own) counts from the first exit
+  // that meets it.
+  db->executarSql("update parametros set BACKUP_ESTACAO = 'ninguem', BACKUP_ESTACAO_NOME = 'ninguem', "
+                  "BACKUP_ESTACAO_DESDE = null");
+  EXPECT_EQ(sair(platform::Date(2026, 1, 20)), "");
+  EXPECT_EQ(principal->backupSaidaEstacao, "ninguem");
+  EXPECT_EQ(sair(platform::Date(2026, 1, 22)), "");
+  EXPECT_EQ(principal->backupSaidaEstacao, "ninguem");
+  EXPECT_EQ(sair(platform::Date(2026, 1, 23)), "");
+  EXPECT_EQ(principal->backupSaidaAssumido,
+            "backup: esta estação passou a fazer o backup de saída (a estação ninguem não faz desde 20/01)");
+  EXPECT_FALSE(principal->backupSaidaDispensado);
 }

@@ -637,7 +637,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   // Another date: at a station the parameters do not name, nothing; at the named one whose folder
   // cannot be made, the reason the program keeps for the next login; a date that is not one.
   const std::string estacao = db->getCampoTabela("select BACKUP_ESTACAO from parametros");
-  db->session().exec("update parametros set BACKUP_ESTACAO = 'outra-estacao', BACKUP_ESTACAO_NOME = 'OUTRA'");
+  db->session().exec("update parametros set BACKUP_ESTACAO = 'outra-estacao', BACKUP_ESTACAO_NOME = 'OUTRA', "
+                     "BACKUP_ESTACAO_DESDE = '2027-03-01'");
   const Saida dispensada = bench("backup --exit --data 02/03/2027");
   EXPECT_EQ(dispensada.status, 0) << dispensada.texto;
   EXPECT_EQ(dispensada.texto, "backup: dispensado, feito pela estação OUTRA\n");
@@ -908,4 +909,187 @@ TEST_F(BenchRecordsNaEstacaoTest, UsersAtOneStationMakesAnAccountThatLogsInAtAno
     EXPECT_NE(caixaNovo.texto.find("message: "), std::string::npos) << caixaNovo.texto;
   }
   root->exec("delete from usuario where LOGIN_USER like 'novo%'");
+}
+
+// ---- The exit backup's station and rows, at the stations -----------------------------------------
+
+namespace {
+
+// `sql` run by the mariadb client at station `raiz` with the account of `login` over the station
+// file's TLS, as anyone holding that person's password may run it; its output and the server's
+// refusals.
+dbtest::Saida comoPessoa(const RaizDeEstacao& raiz, const std::string& login, const std::string& senha,
+                         const std::string& sql) {
+  testsupport::writeFile(raiz.pasta / "pessoa.sql", sql);
+  return dbtest::mariadb(raiz.pasta.path(), "--defaults-file=conexao.cnf --user='" +
+                                         platform::db::contaDoLogin("corvanexdb", login).conta + "' --password='" +
+                                         senha + "' --database=corvanexdb -N -B < pessoa.sql");
+}
+
+}  // namespace
+
+// A person of any level over TLS: the station's name and the outcome rows are refused to the
+// statements that wrote them before (a renamed station, a row 'ok' for a day to come) and kept by
+// the routines' rules (today only, the named station only, the program's results only, a new
+// name from level 1 only); nothing changes. A cashier's exit at the named station still records it.
+TEST_F(BenchRecordsNaEstacaoTest, TheExitBackupsStationAndRowsAreWrittenOnlyByTheServersRules) {
+  RaizDeEstacao raiz(servidor->estacao());
+  testsupport::recriarUsuario(*root, "Parcial", "parcial", "Parcial-1", 2);
+  root->exec("delete from backup_saida");
+  root->exec("insert into parametros (idemitente) select 1 from dual where not exists (select 1 from parametros)");
+  root->exec("update parametros set BACKUP_ESTACAO = 'estacao-a', BACKUP_ESTACAO_NOME = 'A', "
+             "BACKUP_ESTACAO_DESDE = curdate() - interval 10 day");
+  root->exec("insert into backup_saida (DATA, ESTACAO, ESTACAO_NOME, RESULTADO, INICIO) "
+             "values (curdate() - interval 1 day, 'estacao-a', 'A', 'ok', now())");
+  auto retrato = [&] {
+    return valor("select concat_ws('|', BACKUP_ESTACAO, BACKUP_ESTACAO_NOME, BACKUP_ESTACAO_DESDE) from parametros") +
+           "#" + valor("select group_concat(concat_ws('|', DATA, ESTACAO, RESULTADO, MOTIVO) order by DATA) "
+                       "from backup_saida");
+  };
+  const std::string antes = retrato();
+  const std::string hoje = valor("select date_format(curdate(), '%d/%m/%Y')");
+  const std::string soHoje = "O backup de saída só é registrado na data de hoje do servidor (" + hoje + ").";
+  const std::string chamar = "call vondrel_backup_saida(";
+  const std::string fim = ", @f); select @f;";
+  struct Caso {
+    std::string sql;
+    std::string recusa;  // a part of the server's refusal
+  };
+  const std::vector<Caso> casos = {
+      {"update parametros set BACKUP_ESTACAO = 'ninguem', BACKUP_ESTACAO_NOME = 'ninguem';", "UPDATE command denied"},
+      {"update parametros set BACKUP_ESTACAO_DESDE = curdate() - interval 30 day;", "UPDATE command denied"},
+      {"insert into backup_saida (DATA, ESTACAO, ESTACAO_NOME, RESULTADO, INICIO) "
+       "values (curdate() + interval 1 day, 'estacao-a', 'A', 'ok', now());",
+       "INSERT command denied"},
+      {"update backup_saida set RESULTADO = 'falhou';", "UPDATE command denied"},
+      {"delete from backup_saida;", "DELETE command denied"},
+      {chamar + "curdate() + interval 1 day, 'estacao-a', 'A', 'iniciado', '', '', 0, 0" + fim, soHoje},
+      {chamar + "curdate() + interval 1 day, 'estacao-a', 'A', 'ok', '', '', 0, 0" + fim, soHoje},
+      {chamar + "curdate() - interval 1 day, 'estacao-a', 'A', 'iniciado', '', '', 0, 0" + fim, soHoje},
+      {chamar + "curdate(), 'ninguem', 'ninguem', 'iniciado', '', '', 0, 0" + fim,
+       "O backup de saída é feito pela estação A; esta estação não o registra."},
+      {chamar + "curdate(), 'estacao-a', 'A', 'pulado', '', '', 0, 0" + fim,
+       "O resultado do backup de saída é iniciado, ok ou falhou."},
+      {chamar + "curdate(), 'estacao-a', 'A', 'OK', '', '', 0, 0" + fim,
+       "O resultado do backup de saída é iniciado, ok ou falhou."},
+      {"call vondrel_estacao_backup('ninguem', 'ninguem', 1, null, @a, @b, @c, @d);",
+       "Backup de saída: acesso permitido somente ao nível 1."},
+  };
+  const struct {
+    const char* login;
+    const char* senha;
+  } pessoas[] = {{"caixa", "Caixa-1"}, {"parcial", "Parcial-1"}};
+  for (const auto& p : pessoas) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(p.login) + ": " + c.sql);
+      const dbtest::Saida r = comoPessoa(raiz, p.login, p.senha, c.sql);
+      EXPECT_NE(r.status, 0) << r.texto;
+      EXPECT_NE(r.texto.find(c.recusa), std::string::npos) << r.texto;
+      EXPECT_EQ(retrato(), antes);
+    }
+    // An exit that names nobody new: the named station made one yesterday, and the day given is the
+    // server's business.
+    const dbtest::Saida r = comoPessoa(raiz, p.login, p.senha,
+                                       "call vondrel_estacao_backup('ninguem', 'ninguem', 0, '2030-01-01', @a, @b, @c, "
+                                       "@d); select @a, @b, coalesce(@c, '-'), coalesce(@d, '-');");
+    EXPECT_EQ(r.status, 0) << r.texto;
+    EXPECT_EQ(r.texto, "estacao-a\tA\t-\t-\n");
+    EXPECT_EQ(retrato(), antes);
+  }
+  // Level 1 is refused the rows too, and names another station.
+  for (const std::string sql : {"insert into backup_saida (DATA, ESTACAO, RESULTADO, INICIO) values (curdate(), 'b', "
+                                "'ok', now());",
+                                "delete from backup_saida;"}) {
+    const dbtest::Saida r = comoPessoa(raiz, "gerente", "Gerente-1 senha", sql);
+    EXPECT_NE(r.texto.find("command denied"), std::string::npos) << r.texto;
+  }
+  EXPECT_EQ(retrato(), antes);
+  dbtest::Saida r = comoPessoa(raiz, "gerente", "Gerente-1 senha",
+                               "call vondrel_estacao_backup('estacao-b', 'B', 1, null, @a, @b, @c, @d); select @a, @b;");
+  EXPECT_EQ(r.texto, "estacao-b\tB\n");
+  EXPECT_EQ(valor("select concat_ws('|', BACKUP_ESTACAO, BACKUP_ESTACAO_NOME, BACKUP_ESTACAO_DESDE = curdate()) "
+                  "from parametros"),
+            "estacao-b|B|1");
+
+  // The cashier's exit at the named station: today's row taken, ended once, and not again.
+  r = comoPessoa(raiz, "caixa", "Caixa-1",
+                 chamar + "curdate(), 'estacao-b', 'B', 'iniciado', '', '', 0, 0" + fim + chamar +
+                     "curdate(), 'estacao-b', 'B', 'ok', '', 'backup.sql.gz', 10, 3" + fim + chamar +
+                     "curdate(), 'estacao-b', 'B', 'falhou', 'depois', '', 0, 0" + fim);
+  EXPECT_EQ(r.status, 0) << r.texto;
+  EXPECT_EQ(r.texto, "1\n1\n0\n");
+  EXPECT_EQ(valor("select concat_ws('|', ESTACAO, RESULTADO, ARQUIVOS, BYTES, ARQUIVO_XML_ATE) from backup_saida "
+                  "where DATA = curdate()"),
+            "estacao-b|ok|backup.sql.gz|10|3");
+}
+
+// bench_records at two stations, each logging in with the administrator's own account: the first
+// to exit makes the backups and the other is dispensed; once the first has made none for more than
+// 2 days, a level-1 login is told so (a cashier's is not), and the other station's exit takes over
+// with its sentence and makes the backup, which silences the notice.
+TEST_F(BenchRecordsNaEstacaoTest, AStationTakesTheExitBackupsOverAfterTwoDaysAndTheLevelOneLoginIsToldUntilThen) {
+  RaizDeEstacao um(servidor->estacao()), dois(servidor->estacao());
+  {
+    const std::string conta = platform::db::contaDoLogin("corvanexdb", "admin").conta;
+    QSqlQuery hosts = root->execBound("select Host from mysql.global_priv where User = ?", {QString::fromStdString(conta)});
+    std::vector<std::string> entradas;
+    while (hosts.next()) entradas.push_back(hosts.value(0).toString().toStdString());
+    ASSERT_FALSE(entradas.empty());
+    for (const auto& h : entradas)
+      root->exec("alter user '" + conta + "'@'" + h + "' identified by password '" +
+                 platform::db::hashNativo("Admin-estacao 1") + "'");
+  }
+  root->exec("delete from backup_saida");
+  root->exec("update parametros set BACKUP_ESTACAO = null, BACKUP_ESTACAO_NOME = null, BACKUP_ESTACAO_DESDE = null");
+  const fs::path senhaUm = senha(um, "Admin-estacao 1\n");
+  const fs::path senhaDois = senha(dois, "Admin-estacao 1\n");
+  const std::regex feito("backup: .*/backup[0-9]{8}\\.sql\\.gz [0-9]+ bytes [0-9]+ ms\n"
+                         "(arquivo-xml: .* documentos\n)?removidos: 0\n");
+
+  Saida s = um.bench("backup --exit", senhaUm);
+  ASSERT_EQ(s.status, 0) << s.texto << um.erros();
+  EXPECT_TRUE(std::regex_match(semProgresso(s.texto), feito)) << s.texto;
+  const std::string nome = valor("select BACKUP_ESTACAO_NOME from parametros");
+  s = dois.bench("backup --exit", senhaDois);
+  EXPECT_EQ(s.status, 0) << dois.erros();
+  EXPECT_EQ(s.texto, "backup: dispensado, feito pela estação " + nome + "\n");
+
+  auto login = [&](const std::string& quem, const std::string& senhaDaPessoa) {
+    return dois.bench("login --user " + quem, std::nullopt, senhaDaPessoa + "\n").texto;
+  };
+  const std::string gerenteEntrou = "usuario: " + std::to_string(gerente) + " gerente nivel 1\n";
+  const std::string caixaEntrou = "usuario: " + std::to_string(caixa) + " caixa nivel 3\n";
+  auto recuar = [&](int dias) {
+    const std::string d = std::to_string(dias);
+    root->exec("update backup_saida set DATA = DATA - interval " + d + " day");
+    root->exec("update parametros set BACKUP_ESTACAO_DESDE = BACKUP_ESTACAO_DESDE - interval " + d + " day");
+  };
+  // Two days ago: nothing yet.
+  recuar(2);
+  EXPECT_EQ(login("gerente", "Gerente-1 senha"), gerenteEntrou);
+  s = dois.bench("backup --exit", senhaDois);
+  EXPECT_EQ(s.texto, "backup: dispensado, feito pela estação " + nome + "\n");
+  // Three days ago: the level-1 login is told, at every login; the cashier's is not.
+  recuar(1);
+  const std::string desde = valor("select date_format(max(DATA), '%d/%m') from backup_saida where RESULTADO = 'ok'");
+  const std::string aviso = "message: Nenhum backup de saída desde " + desde +
+                            ". O backup é feito ao fechar o programa na estação " + nome + ".\n";
+  EXPECT_EQ(login("gerente", "Gerente-1 senha"), aviso + gerenteEntrou);
+  EXPECT_EQ(login("gerente", "Gerente-1 senha"), aviso + gerenteEntrou);
+  EXPECT_EQ(login("caixa", "Caixa-1"), caixaEntrou);
+
+  // The other station's exit takes over and makes the backup; the first one is dispensed now.
+  const std::string estacaoUm = valor("select BACKUP_ESTACAO from parametros");
+  s = dois.bench("backup --exit", senhaDois);
+  ASSERT_EQ(s.status, 0) << s.texto << dois.erros();
+  const std::string assumiu =
+      "backup: esta estação passou a fazer o backup de saída (a estação " + nome + " não faz desde " + desde + ")\n";
+  ASSERT_EQ(semProgresso(s.texto).rfind(assumiu, 0), 0u) << s.texto;
+  EXPECT_TRUE(std::regex_match(semProgresso(s.texto).substr(assumiu.size()), feito)) << s.texto;
+  EXPECT_NE(valor("select BACKUP_ESTACAO from parametros"), estacaoUm);
+  EXPECT_EQ(valor("select RESULTADO from backup_saida where DATA = curdate()"), "ok");
+  EXPECT_EQ(login("gerente", "Gerente-1 senha"), gerenteEntrou);
+  s = um.bench("backup --exit", senhaUm);
+  EXPECT_EQ(s.status, 0) << um.erros();
+  EXPECT_EQ(s.texto, "backup: dispensado, feito pela estação " + nome + "\n");
 }
