@@ -22,6 +22,7 @@
 
 #include "app/erros_banco.h"
 #include "app/functions_u.h"
+#include "app/esperas.h"
 #include "app/versao_esquema.h"
 #include "platform/db/client_option_file.h"
 #include "platform/db/conta_usuario.h"
@@ -67,6 +68,14 @@ std::string DmDb::msgServidorParado(const std::string& socket) {
 }
 
 DmDb::DmDb() : DmDb(platform::db::ConnectionSettings::fromEnvironment()) {}
+
+// db/esperas.conf states the lock wait once for the program and the server script (app/esperas.h is
+// made from it by the build): the program's constant must be the file's, and the standby's wait
+// below it.
+static_assert(DmDb::kEsperaTravaSegundos == VONDREL_ESPERA_TRAVA_S,
+              "DmDb::kEsperaTravaSegundos must be espera_trava_s of db/esperas.conf");
+static_assert(VONDREL_ESPERA_RESERVA_MS < VONDREL_ESPERA_TRAVA_S * 1000,
+              "db/esperas.conf: espera_reserva_ms must be below espera_trava_s");
 
 std::string DmDb::ajusteDeEspera() {
   const std::string s = std::to_string(kEsperaTravaSegundos);

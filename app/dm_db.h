@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/esperas.h"
 #include "platform/datetime.h"
 #include "platform/rewritten_file.h"
 
@@ -265,9 +264,8 @@ class DmDb {
   // Whether a server message is a deadlock or a lock wait time-out.
   static bool conflitoDeTrava(const std::string& mensagem);
   // How long a statement of the program's sessions waits for a row another station has locked, or a
-  // table another connection holds (innodb_lock_wait_timeout and lock_wait_timeout): espera_trava_s
-  // of db/esperas.conf, where the primary's wait for its standby is stated below it.
-  static constexpr int kEsperaTravaSegundos = VONDREL_ESPERA_TRAVA_S;
+  // table another connection holds (innodb_lock_wait_timeout and lock_wait_timeout).
+  static constexpr int kEsperaTravaSegundos = 4;
   // The statement that sets both waits on a connection; every connection of the program runs it.
   static std::string ajusteDeEspera();
   static const char* const kMsgOutroTerminal;  // "Outro terminal está gravando; tente de novo."
