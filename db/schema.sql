@@ -476,6 +476,9 @@ CREATE TABLE nfe_dados (
   VALOR_FCP_UF_DEST DOUBLE,
   VALOR_ICMS_UF_DEST DOUBLE,
   VALOR_ICMS_UF_REMET DOUBLE,
+  -- a recipient abroad: 0 an export (idDest 3, immune, with the export group), 1 a foreign consumer
+  -- at the counter (a sale within the state)
+  TIPO_EXTERIOR SMALLINT NOT NULL DEFAULT 0,
   PRIMARY KEY (NFE_DADOS_ID),
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
@@ -489,7 +492,9 @@ CREATE TABLE nfe_dados (
   -- reports and the accountant's export by kind and period
   KEY idx_nfe_dados_tipo_data_numero (TIPOIMPRESSAO, DATA_EMI, NUMERO),
   -- a person's documents: "Mercadorias" reads a period of them in this order (date, then number)
-  KEY idx_nfe_dados_cadastro_data_numero (CADASTRO_ID, DATA_EMI, NUMERO)
+  KEY idx_nfe_dados_cadastro_data_numero (CADASTRO_ID, DATA_EMI, NUMERO),
+  -- the place of shipment the NF-e window proposes: the last one used, from the few notes with one
+  KEY idx_nfe_dados_locexporta (EXPORTA_LOCEXPORTA, NFE_DADOS_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE nfe_produto_nota (
@@ -1104,7 +1109,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (19, '019_contas_usuarios.sql'),
   (20, '020_passado_imutavel.sql'),
   (21, '021_senhas_no_servidor.sql'),
-  (22, '022_cancelamento_nivel1.sql');
+  (22, '022_cancelamento_nivel1.sql'),
+  (27, '027_destino_exterior.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
@@ -1705,7 +1711,8 @@ BEGIN
         BINARY NEW.CH_NFE_REF <=> BINARY OLD.CH_NFE_REF AND NEW.IND_FINAL <=> OLD.IND_FINAL AND
         NEW.VALOR_FCP_UF_DEST <=> OLD.VALOR_FCP_UF_DEST AND
         NEW.VALOR_ICMS_UF_DEST <=> OLD.VALOR_ICMS_UF_DEST AND
-        NEW.VALOR_ICMS_UF_REMET <=> OLD.VALOR_ICMS_UF_REMET) THEN
+        NEW.VALOR_ICMS_UF_REMET <=> OLD.VALOR_ICMS_UF_REMET AND
+        NEW.TIPO_EXTERIOR <=> OLD.TIPO_EXTERIOR) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nota autorizada: os dados fiscais não podem ser alterados.';
       END IF;
       IF NOT (NEW.EMITIDA <=> OLD.EMITIDA) THEN

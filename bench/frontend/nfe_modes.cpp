@@ -1,5 +1,5 @@
 // nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--consumidor-final sim|nao]
-//     [--ref KEY]
+//     [--exterior exportacao|balcao] [--embarque UF:LOCAL] [--ref KEY]
 //     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
 //     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--impostos LISTA=TEXTO]...
 //     [--digitar CAPTION=TEXT]... [--frete V]
@@ -108,6 +108,15 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
       if (v != "sim" && v != "nao") throw Uso("--consumidor-final wants sim or nao");
       p.consumidorFinal = v == "sim";
     }
+    else if (a == "--exterior") {
+      if (v != "exportacao" && v != "balcao") throw Uso("--exterior wants exportacao or balcao");
+      p.balcao = v == "balcao";
+    }
+    else if (a == "--embarque") {
+      const size_t dois = v.find(':');
+      if (dois == std::string::npos) throw Uso("--embarque wants UF:LOCAL");
+      p.embarque = std::make_pair(v.substr(0, dois), v.substr(dois + 1));
+    }
     else if (a == "--ref") p.ref = v;
     else if (a == "--cfop") p.cfop = v;
     else if (a == "--remove") p.remover.push_back(inteiroOpcao(a, v));
@@ -163,6 +172,13 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     j.aoSairFinalidade();
   }
   if (pedido.consumidorFinal) j.aoMudarConsumidorFinal(*pedido.consumidorFinal);
+  // The "Exportação" page: the kind of sale abroad, then its boxes as typed.
+  if (pedido.balcao)
+    j.aoMudarExterior(*pedido.balcao ? frontend::Exterior::Balcao : frontend::Exterior::Exportacao);
+  if (pedido.embarque) {
+    j.setCampo(j.nota(), "EXPORTA_UF_SAIDA", QString::fromStdString(pedido.embarque->first));
+    j.setCampo(j.nota(), "EXPORTA_LOCEXPORTA", QString::fromStdString(pedido.embarque->second));
+  }
   if (pedido.cfop) j.digitarCfop(*pedido.cfop);
   for (int n : pedido.remover) {
     if (n < 1 || n > static_cast<int>(j.itens().size())) throw std::runtime_error("--remove: no item " + std::to_string(n));

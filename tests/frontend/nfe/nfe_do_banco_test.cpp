@@ -333,10 +333,11 @@ TEST_F(NfeDoBancoTest, TheRecipientsStateRegistrationIsTheInscEstTheEditorWrites
   const Caso casos[] = {
       {"COMERCIO MINEIRO LTDA", 1, {{"INSCEST", "062.307.904.0081"}}, "3106200", inContribuinte, "0623079040081"},
       {"ISENTA LTDA", 1, {{"INSCEST", "ISENTO"}}, "3106200", inIsento, ""},
-      {"SEM INSCRICAO LTDA", 1, {}, "3106200", inIsento, ""},
+      // Without a registration a company is no taxpayer; "ISENTO" alone says it is an exempt one.
+      {"SEM INSCRICAO LTDA", 1, {}, "3106200", inNaoContribuinte, ""},
       // RG stands in only when it holds a registration of the recipient's state.
       {"RG MINEIRO LTDA", 1, {{"RG", "0623079040081"}}, "3106200", inContribuinte, "0623079040081"},
-      {"RG MUNICIPAL LTDA", 1, {{"RG", "12345"}}, "3106200", inIsento, ""},
+      {"RG MUNICIPAL LTDA", 1, {{"RG", "12345"}}, "3106200", inNaoContribuinte, ""},
       {"JOSE DA SILVA", 0, {{"INSCEST", "062.307.904.0081"}}, "3106200", inNaoContribuinte, ""},
       {"FOREIGN BUYER LLC", 2, {{"INSCEST", "ISENTO"}}, "9999999", inNaoContribuinte, ""},
   };
