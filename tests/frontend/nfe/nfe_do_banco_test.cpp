@@ -245,9 +245,9 @@ TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyIsNotInPersonAndTakesIndFinalF
   EXPECT_EQ(n.Ide.NFref[0].refNFe, chave);
   EXPECT_EQ(n.Ide.indPres, pcNao);
   EXPECT_EQ(n.Ide.idDest, doInterestadual);
-  // Its RG (what the person editor calls the company's "Insc. Municipal") is no registration of RJ:
-  // an exempt company, whose return follows the window's "Consumidor final" as its sale did.
-  EXPECT_EQ(n.Dest.indIEDest, inIsento);
+  // A company with its registration of RJ, whose return follows the window's "Consumidor final" as
+  // its sale did.
+  EXPECT_EQ(n.Dest.indIEDest, inContribuinte);
   EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
   db->executarSql("update nfe_dados set IND_FINAL = 0 where NFE_DADOS_ID = 3");
   EXPECT_EQ(montar(3).Ide.indFinal, cfNao);
