@@ -480,6 +480,9 @@ CREATE TABLE nfe_dados (
   VALOR_FCP_UF_DEST DOUBLE,
   VALOR_ICMS_UF_DEST DOUBLE,
   VALOR_ICMS_UF_REMET DOUBLE,
+  -- a recipient abroad: 0 an export (idDest 3, immune, with the export group), 1 a foreign consumer
+  -- at the counter (a sale within the state)
+  TIPO_EXTERIOR SMALLINT NOT NULL DEFAULT 0,
   PRIMARY KEY (NFE_DADOS_ID),
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
@@ -493,7 +496,9 @@ CREATE TABLE nfe_dados (
   -- reports and the accountant's export by kind and period
   KEY idx_nfe_dados_tipo_data_numero (TIPOIMPRESSAO, DATA_EMI, NUMERO),
   -- a person's documents: "Mercadorias" reads a period of them in this order (date, then number)
-  KEY idx_nfe_dados_cadastro_data_numero (CADASTRO_ID, DATA_EMI, NUMERO)
+  KEY idx_nfe_dados_cadastro_data_numero (CADASTRO_ID, DATA_EMI, NUMERO),
+  -- the place of shipment the NF-e window proposes: the last one used, from the few notes with one
+  KEY idx_nfe_dados_locexporta (EXPORTA_LOCEXPORTA, NFE_DADOS_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE nfe_produto_nota (
@@ -1244,7 +1249,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (23, '023_arquivo_pelas_rotinas.sql'),
   (24, '024_guardas_das_notas.sql'),
   (25, '025_backup_pelo_servidor.sql'),
-  (26, '026_diferimento_icms.sql');
+  (26, '026_diferimento_icms.sql'),
+  (27, '027_destino_exterior.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
@@ -2051,7 +2057,8 @@ BEGIN
         BINARY NEW.CH_NFE_REF <=> BINARY OLD.CH_NFE_REF AND NEW.IND_FINAL <=> OLD.IND_FINAL AND
         NEW.VALOR_FCP_UF_DEST <=> OLD.VALOR_FCP_UF_DEST AND
         NEW.VALOR_ICMS_UF_DEST <=> OLD.VALOR_ICMS_UF_DEST AND
-        NEW.VALOR_ICMS_UF_REMET <=> OLD.VALOR_ICMS_UF_REMET) THEN
+        NEW.VALOR_ICMS_UF_REMET <=> OLD.VALOR_ICMS_UF_REMET AND
+        NEW.TIPO_EXTERIOR <=> OLD.TIPO_EXTERIOR) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nota autorizada: os dados fiscais não podem ser alterados.';
       END IF;
       IF NOT (NEW.EMITIDA <=> OLD.EMITIDA) THEN

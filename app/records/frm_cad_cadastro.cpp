@@ -101,6 +101,8 @@ void FrmCadCadastro::CEPExit() {
 }
 
 void FrmCadCadastro::localizarCidade() {
+  // The place abroad is one row per country: the code alone does not say which.
+  if (edtCodCidade == kCodigoExterior) return;
   for (const auto& c : qryLookCidade) {
     if (c.COD_IBGE_CIDADE == edtCodCidade && !edtCodCidade.empty()) {
       qryEditCadastro.set("CIDADE_ID", std::to_string(c.CIDADE_ID));
@@ -119,6 +121,26 @@ void FrmCadCadastro::escolherCidade(const DmCadastro::Cidade& c) {
   edtPais = c.PAIS;
   edtCodPais = c.COD_PAIS;
   changed();
+}
+
+std::vector<DmCadastro::Cidade> FrmCadCadastro::paises() const {
+  std::vector<DmCadastro::Cidade> r;
+  for (const auto& c : qryLookCidade)
+    if (c.COD_IBGE_CIDADE == kCodigoExterior) r.push_back(c);
+  return r;
+}
+
+void FrmCadCadastro::PaisChange(long long cidadeId) {
+  for (const auto& c : qryLookCidade)
+    if (c.CIDADE_ID == cidadeId && c.COD_IBGE_CIDADE == kCodigoExterior) return escolherCidade(c);
+}
+
+std::optional<DmCadastro::Cidade> FrmCadCadastro::paisPorNome(const std::string& texto) const {
+  const std::string t = platform::upper(platform::trim(texto));
+  if (t.empty()) return std::nullopt;
+  for (const auto& c : paises())
+    if (platform::upper(c.PAIS) == t || c.COD_PAIS == t) return c;
+  return std::nullopt;
 }
 
 void FrmCadCadastro::btnCidadeClick() {

@@ -4,6 +4,7 @@
 // the one shown meanwhile); idcadastro then holds it. A new person's document gets a duplicate
 // check; the postal-code look-up fills the address and the city.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ class FrmCadCadastro : public FrmCadMod {
   static constexpr const char* kMsgIESemMunicipio =
       "Escolha o município: a inscrição estadual é conferida para o estado dele.";
   static constexpr const char* kMsgEstrangeiroSemExterior = "Para um estrangeiro, escolha a cidade EXTERIOR do país.";
-  // The city list's place abroad (one row per country).
+  // The city list's place abroad (one row per country): its code alone names no country.
   static constexpr const char* kCodigoExterior = "9999999";
+  static constexpr const char* kLegendaPais = "País";
 
   bool checaDuplicado = false;  // the document box's exit runs the duplicate check (new people)
 
@@ -57,6 +59,13 @@ class FrmCadCadastro : public FrmCadMod {
   // record and its name, state, IBGE code and country into the city boxes.
   void CIDADE_IDChange(long long cidadeId);
   void escolherCidade(const DmCadastro::Cidade& cidade);
+  // "País", a foreign person's country: the countries are the city list's places abroad (the city
+  // EXTERIOR of each), by name; choosing one makes it the person's city, so the NF-e declares that
+  // country (cPais, xPais). The code 9999999 typed or looked up alone chooses none.
+  std::vector<DmCadastro::Cidade> paises() const;
+  void PaisChange(long long cidadeId);
+  // The country whose name (any case) or code (COD_PAIS) is `texto`.
+  std::optional<DmCadastro::Cidade> paisPorNome(const std::string& texto) const;
   // "Salvar": a company's "Insc. Estadual" must be valid for the state of its city (empty and
   // "ISENTO" pass); a foreign person ("Estrangeiro") lives at the city EXTERIOR of a country, the
   // only place an NF-e can send to abroad. A refusal names the box and writes nothing.

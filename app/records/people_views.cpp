@@ -67,6 +67,11 @@ FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& controlador, QtUi& ui, QW
   CIDADE_ID = new QComboBox(dados);
   CIDADE_ID->setObjectName("CIDADE_ID");
   f->addRow("Município", CIDADE_ID);
+  // A foreign person's country: the place abroad of each country, by name.
+  PAIS = new QComboBox(dados);
+  PAIS->setObjectName("PAIS");
+  rotuloPais = new QLabel(FrmCadCadastro::kLegendaPais, dados);
+  f->addRow(rotuloPais, PAIS);
   auto* cidade = new QHBoxLayout;
   EdtCidade = new QLineEdit(dados);
   EdtUf = new QLineEdit(dados);
@@ -135,6 +140,9 @@ FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& controlador, QtUi& ui, QW
   connect(CIDADE_ID, &QComboBox::activated, this, [this](int i) {
     rodar([this, i] { cc.CIDADE_IDChange(CIDADE_ID->itemData(i).toLongLong()); });
   });
+  connect(PAIS, &QComboBox::activated, this, [this](int i) {
+    rodar([this, i] { cc.PaisChange(PAIS->itemData(i).toLongLong()); });
+  });
   connect(btnCidade, &QToolButton::clicked, this, [this] { rodar([this] { cc.btnCidadeClick(); }); });
   menuDeContexto(documento, [this](QMenu& menu) {
     menu.addAction("Validar CPF", [this] { rodar([this] { cc.ValidarCPFClick(); }); });
@@ -148,11 +156,18 @@ void FrmCadCadastroView::atualizar() {
     CIDADE_ID->clear();
     for (const auto& cidade : cc.qryLookCidade)
       CIDADE_ID->addItem(QString::fromStdString(cidade.DESCRICAO_MUNICIPIO), QVariant(cidade.CIDADE_ID));
+    PAIS->clear();
+    for (const auto& pais : cc.paises()) PAIS->addItem(QString::fromStdString(pais.PAIS), QVariant(pais.CIDADE_ID));
   }
   campos.atualizar();
   bool temCidade = false;
   const qlonglong cidade = QString::fromStdString(cc.qryEditCadastro.texto("CIDADE_ID")).toLongLong(&temCidade);
   CIDADE_ID->setCurrentIndex(temCidade ? CIDADE_ID->findData(QVariant(cidade)) : -1);
+  // Only a foreign person ("Estrangeiro") has a country to choose.
+  const bool estrangeiro = cc.rotulos.figura == 2;
+  PAIS->setCurrentIndex(temCidade ? PAIS->findData(QVariant(cidade)) : -1);
+  PAIS->setVisible(estrangeiro);
+  rotuloPais->setVisible(estrangeiro);
   mostrarTexto(EdtCidade, cc.EdtCidade);
   mostrarTexto(EdtUf, cc.EdtUf);
   mostrarTexto(edtCodCidade, cc.edtCodCidade);

@@ -43,6 +43,8 @@ class FrmCadCadastroView : public FrmCadModView {
   QTabWidget* paginas = nullptr;
   QComboBox* TIPO_PESSOA = nullptr;
   QComboBox* CIDADE_ID = nullptr;
+  QComboBox* PAIS = nullptr;  // "País", a foreign person's
+  QLabel* rotuloPais = nullptr;
   QLabel* avisoCEP = nullptr;
   QLineEdit *EdtCidade = nullptr, *EdtUf = nullptr, *edtCodCidade = nullptr, *edtPais = nullptr, *edtCodPais = nullptr;
   std::map<std::string, QLabel*> rotulos;

@@ -1,5 +1,5 @@
 // nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--consumidor-final sim|nao]
-//     [--ref KEY [--itens-da-nota]]
+//     [--exterior exportacao|balcao] [--embarque UF:LOCAL] [--ref KEY [--itens-da-nota]]
 //     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
 //     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--impostos LISTA=TEXTO]...
 //     [--digitar CAPTION=TEXT]... [--frete V]
@@ -112,6 +112,15 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
       if (v != "sim" && v != "nao") throw Uso("--consumidor-final wants sim or nao");
       p.consumidorFinal = v == "sim";
     }
+    else if (a == "--exterior") {
+      if (v != "exportacao" && v != "balcao") throw Uso("--exterior wants exportacao or balcao");
+      p.balcao = v == "balcao";
+    }
+    else if (a == "--embarque") {
+      const size_t dois = v.find(':');
+      if (dois == std::string::npos) throw Uso("--embarque wants UF:LOCAL");
+      p.embarque = std::make_pair(v.substr(0, dois), v.substr(dois + 1));
+    }
     else if (a == "--ref") p.ref = v;
     else if (a == "--cfop") p.cfop = v;
     else if (a == "--remove") p.remover.push_back(inteiroOpcao(a, v));
@@ -167,6 +176,13 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     j.aoSairFinalidade();
   }
   if (pedido.consumidorFinal) j.aoMudarConsumidorFinal(*pedido.consumidorFinal);
+  // The "Exportação" page: the kind of sale abroad, then its boxes as typed.
+  if (pedido.balcao)
+    j.aoMudarExterior(*pedido.balcao ? frontend::Exterior::Balcao : frontend::Exterior::Exportacao);
+  if (pedido.embarque) {
+    j.setCampo(j.nota(), "EXPORTA_UF_SAIDA", QString::fromStdString(pedido.embarque->first));
+    j.setCampo(j.nota(), "EXPORTA_LOCEXPORTA", QString::fromStdString(pedido.embarque->second));
+  }
   if (pedido.cfop) j.digitarCfop(*pedido.cfop);
   // The referenced key before the goods: a return's items take the values of the note it names.
   if (pedido.ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*pedido.ref));

@@ -31,6 +31,9 @@ struct PedidoNfe {
   std::optional<int> abrir, cliente, emitente, tiponf, finnfe, parcelas, passo;
   // --consumidor-final sim|nao: "Consumidor final" chosen "Sim" (true) or "Não".
   std::optional<bool> consumidorFinal;
+  // --exterior exportacao|balcao (a recipient abroad), --embarque UF:LOCAL (the export's shipment).
+  std::optional<bool> balcao;
+  std::optional<std::pair<std::string, std::string>> embarque;
   std::optional<std::string> ref, cfop, info, primeiro, unidade;
   std::optional<double> frete, seguro, outro;
   std::optional<platform::Date> vencimento;

@@ -12,7 +12,7 @@
 //     editor's "Salvar" would refuse, then "conferidos <N> produtos, <M> a corrigir"; for a user
 //     of another level "message: <refusal>" with exit status 1.
 //   bench_records product-edit [--user LOGIN] [--id PRODUTO_ID] [--set COLUMN=TEXT]... [--list COLUMN=SHOWN TEXT]...
-//   bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUMN=TEXT]... [--ibge CODE]
+//   bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUMN=TEXT]... [--ibge CODE] [--pais NAME|CODE]
 //     save one product or person through its editor's controller, as the lists' "Novo" (or
 //     "Alterar" with --id) opens it; print "produto ID" / "cadastro ID", or "message: TEXT" with
 //     exit status 1 and nothing written.
@@ -76,7 +76,7 @@ int uso() {
                "     bench_records products --conferir [--user LOGIN]\n"
                "     bench_records people < nomes\n"
                "     bench_records product-edit [--user LOGIN] [--id PRODUTO_ID] [--set COLUNA=TEXTO]... [--list COLUNA=TEXTO]...\n"
-               "     bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUNA=TEXTO]... [--ibge CODIGO]\n");
+               "     bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUNA=TEXTO]... [--ibge CODIGO] [--pais NOME|CODIGO]\n");
   return 2;
 }
 
@@ -304,13 +304,14 @@ int editarProduto(AppContext& ctx, const WindowFactory& janelas, const std::vect
 int editarPessoa(AppContext& ctx, const std::vector<std::string>& args) {
   long long id = 0;
   int tipo = -1;
-  std::string ibge;
+  std::string ibge, pais;
   std::vector<std::pair<std::string, std::string>> caixas;
   for (size_t i = 0; i < args.size(); ++i) {
     std::pair<std::string, std::string> par;
     if (args[i] == "--id" && i + 1 < args.size()) id = std::atoll(args[++i].c_str());
     else if (args[i] == "--tipo" && i + 1 < args.size()) tipo = std::atoi(args[++i].c_str());
     else if (args[i] == "--ibge" && i + 1 < args.size()) ibge = args[++i];
+    else if (args[i] == "--pais" && i + 1 < args.size()) pais = args[++i];
     else if (args[i] == "--set" && i + 1 < args.size() && coluna(args[++i], par)) caixas.push_back(par);
     else return uso();
   }
@@ -326,14 +327,21 @@ int editarPessoa(AppContext& ctx, const std::vector<std::string>& args) {
   for (const auto& [c, texto] : caixas) e.qryEditCadastro.set(c, texto);
   e.CPF_CNPJExit();
   if (e.fecharSePedido() == ModalResult::Cancel) return resposta(ui.mensagem.empty() ? "Cancelado" : ui.mensagem);
-  if (!ibge.empty()) {
+  // The code of the place abroad names no country: a foreign person's is chosen in "País".
+  if (!ibge.empty() && ibge != FrmCadCadastro::kCodigoExterior) {
     bool achou = false;
     for (const auto& c : e.qryLookCidade)
       if (c.COD_IBGE_CIDADE == ibge) {
         e.CIDADE_IDChange(c.CIDADE_ID);
         achou = true;
+        break;
       }
     if (!achou) return resposta("Cidade de código IBGE " + ibge + " não encontrada");
+  }
+  if (!pais.empty()) {
+    const auto c = e.paisPorNome(pais);
+    if (!c) return resposta("A lista País não tem o país '" + pais + "'");
+    e.PaisChange(c->CIDADE_ID);
   }
   try {
     e.BtnGravarClick();

@@ -19,7 +19,7 @@ const char* const DmNFE::kQryNfeEnvia =
     "nd.emitida, nd.chavenfe, nd.tiponf, nd.tipoimpressao, nd.ch_nfe_ref, nd.exporta_locdespacho, nd.exporta_locexporta, "
     "nd.exporta_uf_saida, "
     "nd.ia_infadfisco, nd.ia_infcpl, nd.ia_obscont_campo, nd.ia_obscont_texto, nd.ia_obsfisco_campo, "
-    "nd.ia_obsfisco_texto, nd.ind_final, "
+    "nd.ia_obsfisco_texto, nd.ind_final, nd.tipo_exterior, "
     "ne.cpf_cnpj emi_cnpj, ne.insc_est emi_ie, ne.razao_social emi_razao, ne.fantasia emi_fantasia, "
     "ne.telefone emi_tel, ne.crt emi_crt, ne.cep emi_cep, ne.logradouro emi_log, ne.numero emi_num, "
     "ne.complemento emi_compl, ne.bairro emi_bairro, ne.cod_cidade emi_codcid, ne.cidade emi_cidade, "

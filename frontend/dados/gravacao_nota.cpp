@@ -79,6 +79,7 @@ const Coluna kColunas[] = {
     {"VALOR_FCP_UF_DEST", &H::valor_fcp_uf_dest},
     {"VALOR_ICMS_UF_DEST", &H::valor_icms_uf_dest},
     {"VALOR_ICMS_UF_REMET", &H::valor_icms_uf_remet},
+    {"TIPO_EXTERIOR", &H::tipo_exterior},
 };
 
 QVariant valorDe(const std::optional<int>& v) { return *v; }
@@ -208,6 +209,12 @@ CabecalhoNota cabecalhoDoDocumento(const fiscal::nfe::NFe& nota) {
   c.tipoamb = static_cast<int>(ide.tpAmb);
   c.finnfe = static_cast<int>(ide.finNFe);
   c.ind_final = ide.indFinal == fiscal::cfConsumidorFinal ? 1 : 0;
+  // A recipient abroad who bought within the state bought at the counter; one abroad, an export, with
+  // the place its goods left from.
+  if (nota.Dest.EnderDest.UF == "EX" || ide.idDest == fiscal::doExterior)
+    c.tipo_exterior = ide.idDest == fiscal::doExterior ? 0 : 1;
+  if (!nota.exporta.UFSaidaPais.empty()) c.exporta_uf_saida = nota.exporta.UFSaidaPais;
+  if (!nota.exporta.xLocExporta.empty()) c.exporta_locexporta = nota.exporta.xLocExporta;
   c.icms_bc = dinheiro(tot.vBC);
   c.valor_icms = dinheiro(tot.vICMS);
   c.valor_desconto = dinheiro(tot.vDesc);

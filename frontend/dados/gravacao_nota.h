@@ -39,6 +39,7 @@ struct CabecalhoNota {
       exporta_locdespacho, protocolo, cancelada, ch_nfe_ref;
   std::optional<int> ind_final;
   std::optional<double> valor_fcp_uf_dest, valor_icms_uf_dest, valor_icms_uf_remet;
+  std::optional<int> tipo_exterior;  // a recipient abroad: 0 an export, 1 a foreign consumer at the counter
 };
 
 // Inserts the note row; returns its id (the given nfe_dados_id, else the database's own, safe

@@ -24,8 +24,35 @@ InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& i
   } else if (const std::string erro = FyxoValidador::ValidarIE(ie, uf); !erro.empty()) {
     throw std::runtime_error("Inscrição estadual de " + nome + ": " + erro);
   }
-  if (ie.empty() || platform::upper(ie) == "ISENTO") return {inIsento, {}};
+  // Without a registration a company is no ICMS taxpayer: it buys for its own use as a final
+  // consumer. Only a taxpayer exempt from registration says so, with "ISENTO".
+  if (ie.empty()) return {inNaoContribuinte, {}};
+  if (platform::upper(ie) == "ISENTO") return {inIsento, {}};
   return {inContribuinte, platform::onlyDigits(ie)};
+}
+
+namespace {
+
+// The states whose authority refuses an NF-e to a recipient exempt from registration (indIEDest 2,
+// rejection 805 "A SEFAZ do destinatário não permite Contribuinte Isento de Inscrição Estadual"),
+// from the note of NT 2015.003 to field E16a of the taxpayer's manual (MOC 7.0, annex I): AM, BA,
+// CE, GO, MG, MS, MT, PE, RN, SE and SP. A state that changes its rule is changed here.
+constexpr const char* kUfsSemIsento[] = {"AM", "BA", "CE", "GO", "MG", "MS", "MT", "PE", "RN", "SE", "SP"};
+
+}  // namespace
+
+bool ufAceitaIsento(const std::string& uf) {
+  const std::string u = platform::upper(platform::trim(uf));
+  for (const char* s : kUfsSemIsento)
+    if (u == s) return false;
+  return true;
+}
+
+std::string msgIsentoRecusado(const std::string& nome, const std::string& uf) {
+  return "Insc. Estadual de " + nome + ": " + uf +
+         " não aceita destinatário isento de inscrição estadual (\"ISENTO\") na NF-e. Informe a inscrição "
+         "estadual do destinatário ou deixe a caixa vazia se ele não é contribuinte do ICMS. A nota não foi "
+         "gravada.";
 }
 
 OperacaoDaNota operacaoDaNota(const CamposDaOperacao& c) {
@@ -42,7 +69,11 @@ OperacaoDaNota operacaoDaNota(const CamposDaOperacao& c) {
   if (!c.destinatario) return r;
   const CamposDaOperacao::Destinatario& d = *c.destinatario;
   op.ufDestinatario = d.uf;
-  if (d.tipoPessoa == 2)
+  if (d.tipoPessoa == 2 && c.exterior == Exterior::Balcao) {
+    // A foreign consumer at the counter buys within the issuer's state, as anyone there does.
+    op.ufDestinatario = op.ufEmitente;
+    op.idDest = doInterna;
+  } else if (d.tipoPessoa == 2)
     op.idDest = doExterior;
   else if (!op.ufDestinatario.empty() && op.ufDestinatario != op.ufEmitente)
     op.idDest = doInterestadual;
@@ -53,6 +84,18 @@ OperacaoDaNota operacaoDaNota(const CamposDaOperacao& c) {
     op.indIEDest = inContribuinte;
   }
   return r;
+}
+
+bool exportacao(const OperacaoIcms& op) { return op.idDest == doExterior && op.tpNF == tnSaida; }
+
+void tributosDeExportacao(TributosProduto& t) {
+  t.cst = cst41;
+  t.CST = cst41;
+  t.csosn = csosn300;
+  t.CSOSN = csosn300;
+  t.pICMS = t.pRedBC = 0;
+  t.cstPIS = t.cstCOFINS = 8;
+  t.pPIS = t.pCOFINS = 0;
 }
 
 bool entradaInterestadual(const OperacaoIcms& op, TpcnCSTIcms cst) {

@@ -12,6 +12,7 @@
 #include "fiscal/component/rules/icms_interestadual.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/state_table.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
@@ -19,6 +20,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/embarque_exportacao.h"
 #include "frontend/dados/operacao_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
@@ -90,6 +92,7 @@ void FrmCadNfeDados::novaNFE() {
   nota().setField("DATA_ENT", data(agora.date));
   nota().setField("MOD_FRETE", 0);
   nota().setField("IND_FINAL", 1);
+  nota().setField("TIPO_EXTERIOR", static_cast<int>(frontend::Exterior::Exportacao));
 
   frete().open();
   frete().insert();
@@ -172,7 +175,9 @@ NotaEmEdicao::DestinoCfop FrmCadNfeDados::destinoCfop() const {
   NotaEmEdicao::DestinoCfop d;
   d.finalidade = conjuntos_->nota.fieldByName("FINNFE").toInt();
   d.direcao = conjuntos_->nota.fieldByName("TIPONF").toInt();
-  d.mesmoEstado = mesmoEstado();
+  // A foreign consumer at the counter buys within the issuer's state (operacaoDaNota).
+  d.mesmoEstado = mesmoEstado() || (op.idDest == fiscal::doInterna && !op.ufDestinatario.empty() &&
+                                    op.ufDestinatario == op.ufEmitente);
   d.idDest = op.idDest;
   d.naoContribuinte = op.indIEDest == fiscal::inNaoContribuinte;
   return d;
@@ -191,6 +196,7 @@ frontend::CamposDaOperacao FrmCadNfeDados::camposDaOperacao() const {
   c.tipoNF = n.fieldByName("TIPONF").toInt();
   c.finalidade = n.fieldByName("FINNFE").toInt();
   c.consumidorFinal = consumidorFinal();
+  c.exterior = exterior();
   if (const auto r = dm_.notas().destinatarioDaNota(n.fieldByName("CADASTRO_ID")))
     c.destinatario = {r->value("TIPO_PESSOA").toInt(), texto(r->value("UF_SIGLA")), texto(r->value("INSCEST")),
                       texto(r->value("RG")), texto(r->value("NOME"))};
@@ -204,7 +210,8 @@ frontend::OperacaoDaNota FrmCadNfeDados::operacaoDaJanela() const {
 std::string FrmCadNfeDados::chaveAliquotas() const {
   const EditDataset& n = conjuntos_->nota;
   return texto(n.fieldByName("CADASTRO_ID")) + "|" + texto(n.fieldByName("NFE_EMITENTE_ID")) + "|" +
-         texto(n.fieldByName("TIPONF")) + "|" + texto(n.fieldByName("FINNFE"));
+         texto(n.fieldByName("TIPONF")) + "|" + texto(n.fieldByName("FINNFE")) + "|" +
+         texto(n.fieldByName("TIPO_EXTERIOR"));
 }
 
 std::string FrmCadNfeDados::msgAliquotaAcimaInterestadual(double maxima) {
@@ -222,10 +229,16 @@ void FrmCadNfeDados::recalcularAliquotas() {
   if (modelo_.vazia()) return;
   const frontend::OperacaoDaNota op = operacaoDaJanela();
   const bool simples = frontend::declaraPorCSOSN(op.icms.crt);
+  // An export's items are immune whatever their products; a note that stops being one (or becomes
+  // one) takes each product's taxes again.
+  const auto exporta = [](const NotaEmEdicao::DestinoCfop& d) { return d.idDest == fiscal::doExterior && d.direcao == 1; };
+  const bool mudouExportacao = exporta(antes) != exporta(destinoCfop_);
   for (ItemNota& i : itens()) {
     // A CFOP the window gave the item follows the new destination; one the operator typed stays.
     const bool st = substituicao(i);
-    if (platform::trim(i.cfop) == NotaEmEdicao::cfopDoItem(antes, st)) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop_, st);
+    const std::string cfopAntes = platform::trim(i.cfop);
+    if (mudouExportacao && !tributosDoDestino(i, op)) continue;
+    if (cfopAntes == NotaEmEdicao::cfopDoItem(antes, st)) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop_, substituicao(i));
     frontend::TributosProduto t;
     t.cst = i.icms_cst;
     t.CST = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
@@ -248,8 +261,57 @@ void FrmCadNfeDados::recalcularAliquotas() {
   totalizarNota();
 }
 
+bool FrmCadNfeDados::tributosDoDestino(ItemNota& i, const frontend::OperacaoDaNota& op) {
+  const bool simples = frontend::declaraPorCSOSN(op.icms.crt);
+  const auto p = dm_.notas().produtoDaNota(i.produto_id);
+  if (!p) return true;
+  frontend::TributosProduto t;
+  try {
+    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(*p), i.descricao, simples);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return false;
+  }
+  if (frontend::exportacao(op.icms)) frontend::tributosDeExportacao(t);
+  NotaEmEdicao::Produto produto;
+  produto.id = i.produto_id;
+  const ItemNota novo = NotaEmEdicao::itemDoProduto(produto, t, simples, i.quant_com, i.valor_unit_com, 0, i.cfop);
+  i.icms_origem = novo.icms_origem;
+  i.icms_cst = novo.icms_cst;
+  i.icms_cson = novo.icms_cson;
+  i.icms_modbc = novo.icms_modbc;
+  i.icms_aliquota = novo.icms_aliquota;
+  i.icms_predbc = novo.icms_predbc;
+  i.pis_cst = novo.pis_cst;
+  i.pis_ppis = novo.pis_ppis;
+  i.cofinsnt_cst = novo.cofinsnt_cst;
+  i.cofins_pcofins = novo.cofins_pcofins;
+  return true;
+}
+
 void FrmCadNfeDados::aoMudarDestinatario() {
   if (recusarEmitida()) return;
+  // A recipient abroad: where the goods leave the country, unless the note names it already.
+  const auto d = dm_.notas().destinatarioDaNota(nota().fieldByName("CADASTRO_ID"));
+  if (d && d->value("TIPO_PESSOA").toInt() == 2 &&
+      (texto(nota().fieldByName("EXPORTA_UF_SAIDA")).empty() || texto(nota().fieldByName("EXPORTA_LOCEXPORTA")).empty())) {
+    const frontend::Embarque e = frontend::embarqueProposto(dm_.dmDb(), nota().fieldByName("NFE_EMITENTE_ID").toInt());
+    if (texto(nota().fieldByName("EXPORTA_UF_SAIDA")).empty()) setCampo(nota(), "EXPORTA_UF_SAIDA", q(e.uf));
+    if (texto(nota().fieldByName("EXPORTA_LOCEXPORTA")).empty()) setCampo(nota(), "EXPORTA_LOCEXPORTA", q(e.local));
+  }
+  proporCfop();
+  recalcularAliquotas();
+}
+
+frontend::Exterior FrmCadNfeDados::exterior() const {
+  return conjuntos_->nota.fieldByName("TIPO_EXTERIOR").toInt() == static_cast<int>(frontend::Exterior::Balcao)
+             ? frontend::Exterior::Balcao
+             : frontend::Exterior::Exportacao;
+}
+
+void FrmCadNfeDados::aoMudarExterior(frontend::Exterior e) {
+  if (recusarEmitida()) return;
+  setCampo(nota(), "TIPO_EXTERIOR", static_cast<int>(e));
   proporCfop();
   recalcularAliquotas();
 }
@@ -357,7 +419,9 @@ void FrmCadNfeDados::inserirItem() {
     return;
   }
 
-  // Within the state the product's own rate; across a border the interstate rate.
+  // An export's item is immune; within the state the product's own rate; across a border the
+  // interstate rate.
+  if (frontend::exportacao(operacaoDaJanela().icms)) frontend::tributosDeExportacao(t);
   t.pICMS = frontend::aliquotaDaOperacao(t, operacaoDaJanela());
   NotaEmEdicao::Produto produto{produtoSelecionado, descricao, campo("NCM"), campo("uCom"), campo("uTrib"),
                                 campo("cProd"),     campo("cEAN"), campo("cEANTrib"), campo("infAdProd")};
@@ -802,10 +866,32 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
     ui_.error(e.what());
     return false;
   }
+  // A state that does not take a recipient exempt from registration refuses the note (805).
+  const std::string uf = texto(r->value("UF_SIGLA"));
+  if (inscricao.indIEDest == fiscal::inIsento && !frontend::ufAceitaIsento(uf)) {
+    ui_.error(frontend::msgIsentoRecusado(texto(r->value("NOME")), uf));
+    return false;
+  }
   // Whoever has no state registration buys as a final consumer (the authority refuses otherwise, 696);
   // a buyer abroad is outside that rule and keeps the operator's choice.
   if (inscricao.indIEDest == fiscal::inNaoContribuinte && texto(r->value("UF_SIGLA")) != "EX" && !consumidorFinal()) {
     ui_.error(kMsgConsumidorFinal);
+    return false;
+  }
+  return true;
+}
+
+bool FrmCadNfeDados::conferirEmbarque() {
+  if (!frontend::exportacao(operacaoDaJanela().icms)) return true;
+  const std::string uf = platform::upper(platform::trim(texto(nota().fieldByName("EXPORTA_UF_SAIDA"))));
+  if (!fiscal::ValidarUF(uf) || uf == "EX") {
+    campoRecusado = frontend::kLegendaUfEmbarque;
+    ui_.error(frontend::kMsgUfEmbarqueInvalida);
+    return false;
+  }
+  if (platform::trim(texto(nota().fieldByName("EXPORTA_LOCEXPORTA"))).empty()) {
+    campoRecusado = frontend::kLegendaLocalEmbarque;
+    ui_.error(frontend::kMsgSemLocalEmbarque);
     return false;
   }
   return true;
@@ -995,6 +1081,7 @@ bool FrmCadNfeDados::gravarNota() {
   if (!conferirDevolucao()) return false;
   if (!conferirDuplicatas()) return false;
   if (!conferirInscricaoDestinatario()) return false;
+  if (!conferirEmbarque()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
   const NotasNfe::ConjuntosNota antes = *conjuntos_;

@@ -143,6 +143,14 @@ class FrmCadNfeDados : public FormController {
   // 6102 (a resale leaves under the same codes). A new note starts "Sim".
   void aoMudarConsumidorFinal(bool sim);
   bool consumidorFinal() const;
+  // "Exportação" page, for a recipient abroad (cbExterior, frontend::kExteriores): an export
+  // (idDest 3, CFOP 7xxx, every item immune: ICMS 41 or CSOSN 300, PIS/COFINS 08) or a foreign
+  // consumer at the counter (a sale within the state at the products' own taxes). The items follow
+  // the choice. Choosing a recipient abroad proposes "UF de embarque" and "Local de embarque"
+  // (frontend::embarqueProposto) when they are empty; the save refuses an export without them,
+  // naming the box.
+  void aoMudarExterior(frontend::Exterior exterior);
+  frontend::Exterior exterior() const;
   // "Produto" (wwDBLookupCombo3) chosen from its list, by typing, or as the box shows it at opening:
   // the product "Inserir" adds, its price (PRECO) put in "Vr. Unit" for the clerk to keep or change.
   // A product without a price (0 or none) leaves 0,000 to be typed.
@@ -295,6 +303,10 @@ class FrmCadNfeDados : public FormController {
   // Runs when the recipient, the issuer or the direction changes after items were added; leaving
   // one of them unchanged keeps the rates (and one the operator typed).
   void recalcularAliquotas();
+  // The item's taxes taken again from its product for the note's operation `op`: immune on an
+  // export (frontend::tributosDeExportacao), the product's own otherwise. False (told) when the
+  // product's record cannot be read; the item is left as it was.
+  bool tributosDoDestino(ItemNota& i, const frontend::OperacaoDaNota& op);
   // The recipient, issuer and direction the items' rates stand for.
   std::string chaveAliquotas() const;
   std::string chaveAliquotas_;
@@ -313,6 +325,8 @@ class FrmCadNfeDados : public FormController {
   // The recipient's state registration is valid for its state (or none, or "ISENTO"): the note is
   // not saved otherwise, with the validator's message naming the person.
   bool conferirInscricaoDestinatario();
+  // An export names the state and the place its goods leave the country from.
+  bool conferirEmbarque();
   // A return names the note it returns by its access key (CH_NFE_REF, "Contingência"): 44 digits
   // with their check digit, of an NF-e or an NFC-e. Otherwise kMsgChaveDevolvida is told and the
   // note is not saved (nothing numbered); the key is kept as its digits.

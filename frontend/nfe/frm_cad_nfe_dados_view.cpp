@@ -425,6 +425,10 @@ void FrmCadNfeDadosView::ligarCabecalho() {
   // "Consumidor final": "Sim" (1) first, "Não" (0).
   connect(f.cbConsumidorFinal, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { rodar([this, i] { c_.aoMudarConsumidorFinal(i == 0); }); });
+  // "Destinatário no exterior": "Exportação" (0) first, "Consumidor estrangeiro no balcão" (1).
+  connect(f.cbExterior, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+    rodar([this, i] { c_.aoMudarExterior(i == 1 ? frontend::Exterior::Balcao : frontend::Exterior::Exportacao); });
+  });
   // Leaving the direction and the purpose runs their exits.
   f.wwDBComboBox2->installEventFilter(this);
   f.wwDBComboBox5->installEventFilter(this);
@@ -634,6 +638,7 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
     (f.*l.controle)->setCurrentIndex(v.isNull() ? -1 : v.toInt());
   }
   f.cbConsumidorFinal->setCurrentIndex(c_.consumidorFinal() ? 0 : 1);
+  f.cbExterior->setCurrentIndex(static_cast<int>(c_.exterior()));
   const int mod = nota.fieldByName("MOD_FRETE").toInt();
   f.wwDBComboBox4->setCurrentIndex(mod == 9 ? 3 : (mod >= 0 && mod <= 2 ? mod : -1));
   mostrarLookup(f.RxDBLookupCombo3, dm_.listas().qryLookEmitente, "NFE_EMITENTE_ID", nota.fieldByName("NFE_EMITENTE_ID"));

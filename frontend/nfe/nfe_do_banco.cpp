@@ -127,7 +127,8 @@ void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes)
   if (devolucao) ide.NFref.New().refNFe = texto(r, "ch_nfe_ref");
   ide.tpImp = ordinal(inteiro(r, "tipoimpressao"), tiMsgEletronica, tiRetrato);
   if (inteiro(r, "dest_tipopessoa") == 2)
-    ide.idDest = doExterior;
+    // Abroad, unless the foreign consumer buys at the counter, a sale within the state.
+    ide.idDest = inteiro(r, "tipo_exterior") == static_cast<int>(Exterior::Balcao) ? doInterna : doExterior;
   else
     ide.idDest = texto(r, "emi_uf") != texto(r, "dest_uf") ? doInterestadual : doInterna;
 }
@@ -543,6 +544,14 @@ std::string comDeclaracoesDoSimples(const std::string& infCpl) {
   return r;
 }
 
+// An export names where its goods leave the country: the state and the place of shipment the
+// window stored (the save refuses an export without them).
+void exportacaoDaNota(const QSqlRecord& r, NFe& nota, bool nfce) {
+  if (nfce || nota.Ide.idDest != doExterior || nota.Ide.tpNF != tnSaida) return;
+  nota.exporta.UFSaidaPais = platform::upper(platform::trim(texto(r, "exporta_uf_saida")));
+  nota.exporta.xLocExporta = platform::trim(texto(r, "exporta_locexporta"));
+}
+
 }  // namespace
 
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete, NFe& nota,
@@ -562,6 +571,7 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
     nota.Ide.indFinal = cfConsumidorFinal;
   itens(linhas, nota, nfce, opcoes.notaEmitida);
   totais(nota);
+  exportacaoDaNota(r, nota, nfce);
   transporte(r, frete, nota, nfce);
   // Only the issuer's accountant reads the notes besides the parties; nobody else is named.
   const std::string contador = platform::onlyDigits(texto(r, "contador_cpfcnpj"));

@@ -18,6 +18,7 @@
 
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/chave_acesso.h"
+#include "frontend/dados/operacao_da_nota.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/info/aliquotas_guardadas.h"
@@ -428,6 +429,40 @@ TEST_F(BenchNfeTest, NfePrintsWhatImpostosShowsForEachItemAndChoosesThereAsAClic
     EXPECT_EQ(rodar(bench(std::string("nfe --customer 1 ") + errado + " --action save")).status, 2);
   }
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+}
+
+TEST_F(BenchNfeTest, ExteriorChoosesAnExportOrASaleAtTheCounterAndAnExportWithoutItsPlaceIsRefused) {
+  const long long estrangeiro = testsupport::pessoaPeloEditor(
+      *ctx, ui, 2, {{"NOME", "COMPRADOR ARGENTINO SA"}, {"LOGRADOURO", "AV CORRIENTES"}, {"NUMERO", "100"}},
+      "9999999", "ARGENTINA");
+  const std::string nfe = "nfe --customer " + std::to_string(estrangeiro) + " ";
+  const Saida recusa = rodar(bench(nfe + "--exterior exportacao --embarque SP: --item 10:1 --action save"));
+  EXPECT_EQ(recusa.status, 1);
+  EXPECT_NE(recusa.texto.find(std::string("\nmensagem: ") + frontend::kMsgSemLocalEmbarque + "\n"), std::string::npos)
+      << recusa.texto;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  for (const char* errado : {"--exterior turista", "--embarque SP"}) {
+    SCOPED_TRACE(errado);
+    EXPECT_EQ(rodar(bench(nfe + errado + " --item 10:1 --action save")).status, 2);
+  }
+
+  const struct {
+    const char* opcoes;
+    const char* guardado;  // TIPO_EXTERIOR, EXPORTA_UF_SAIDA, EXPORTA_LOCEXPORTA, the item's CFOP and PIS
+  } casos[] = {
+      {"--exterior exportacao --embarque RJ:PORTO DO RIO", "0 RJ PORTO DO RIO 7102 08"},
+      {"--exterior balcao", "1 5102 01"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.opcoes);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    const Saida s = rodar(bench(nfe + c.opcoes + " --item 10:1 --action save --view no"));
+    EXPECT_EQ(s.status, 0) << s.texto;
+    EXPECT_EQ(scalar("select concat_ws(' ', d.TIPO_EXTERIOR, if(d.TIPO_EXTERIOR = 0, d.EXPORTA_UF_SAIDA, null), "
+                     "if(d.TIPO_EXTERIOR = 0, d.EXPORTA_LOCEXPORTA, null), i.PROD_CFOP, i.PIS_CST) "
+                     "from nfe_dados d join nfe_produto_nota i using (NFE_DADOS_ID)"),
+              c.guardado);
+  }
 }
 
 TEST_F(BenchNfeTest, ConsumidorFinalChoosesTheWindowsControlAndAPersonWithoutRegistrationIsAlwaysAFinalConsumer) {

@@ -176,8 +176,11 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
 // chosen by IBGE code. Returns its id.
 // A document already on file is answered Yes ("Deseja Continuar?"), as an operator entering a
 // second branch of the same company does.
+// A new person of `tipo`, `caixas` typed, the city of IBGE code `ibge` chosen in "Município" (for
+// the code 9999999 each country's place abroad in turn, the last one staying) and, when named, the
+// country `pais` chosen in "País" (a foreign person's). Returns its id.
 inline long long pessoaPeloEditor(AppContext& ctx, ScriptedUi& ui, int tipo, const Caixas& caixas,
-                                  const std::string& ibge = "3550308") {
+                                  const std::string& ibge = "3550308", const std::string& pais = "") {
   ModulosCadastro modulos(ctx);
   for (const auto& [coluna, texto] : caixas)
     if (coluna == "CPF_CNPJ" && !texto.empty() && ctx.dmCadastro->ConsultaCPFCNPJcadastrado(texto))
@@ -191,6 +194,11 @@ inline long long pessoaPeloEditor(AppContext& ctx, ScriptedUi& ui, int tipo, con
   e.CPF_CNPJExit();
   for (const auto& c : e.qryLookCidade)
     if (c.COD_IBGE_CIDADE == ibge) e.CIDADE_IDChange(c.CIDADE_ID);
+  if (!pais.empty()) {
+    const auto escolhido = e.paisPorNome(pais);
+    EXPECT_TRUE(escolhido) << pais;
+    if (escolhido) e.PaisChange(escolhido->CIDADE_ID);
+  }
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
   return e.idcadastro;

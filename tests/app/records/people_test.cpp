@@ -802,6 +802,71 @@ TEST_F(PeopleTest, AForeignPersonIsSavedOnlyAtTheCityAbroadOfACountry) {
   }
 }
 
+TEST_F(PeopleTest, AForeignPersonsCountryIsTheOneChosenInPaisNeverTheFirstRowOfTheCodeAbroad) {
+  const struct {
+    const char* nome;
+    const char* pais;  // chosen in "País" ("": none)
+    const char* cep;   // its look-up answers the code abroad
+    const char* esperado;  // the stored country ("": refused)
+  } casos[] = {
+      {"COMPRADOR ARGENTINO", "ARGENTINA", "", "ARGENTINA"},
+      {"COMPRADOR PELO CODIGO", "2496", "", "ESTADOS UNIDOS"},
+      // The code 9999999 names no country: it picks none, and the save asks for one.
+      {"COMPRADOR SEM PAIS", "", "99999-999", ""},
+      // Chosen, then the look-up of the code abroad: the chosen country stays.
+      {"COMPRADOR URUGUAIO", "uruguai", "99999-999", "URUGUAI"},
+  };
+  struct CepExterior : ConsultaCEP {
+    std::vector<EnderecoCEP> BuscarPorCEP(const std::string&) override {
+      EnderecoCEP e;
+      e.CEP = "99999-999";
+      e.Municipio = "EXTERIOR";
+      e.UF = "EX";
+      e.IBGE_Municipio = "9999999";
+      return {e};
+    }
+  } cep;
+  ConsultaCEP* antes = ctx->consultaCEP;
+  ctx->consultaCEP = &cep;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    FrmCadCadastro ed(*ctx, ui);
+    ed.tipoCadastro = 2;
+    ed.FormCreate();
+    ed.FormActivate();
+    // Every country once, by name.
+    const auto paises = ed.paises();
+    EXPECT_EQ(paises.size(), static_cast<size_t>(std::count_if(ed.qryLookCidade.begin(), ed.qryLookCidade.end(),
+                                                               [](const auto& x) { return x.UF_SIGLA == "EX"; })));
+    ed.qryEditCadastro.set("NOME", c.nome);
+    if (*c.pais) {
+      const auto pais = ed.paisPorNome(c.pais);
+      ASSERT_TRUE(pais);
+      ed.PaisChange(pais->CIDADE_ID);
+    }
+    if (*c.cep) {
+      ed.qryEditCadastro.set("CEP", c.cep);
+      ed.CEPExit();
+    }
+    std::string mensagem;
+    try {
+      ed.BtnGravarClick();
+    } catch (const platform::FieldError& erro) {
+      mensagem = erro.what();
+    }
+    if (!*c.esperado) {
+      EXPECT_EQ(mensagem, "Para um estrangeiro, escolha a cidade EXTERIOR do país.");
+      continue;
+    }
+    EXPECT_EQ(mensagem, "");
+    EXPECT_EQ(ed.edtPais, c.esperado);
+    EXPECT_EQ(scalar("select ci.PAIS from cadastro c join cidades ci using (CIDADE_ID) where c.NOME = '" +
+                     std::string(c.nome) + "'"),
+              c.esperado);
+  }
+  ctx->consultaCEP = antes;
+}
+
 TEST_F(PeopleTest, HostileTextsAreStoredAndFoundAsTyped) {
   const std::string textos[] = {
       "O'Brien", "D''Avila \\ barra", "' OR '1'='1", "100% certo", "a_b", "Jo\\'ão; drop table cadastro;--",

@@ -37,7 +37,10 @@ struct Caso {
   std::optional<double> maxima;
 };
 
-CamposDaOperacao::Destinatario pessoa(int tipo, const char* uf) { return {tipo, uf, "", "", "FULANO"}; }
+// A company of the table is exempt from registration ("ISENTO"), the others have none.
+CamposDaOperacao::Destinatario pessoa(int tipo, const char* uf) {
+  return {tipo, uf, tipo == kEmpresa ? "ISENTO" : "", "", "FULANO"};
+}
 
 TEST(OperacaoDaNota, EachOperationChargesItsRateAndCapsTheTypedOne) {
   using namespace fiscal;
@@ -162,9 +165,11 @@ TEST(OperacaoDaNota, RecipientsRegistrationDecidesWhetherTheyAreTaxpayers) {
   } casos[] = {
       {"a natural person is no taxpayer, whatever its registration", kPessoaFisica, "ISENTO", "", inNaoContribuinte},
       {"a recipient abroad is no taxpayer", kExterior, "", "", inNaoContribuinte},
-      {"a company without registration is exempt", kEmpresa, "", "", inIsento},
+      {"a company without registration is no taxpayer", kEmpresa, "", "", inNaoContribuinte},
       {"ISENTO typed is exempt", kEmpresa, "isento", "", inIsento},
-      {"an RG that is no registration of the state does not stand in", kEmpresa, "", "12.345.678-9", inIsento},
+      {"so is ISENTO kept in RG", kEmpresa, "", "ISENTO", inIsento},
+      {"an RG that is no registration of the state does not stand in", kEmpresa, "", "12.345.678-9",
+       inNaoContribuinte},
       {"a registration valid for the state makes a taxpayer", kEmpresa, "110.042.490.114", "", inContribuinte},
       {"so does one kept in RG", kEmpresa, "", "110.042.490.114", inContribuinte},
   };
@@ -180,6 +185,79 @@ TEST(OperacaoDaNota, RecipientsRegistrationDecidesWhetherTheyAreTaxpayers) {
     ADD_FAILURE() << "accepted";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Inscrição estadual de ACME: ", 0), 0u) << e.what();
+  }
+}
+
+TEST(OperacaoDaNota, OnlyTheStatesThatTakeARecipientExemptFromRegistrationTakeIt) {
+  // Rejection 805: the states that refuse indIEDest 2, and a few that take it.
+  for (const char* uf : {"AM", "BA", "CE", "GO", "MG", "MS", "MT", "PE", "RN", "SE", "SP", "sp"})
+    EXPECT_FALSE(frontend::ufAceitaIsento(uf)) << uf;
+  for (const char* uf : {"RJ", "PR", "RS", "SC", "ES", "DF", "PA"}) EXPECT_TRUE(frontend::ufAceitaIsento(uf)) << uf;
+  EXPECT_EQ(frontend::msgIsentoRecusado("ACME", "MG").rfind("Insc. Estadual de ACME: MG não aceita", 0), 0u);
+}
+
+TEST(OperacaoDaNota, ARecipientAbroadExportsOrBuysAtTheCounterWithinTheState) {
+  CamposDaOperacao campos;
+  campos.emitente = CamposDaOperacao::Emitente{3, "SP"};
+  campos.destinatario = pessoa(kExterior, "EX");
+  const struct {
+    const char* porque;
+    int tipoNF;
+    frontend::Exterior exterior;
+    fiscal::TpcnDestinoOperacao idDest;
+    const char* ufDestinatario;
+    bool exporta;
+    double aliquota;  // of a product of CST 00 at 18 %
+  } casos[] = {
+      {"an export", 1, frontend::Exterior::Exportacao, fiscal::doExterior, "EX", true, 18},
+      {"a foreign consumer at the counter buys within the state", 1, frontend::Exterior::Balcao, fiscal::doInterna,
+       "SP", false, 18},
+      {"goods coming from abroad are no export", 0, frontend::Exterior::Exportacao, fiscal::doExterior, "EX", false,
+       18},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.porque);
+    campos.tipoNF = c.tipoNF;
+    campos.exterior = c.exterior;
+    const frontend::OperacaoDaNota op = frontend::operacaoDaNota(campos);
+    EXPECT_EQ(op.icms.idDest, c.idDest);
+    EXPECT_EQ(op.icms.ufDestinatario, c.ufDestinatario);
+    EXPECT_EQ(op.icms.indIEDest, fiscal::inNaoContribuinte);
+    EXPECT_EQ(frontend::exportacao(op.icms), c.exporta);
+    frontend::TributosProduto t;
+    t.pICMS = 18;
+    if (frontend::exportacao(op.icms)) frontend::tributosDeExportacao(t);
+    EXPECT_EQ(frontend::aliquotaDaOperacao(t, op), c.exporta ? 0 : c.aliquota);
+    EXPECT_FALSE(frontend::partilhaDevida(op.icms, t.CST));
+  }
+}
+
+TEST(OperacaoDaNota, AnExportedItemDeclaresNoIcmsPisOrCofinsWhateverItsProduct) {
+  frontend::TributosProduto t;
+  t.cst = fiscal::cst20;
+  t.CST = fiscal::cst20;
+  t.csosn = fiscal::csosn102;
+  t.CSOSN = fiscal::csosn102;
+  t.pICMS = 18;
+  t.pRedBC = 33.33;
+  t.cstPIS = t.cstCOFINS = 1;
+  t.pPIS = 1.65;
+  t.pCOFINS = 7.6;
+  frontend::tributosDeExportacao(t);
+  EXPECT_EQ(t.CST, fiscal::cst41);
+  EXPECT_EQ(t.cst, static_cast<int>(fiscal::cst41));
+  EXPECT_EQ(t.CSOSN, fiscal::csosn300);
+  EXPECT_EQ(t.csosn, static_cast<int>(fiscal::csosn300));
+  for (bool simples : {false, true}) {
+    SCOPED_TRACE(simples);
+    const frontend::IcmsItem icms = frontend::calcularIcms(t, simples, 100);
+    EXPECT_EQ(icms.vICMS, 0);
+    EXPECT_EQ(icms.vBC, 0);
+    const frontend::ContribuicaoItem pis = frontend::calcularPis(t, simples, 100);
+    const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, simples, 100);
+    EXPECT_EQ(pis.cst, "08");
+    EXPECT_EQ(cofins.cst, "08");
+    EXPECT_EQ(pis.valor + pis.vBC + cofins.valor + cofins.vBC, 0);
   }
 }
 

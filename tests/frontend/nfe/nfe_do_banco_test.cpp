@@ -288,9 +288,9 @@ TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyIsNotInPersonAndTakesIndFinalF
   EXPECT_EQ(n.Ide.NFref[0].refNFe, chave);
   EXPECT_EQ(n.Ide.indPres, pcNao);
   EXPECT_EQ(n.Ide.idDest, doInterestadual);
-  // Its RG (what the person editor calls the company's "Insc. Municipal") is no registration of RJ:
-  // an exempt company, whose return follows the window's "Consumidor final" as its sale did.
-  EXPECT_EQ(n.Dest.indIEDest, inIsento);
+  // A company with its registration of RJ, whose return follows the window's "Consumidor final" as
+  // its sale did.
+  EXPECT_EQ(n.Dest.indIEDest, inContribuinte);
   EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
   db->executarSql("update nfe_dados set IND_FINAL = 0 where NFE_DADOS_ID = 3");
   EXPECT_EQ(montar(3).Ide.indFinal, cfNao);
@@ -376,10 +376,11 @@ TEST_F(NfeDoBancoTest, TheRecipientsStateRegistrationIsTheInscEstTheEditorWrites
   const Caso casos[] = {
       {"COMERCIO MINEIRO LTDA", 1, {{"INSCEST", "062.307.904.0081"}}, "3106200", inContribuinte, "0623079040081"},
       {"ISENTA LTDA", 1, {{"INSCEST", "ISENTO"}}, "3106200", inIsento, ""},
-      {"SEM INSCRICAO LTDA", 1, {}, "3106200", inIsento, ""},
+      // Without a registration a company is no taxpayer; "ISENTO" alone says it is an exempt one.
+      {"SEM INSCRICAO LTDA", 1, {}, "3106200", inNaoContribuinte, ""},
       // RG stands in only when it holds a registration of the recipient's state.
       {"RG MINEIRO LTDA", 1, {{"RG", "0623079040081"}}, "3106200", inContribuinte, "0623079040081"},
-      {"RG MUNICIPAL LTDA", 1, {{"RG", "12345"}}, "3106200", inIsento, ""},
+      {"RG MUNICIPAL LTDA", 1, {{"RG", "12345"}}, "3106200", inNaoContribuinte, ""},
       {"JOSE DA SILVA", 0, {{"INSCEST", "062.307.904.0081"}}, "3106200", inNaoContribuinte, ""},
       {"FOREIGN BUYER LLC", 2, {{"INSCEST", "ISENTO"}}, "9999999", inNaoContribuinte, ""},
   };

@@ -53,6 +53,7 @@ class NfeFixture : public FiscalFixture {
               kClienteSP);
     EXPECT_EQ(pessoaPeloEditor(*ctx, ui, 1,
                                {{"NOME", "CLIENTE CARIOCA LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"RG", "123456"},
+                                {"INSCEST", "99999993"},
                                 {"CEP", "20040-020"}, {"LOGRADOURO", "AV RIO BRANCO"}, {"NUMERO", "1"},
                                 {"BAIRRO", "CENTRO"}},
                                "3304557"),
