@@ -998,7 +998,10 @@ void FrmCadNfeDados::precificarDevolucao() {
   const frontend::devolucao::NotaReferenciada& n = *referenciada_->nota;
   const bool simples = porCSOSN();
   frontend::devolucao::precificar(n, itens(), simples);
+  // What the items' CFOPs and rates follow, read once for the whole grid.
   const frontend::OperacaoDaNota op = operacaoDaJanela();
+  const NotaEmEdicao::DestinoCfop destino = destinoCfop();
+  const bool cfopDaJanela = !cfopDigitado();
   for (ItemNota& i : itens()) {
     if (!n.item(i.produto_id)) continue;
     // Goods leaving for another state go at most at the interstate rate (the authority refuses more,
@@ -1007,7 +1010,11 @@ void FrmCadNfeDados::precificarDevolucao() {
         maxima && i.icms_aliquota > *maxima)
       i.icms_aliquota = *maxima;
     // The sale's code may put the goods under another CFOP than the product's code now would.
-    if (!cfopDigitado()) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop(), substituicao(i));
+    if (cfopDaJanela) {
+      const auto csosn = platform::parseInt(platform::trim(i.icms_cson));
+      const bool st = simples ? csosn && *csosn == fiscal::csosn500 : i.icms_cst == fiscal::cst60;
+      i.cfop = NotaEmEdicao::cfopDoItem(destino, st);
+    }
     NotaEmEdicao::recalcularItem(i, simples);
   }
   const frontend::devolucao::Despesas d = frontend::devolucao::despesas(n, modelo_.itens());
