@@ -321,7 +321,7 @@ int modoSintegraBench(std::vector<std::string> args) {
         nota.Dest.indIEDest = fiscal::inNaoContribuinte;
         nota.Dest.EnderDest.UF = "SP";
       }
-      Currency total, base, icms;
+      Currency total, base, icms, frete, seguro, outro;
       for (int i = 0; i < nItens; ++i) {
         const int cents = 100 + static_cast<int>(aleatorio() % 10000);
         const Currency valor = Currency::fromRaw(cents * 100LL);
@@ -339,6 +339,16 @@ int modoSintegraBench(std::vector<std::string> args) {
         prod.qCom = prod.qTrib = Currency::fromInt(1);
         prod.vUnCom = prod.vUnTrib = valor.toDouble();
         prod.vProd = valor;
+        if (nfe) {
+          // Each NF-e carries freight on every item, insurance on the first and other expenses on
+          // the second: the file gives them their 54 lines (991, 992, 999).
+          prod.vFrete = Currency::fromInt(1);
+          if (i == 0) prod.vSeg = Currency::fromRaw(5000);
+          if (i == 1) prod.vOutro = Currency::fromRaw(2500);
+          frete += prod.vFrete;
+          seguro += prod.vSeg;
+          outro += prod.vOutro;
+        }
         prod.IndTot = fiscal::itSomaTotalNFe;
         auto& imposto = det.Imposto.ICMS;
         imposto.CST = tributado ? fiscal::cst00 : fiscal::cst40;
@@ -359,6 +369,10 @@ int modoSintegraBench(std::vector<std::string> args) {
       nota.Total.ICMSTot.vBC = base;
       nota.Total.ICMSTot.vICMS = icms;
       nota.Total.ICMSTot.vProd = total;
+      nota.Total.ICMSTot.vFrete = frete;
+      nota.Total.ICMSTot.vSeg = seguro;
+      nota.Total.ICMSTot.vOutro = outro;
+      total += frete + seguro + outro;
       nota.Total.ICMSTot.vNF = total;
       fiscal::nfe::NFeW escritor(nota);
       escritor.GerarXml();
@@ -389,8 +403,8 @@ int modoSintegraBench(std::vector<std::string> args) {
           const std::string icmsCompra = platform::formatFloat("0.00", icmsCentavos / 100.0);
           sqlItensCompra += std::string(sqlItensCompra.empty() ? "" : ",") + "('" + chaveCompra + "','" +
                             std::to_string(i + 1) + "','F" + std::to_string(produto) + "','COMPRA " +
-                            std::to_string(produto) + "','" + ncm(produto) + "','UN','1,00','" + valor +
-                            "','0,00','0','" + (st ? "60" : "00") + "','" + (st ? "0" : valor) + "','" +
+                            std::to_string(produto) + "','" + ncm(produto) + "','UN','1,00','" + valor + "','" +
+                            (i == 0 ? "0,75" : "0,00") + "','0','" + (st ? "60" : "00") + "','" + (st ? "0" : valor) + "','" +
                             (st ? "0" : "18") + "','" + (st ? "0" : icmsCompra) + "','S')";
         }
       }

@@ -15,4 +15,12 @@ ValorItem valorDoItem(double quantidade, double preco, double desconto) {
   return {v.vProd, v.vDesc};
 }
 
+double ValoresDaNota::produtosLiquidos() const { return centavos(centavos(produtos) - centavos(desconto)); }
+
+double ValoresDaNota::valorDaNota() const {
+  // Each figure is taken to cents before it is added, as the document carries each of them.
+  return centavos(produtosLiquidos() + centavos(frete) + centavos(seguro) + centavos(outro) + centavos(st) +
+                  centavos(ipi));
+}
+
 }  // namespace frontend

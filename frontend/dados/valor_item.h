@@ -18,4 +18,17 @@ struct ValorItem {
 // `desconto` is the whole line's discount (not a unit's).
 ValorItem valorDoItem(double quantidade, double preco, double desconto);
 
+// A note's figures in cents, as its document adds them up: the items' products and discounts, the
+// note's freight, insurance and other expenses, and the ICMS of substitution and the IPI its items
+// carry. Every road that shows, records or bills a note's value (the NF-e window's total and
+// invoice, the till's) takes it from here.
+struct ValoresDaNota {
+  double produtos = 0, desconto = 0, frete = 0, seguro = 0, outro = 0, st = 0, ipi = 0;
+  // The products less the discount (what the items' lines add up to).
+  double produtosLiquidos() const;
+  // The note's value, vNF: products − discount + freight + insurance + other + ST + IPI, in cents.
+  // The invoice bills it whole.
+  double valorDaNota() const;
+};
+
 }  // namespace frontend

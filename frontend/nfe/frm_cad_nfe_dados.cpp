@@ -467,6 +467,7 @@ struct CaixaDigitada {
   bool frete = false;
   // The whole numbers a box takes: a note's number has nine digits; counts are small.
   int64_t minimo = 0, maximo = 9999;
+  bool fatura = false;  // a column of the invoice row
 };
 const CaixaDigitada kCaixas[] = {
     {"Número", "NUMERO", Leitura::Inteiro, false, 1, 999999999},
@@ -486,6 +487,7 @@ const CaixaDigitada kCaixas[] = {
     {"Outros", "VALOR_OUTRO", Leitura::Numero},
     {"Total da Nota", "VALOR_NF", Leitura::Numero},
     {"Valor do Frete", "VALOR_FRETE", Leitura::Numero},
+    {FrmCadNfeDados::kLegendaDescontoFatura, "DESCONTO", Leitura::Numero, false, 0, 9999, true},
     {"Quantidade", "QTD_VOL", Leitura::Inteiro, true},
     {"Peso Líquido", "PESOL", Leitura::Numero, true},
     {"Peso Bruto", "PESOB", Leitura::Numero, true},
@@ -506,12 +508,18 @@ const CaixaDigitada* caixaDigitada(const std::string& legenda) {
 void FrmCadNfeDados::digitar(const std::string& legenda, const std::string& textoDigitado) {
   if (!caixaDigitada(legenda)) throw std::invalid_argument("A janela não tem a caixa \"" + legenda + "\".");
   if (recusarEmitida()) return;
-  for (auto& [l, t] : digitados_)
-    if (l == legenda) {
-      t = textoDigitado;
-      return;
-    }
-  digitados_.emplace_back(legenda, textoDigitado);
+  const auto guardar = [&] {
+    for (auto& [l, t] : digitados_)
+      if (l == legenda) {
+        t = textoDigitado;
+        return;
+      }
+    digitados_.emplace_back(legenda, textoDigitado);
+  };
+  guardar();
+  // The note's value and its invoice follow the expenses and the invoice's discount as they are typed.
+  for (const char* l : {"Valor do Frete", "Seguro", "Outros", kLegendaDescontoFatura})
+    if (legenda == l) faturarValorDaNota(totaisDaJanela().valorDaNota());
 }
 
 const std::string* FrmCadNfeDados::digitado(const std::string& legenda) const {
@@ -528,7 +536,8 @@ double FrmCadNfeDados::valorDaNota(const std::string& legenda) {
       // The save refuses the box; until then the figures stand on the stored value.
     }
   }
-  return nota().fieldByName(caixaDigitada(legenda)->coluna).toDouble();
+  const CaixaDigitada& c = *caixaDigitada(legenda);
+  return (c.fatura ? fatura() : nota()).fieldByName(c.coluna).toDouble();
 }
 
 bool FrmCadNfeDados::lerDigitados() {
@@ -556,7 +565,7 @@ bool FrmCadNfeDados::lerDigitados() {
   }
   for (const auto& [c, v] : lidos) {
     if (c->coluna) {
-      setCampo(c->frete ? frete() : nota(), c->coluna, v);
+      setCampo(c->frete ? frete() : (c->fatura ? fatura() : nota()), c->coluna, v);
     } else if (std::string(c->legenda) == "Parcelas") {
       edtParcelas = v.toInt();
     } else if (std::string(c->legenda) == "Incremento a cada") {
@@ -791,7 +800,7 @@ void FrmCadNfeDados::aoSairAliquotaFrete() {
 void FrmCadNfeDados::totalizarNota() {
   if (recusarEmitida()) return;
   ui_.setBusy(true);
-  const NotaEmEdicao::Totais t = modelo_.totais();
+  const NotaEmEdicao::Totais t = totaisDaJanela();
   setCampo(nota(), "VALOR_PRODUTOS", t.produtos);
   setCampo(nota(), "VALOR_ICMS", t.icms);
   setCampo(nota(), "VALOR_PIS", t.pis);
@@ -800,18 +809,46 @@ void FrmCadNfeDados::totalizarNota() {
   // The base is the items' bases, as the document's total is: the products' value would count the
   // exempt items too.
   setCampo(nota(), "ICMS_BC", t.baseIcms);
-  setCampo(nota(), "VALOR_NF", t.total());
   if (frete().active() && !frete().isEmpty()) {
     setCampo(frete(), "PESOL", 0.0);
     setCampo(frete(), "PESOB", 0.0);
     setCampo(frete(), "ESPECIE", q(modelo_.especie()));
     setCampo(frete(), "QTD_VOL", 1);
   }
-  if (fatura().active() && !fatura().isEmpty()) {
-    setCampo(fatura(), "VALOR_ORIG", t.total());
-    setCampo(fatura(), "VALOR_LIQ", frontend::centavos(t.produtos - t.desconto - fatura().fieldByName("DESCONTO").toDouble()));
-  }
+  faturarValorDaNota(t.valorDaNota());
   ui_.setBusy(false);
+}
+
+NotaEmEdicao::Totais FrmCadNfeDados::totaisDaJanela() {
+  return modelo_.totais({valorDaNota("Valor do Frete"), valorDaNota("Seguro"), valorDaNota("Outros")});
+}
+
+void FrmCadNfeDados::faturarValorDaNota(double valorNota) {
+  // The note's whole value is what the buyer owes: the invoice bills it, and its instalments add up
+  // to it less the invoice's own discount.
+  setCampo(nota(), "VALOR_NF", valorNota);
+  if (!fatura().active() || fatura().isEmpty()) return;
+  setCampo(fatura(), "VALOR_ORIG", valorNota);
+  const double desconto = frontend::centavos(valorDaNota(kLegendaDescontoFatura));
+  setCampo(fatura(), "DESCONTO", desconto);
+  setCampo(fatura(), "VALOR_LIQ", frontend::centavos(valorNota - desconto));
+}
+
+bool FrmCadNfeDados::faturarNaGravacao() {
+  const double valorNota = totaisDaJanela().valorDaNota();
+  faturarValorDaNota(valorNota);
+  if (!fatura().active() || fatura().isEmpty()) return true;
+  const double desconto = frontend::centavos(fatura().fieldByName("DESCONTO").toDouble());
+  if (std::llround(desconto * 100) <= std::llround(valorNota * 100)) return true;
+  campoRecusado = kLegendaDescontoFatura;
+  ui_.error(msgDescontoFaturaAcima(desconto, valorNota));
+  return false;
+}
+
+std::string FrmCadNfeDados::msgDescontoFaturaAcima(double desconto, double valorNota) {
+  return std::string(kLegendaDescontoFatura) + ": o desconto de R$ " + platform::formatFloat("#,##0.00", desconto) +
+         " é maior que o valor da nota (R$ " + platform::formatFloat("#,##0.00", valorNota) +
+         "). A nota não foi gravada.";
 }
 
 FrmCadNfeDados::PartilhaDaNota FrmCadNfeDados::partilha() {
@@ -1086,6 +1123,7 @@ bool FrmCadNfeDados::gravarNota() {
   }
   if (!conferirChaveReferenciada()) return false;
   if (!conferirDevolucao()) return false;
+  if (!faturarNaGravacao()) return false;
   if (!conferirDuplicatas()) return false;
   if (!conferirInscricaoDestinatario()) return false;
   if (!conferirEmbarque()) return false;

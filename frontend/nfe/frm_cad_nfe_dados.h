@@ -59,6 +59,10 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kLegendaParcelas = "Parcelas";
   static constexpr const char* kLegendaVencimento = "1º Vencimento";
   static constexpr const char* kLegendaGerarDuplicatas = "Gerar Duplicatas";
+  // The group "Fatura"'s "Desconto": the discount the invoice grants on the note's value.
+  static constexpr const char* kLegendaDescontoFatura = "Desconto da Fatura";
+  // An invoice discount above the note's value (the authority refuses it, 895).
+  static std::string msgDescontoFaturaAcima(double desconto, double valorNota);
   // A changed note whose stored instalments no longer add up to the invoice's net value.
   static std::string msgDuplicatasNaoSomam(double soma, double liquido);
   // An instalment due before the note's emission (the authority refuses it, 894).
@@ -165,9 +169,11 @@ class FrmCadNfeDados : public FormController {
   void inserirDigitado(const std::string& quant, const std::string& valorUnit, const std::string& desconto);
   // Text typed into a number or date box of the note by its caption ("Número", "Entrada", the
   // totals such as "Valor do Frete", "Quantidade", "Peso Líquido", "Peso Bruto", "Parcelas",
-  // "1º Vencimento", "Incremento a cada"): read when the note is saved, which refuses the first
-  // box that is not a pt-BR number or a date dd/mm/aaaa, naming it, and writes nothing. Throws
-  // std::invalid_argument for a caption the window has no such box for.
+  // "1º Vencimento", "Incremento a cada", the invoice's "Desconto da Fatura"): read when the note
+  // is saved, which refuses the first box that is not a pt-BR number or a date dd/mm/aaaa, naming
+  // it, and writes nothing. The freight, insurance, other expenses and the invoice's discount show
+  // in "Total da Nota" and the invoice's values as they are typed. Throws std::invalid_argument
+  // for a caption the window has no such box for.
   void digitar(const std::string& legenda, const std::string& texto);
   // The text typed into the box and not yet taken by a save (nullptr when none).
   const std::string* digitado(const std::string& legenda) const;
@@ -239,6 +245,12 @@ class FrmCadNfeDados : public FormController {
   bool setNfeInfo();
   void proporCfop();
   void totalizarNota();
+  // The note's value (vNF: products less discount plus freight, insurance and other expenses) as
+  // "Total da Nota" (VALOR_NF) and the invoice's value (VALOR_ORIG), its net value (VALOR_LIQ) the
+  // value less the invoice's discount. The freight, insurance and other expenses are the boxes'
+  // as typed, else the stored ones.
+  NotaEmEdicao::Totais totaisDaJanela();
+  void faturarValorDaNota(double valorNota);
   // The destination state's share of each item (in the grid's order) and its sums, as the document
   // will declare them: "Impostos" shows the current item's, the totals the sums. 0,00 where the
   // sale carries none, and while the destination state has no internal rate in the table (the
@@ -288,9 +300,10 @@ class FrmCadNfeDados : public FormController {
   std::optional<QSqlRecord> emitente() const;
   // The items' approximate taxes at the issuer's rates, as the document will declare them.
   frontend::TributosAproximados tributosAproximadosDaNota(const QSqlRecord& emitente);
-  // An amount of the note's header by its box's caption: what was typed there since the last save
-  // when it reads as an amount, else the stored value (the freight, insurance and other expenses
-  // the items' figures spread before the save takes the boxes).
+  // An amount of the note's header or invoice by its box's caption: what was typed there since the
+  // last save when it reads as an amount, else the stored value (the freight, insurance and other
+  // expenses the items' figures spread, and the invoice's discount, before the save takes the
+  // boxes).
   double valorDaNota(const std::string& legenda);
   std::string ufDestinatario() const;
   bool mesmoEstado() const;
@@ -347,6 +360,9 @@ class FrmCadNfeDados : public FormController {
   // saved without the box keeps its stored ones only while they add up to the invoice's net value.
   bool conferirDuplicatas();
   bool conferirDuplicatasGuardadas();
+  // The save's figures: "Total da Nota" and the invoice take the note's value as the boxes now say
+  // it; an invoice discount above it is refused naming kLegendaDescontoFatura (false).
+  bool faturarNaGravacao();
   bool destinatarioInformado();
   // The recipient's street, number, district and city, as the document would carry them (a foreign
   // recipient's street, number and the city EXTERIOR of its country): false (the missing ones told)

@@ -60,7 +60,7 @@ struct LigTexto {
   const char* campo;
 };
 // The number and date boxes the save reads (pt-BR), by the caption the operator sees.
-enum class Linha { Nota, Frete, Janela };
+enum class Linha { Nota, Frete, Fatura, Janela };
 struct LigDigitada {
   QLineEdit* F::*controle;
   const char* legenda;
@@ -85,6 +85,7 @@ const LigDigitada kDigitadas[] = {
     {&F::edtVALOR_OUTRO, "Outros", "VALOR_OUTRO"},
     {&F::RxDBCalcEdit15, "Total da Nota", "VALOR_NF"},
     {&F::edtVALOR_FRETE, "Valor do Frete", "VALOR_FRETE"},
+    {&F::edtDescFatura, FrmCadNfeDados::kLegendaDescontoFatura, "DESCONTO", Linha::Fatura},
     {&F::edtQTD_VOL, "Quantidade", "QTD_VOL", Linha::Frete},
     {&F::edtPESOL, "Peso Líquido", "PESOL", Linha::Frete},
     {&F::edtPESOB, "Peso Bruto", "PESOB", Linha::Frete},
@@ -216,6 +217,8 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   lookup(form_->edtCliente, dm_.listas().qryLookdestinatarioCliente, {"NOME", "UF_SIGLA"});
   lookup(form_->wwDBLookupCombo3, dm_.listas().qryLookProduto, "DESCRICAO");
   lookup(form_->wwDBLookupCombo1, dm_.listas().qryPesTransportadora, "NOME");
+  // The invoice's number, value and net value follow the note; only its discount is typed.
+  for (QLineEdit* e : {form_->edtNumFatura, form_->edtValorFatura, form_->edtLiqFatura}) e->setReadOnly(true);
   ligar();
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
   // The authority's answer boxes scroll: on a short screen they give their height to the pages.
@@ -391,11 +394,16 @@ void FrmCadNfeDadosView::ligarCabecalho() {
   connect(f.CH_NFE_REF, &QLineEdit::editingFinished, this, [this] {
     if (!mostrando_) rodar([this] { c_.aoSairChaveReferenciada(); });
   });
-  // The number and date boxes keep what was typed until the save reads it.
+  // The number and date boxes keep what was typed until the save reads it; the note's value
+  // follows the expenses and the invoice's discount as they are typed.
   for (const LigDigitada& l : kDigitadas) {
     const std::string legenda = l.legenda;
-    connect(f.*l.controle, &QLineEdit::textEdited, this,
-            [this, legenda](const QString& t) { c_.digitar(legenda, t.toStdString()); });
+    const bool valorDaNota = legenda == "Valor do Frete" || legenda == "Seguro" || legenda == "Outros" ||
+                             legenda == FrmCadNfeDados::kLegendaDescontoFatura;
+    connect(f.*l.controle, &QLineEdit::textEdited, this, [this, legenda, valorDaNota](const QString& t) {
+      c_.digitar(legenda, t.toStdString());
+      if (valorDaNota) mostrarValorDaNota();
+    });
   }
   for (const LigTexto& l : kFrete) {
     const std::string campo = l.campo;
@@ -607,9 +615,10 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
   for (const LigTexto& l : kCabecalho)
     if (!(f.*l.controle)->hasFocus()) mostrarTexto(f.*l.controle, nota.text(l.campo));
   EditDataset& frete = c_.frete();
+  EditDataset& fatura = c_.fatura();
   for (const LigDigitada& l : kDigitadas) {
     if (l.linha == Linha::Janela) continue;
-    EditDataset& linha = l.linha == Linha::Nota ? nota : frete;
+    EditDataset& linha = l.linha == Linha::Nota ? nota : (l.linha == Linha::Frete ? frete : fatura);
     if (!linha.active() || linha.isEmpty()) continue;
     const QVariant v = linha.fieldByName(l.campo);
     const std::string campo = l.campo;
@@ -625,6 +634,7 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
     }
     mostrarDigitada(f.*l.controle, valor);
   }
+  mostrarValorDaNota();
   if (frete.active() && !frete.isEmpty())
     for (const LigTexto& l : kFrete)
       if (!(f.*l.controle)->hasFocus()) mostrarTexto(f.*l.controle, frete.text(l.campo));
@@ -645,6 +655,19 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
   mostrarLookup(f.edtCliente, dm_.listas().qryLookdestinatarioCliente, "CADASTRO_ID", nota.fieldByName("CADASTRO_ID"));
   if (frete.active() && !frete.isEmpty())
     mostrarLookup(f.wwDBLookupCombo1, dm_.listas().qryPesTransportadora, "TRANSPORTADORA_ID", frete.fieldByName("TRANSPORTADORA_ID"));
+}
+
+void FrmCadNfeDadosView::mostrarValorDaNota() {
+  F& f = *form_;
+  EditDataset& nota = c_.nota();
+  if (nota.active() && !nota.isEmpty())
+    mostrarDigitada(f.RxDBCalcEdit15, platform::formatFloat("#,##0.00", nota.fieldByName("VALOR_NF").toDouble()));
+  // The invoice's number, value and net value are the note's (shown, not typed).
+  EditDataset& fatura = c_.fatura();
+  const bool comFatura = fatura.active() && !fatura.isEmpty();
+  mostrarTexto(f.edtNumFatura, comFatura ? fatura.text("NUM_FATURA") : std::string());
+  for (const auto& [caixa, coluna] : {std::pair{f.edtValorFatura, "VALOR_ORIG"}, std::pair{f.edtLiqFatura, "VALOR_LIQ"}})
+    mostrarTexto(caixa, comFatura ? platform::formatFloat("#,##0.00", fatura.fieldByName(coluna).toDouble()) : std::string());
 }
 
 void FrmCadNfeDadosView::mostrarItem() {

@@ -45,6 +45,9 @@ class FrmCadNfeDadosView : public FormView {
   void ligarCabecalho();
   void ligarItem();
   void mostrarCabecalho();
+  // "Total da Nota" and the group "Fatura" (number, value, net value): the note's value as the
+  // expenses and the invoice's discount are typed.
+  void mostrarValorDaNota();
   void mostrarItem();
   // The destination state's share: the current item's on "Impostos", the note's in the totals.
   void mostrarPartilha();

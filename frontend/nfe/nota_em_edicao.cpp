@@ -165,10 +165,13 @@ void NotaEmEdicao::recalcularIcmsPelaAliquota(ItemNota& i) {
   i.icms_valor = centavos(i.icms_aliquota * i.icms_valor_bc / 100);
 }
 
-double NotaEmEdicao::Totais::total() const { return centavos(produtos - desconto); }
+NotaEmEdicao::Totais NotaEmEdicao::totais() const { return totais(Despesas{}); }
 
-NotaEmEdicao::Totais NotaEmEdicao::totais() const {
+NotaEmEdicao::Totais NotaEmEdicao::totais(const Despesas& despesas) const {
   Totais t;
+  t.frete = centavos(despesas.frete);
+  t.seguro = centavos(despesas.seguro);
+  t.outro = centavos(despesas.outro);
   for (const ItemNota& i : itens_.linhas()) {
     t.produtos += centavos(i.valor_total_com);
     t.baseIcms += centavos(i.icms_valor_bc);

@@ -11,6 +11,7 @@
 
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
 #include "platform/datetime.h"
 
 class NotaEmEdicao {
@@ -69,12 +70,20 @@ class NotaEmEdicao {
   static double aliquotaDoTexto(const char* legenda, const std::string& texto);
 
   // --- Totals ---------------------------------------------------------------------------------
-  // Sums of the items' amounts, each kept in cents.
-  struct Totais {
-    double produtos = 0, baseIcms = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
-    double total() const;  // products less discount, in cents
+  // Sums of the items' amounts, each kept in cents, beside the note's expenses: the products less
+  // the discount (produtosLiquidos) and the note's value (valorDaNota, vNF), which the window's
+  // "Total da Nota" and the invoice take. The items of this window carry no ICMS of substitution
+  // nor IPI (the codes that would need them are refused at "Inserir", the IPI is declared 53), so
+  // the note's value adds none of either, as its document does.
+  struct Totais : frontend::ValoresDaNota {
+    double baseIcms = 0, icms = 0, pis = 0, cofins = 0;
   };
-  Totais totais() const;
+  // The note's freight, insurance and other expenses as the window holds them.
+  struct Despesas {
+    double frete = 0, seguro = 0, outro = 0;
+  };
+  Totais totais(const Despesas& despesas) const;
+  Totais totais() const;  // without expenses
   // The unit of the last item (the freight's species); empty without items.
   std::string especie() const;
 

@@ -535,11 +535,14 @@ void FrmCadNFCeDados::totalizar() {
   setCampoNota("VALOR_COFINS", cofins.toDouble());
   // The ICMS base and value are the items' own, as the document declares them.
   setCampoNota("ICMS_BC", bc.toDouble());
-  setCampoNota("VALOR_NF", total.toDouble());
+  // The note's value and its invoice as every note reckons them (a sale at the till has no freight,
+  // insurance or other expense, nor an invoice discount).
+  const double valorNota = frontend::ValoresDaNota{produtos.toDouble(), descontos.toDouble()}.valorDaNota();
+  setCampoNota("VALOR_NF", valorNota);
   frete.resize(2);
   frete.insert(frete.end(), {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", total.toDouble()}});
   fatura.resize(3);
-  fatura.insert(fatura.end(), {{"VALOR_ORIG", total.toDouble()}, {"VALOR_LIQ", total.toDouble()}});
+  fatura.insert(fatura.end(), {{"VALOR_ORIG", valorNota}, {"VALOR_LIQ", valorNota}});
   edtTotal = total;
 }
 

@@ -258,6 +258,56 @@ class SomasPorCfop {
   std::vector<ValoresItem> somas_;
 };
 
+// A note's freight, insurance and other expenses per CFOP of its items, in the order the CFOPs
+// first appear. The layout gives each its own register 54 after the note's items: item 991 the
+// freight, 992 the insurance, 999 the other accessory expenses, the amount in "Valor do
+// Desconto/Despesa Acessória", no product code, every other number zero. So the note's 54 lines
+// (each item's value less its discount, plus these) add up to its 50 lines of the same CFOP; the
+// ICMS base stays on the items, whose base already counts their share of the expenses.
+class DespesasPorCfop {
+ public:
+  void somar(const std::string& cfop, const std::string& cst, Currency frete, Currency seguro, Currency outro) {
+    size_t i = 0;
+    while (i < grupos_.size() && grupos_[i].cfop != cfop) ++i;
+    if (i == grupos_.size()) grupos_.push_back({cfop, cst, {}, {}, {}});
+    Grupo& g = grupos_[i];
+    g.frete += frete;
+    g.seguro += seguro;
+    g.outro += outro;
+  }
+  // The 54 lines of the expenses, on the note's own fields of `base` (party, model, series, number),
+  // in the order the file lists them: by item number, then CFOP.
+  std::vector<Registro54> registros(const Registro54& base) const {
+    std::vector<Registro54> r;
+    for (const int item : {kFrete, kSeguro, kOutras}) {
+      for (const Grupo& g : grupos_) {
+        const Currency valor = item == kFrete ? g.frete : item == kSeguro ? g.seguro : g.outro;
+        if (valor == Currency()) continue;
+        Registro54 d;
+        d.CPFCNPJ = base.CPFCNPJ;
+        d.Modelo = base.Modelo;
+        d.Serie = base.Serie;
+        d.Numero = base.Numero;
+        d.CFOP = g.cfop;
+        d.CST = g.cst;
+        d.NumeroItem = item;
+        d.Descricao = item == kFrete ? "FRETE" : item == kSeguro ? "SEGURO" : "OUTRAS DESPESAS ACESSORIAS";
+        d.ValorDescontoDespesa = valor.toDouble();
+        r.push_back(std::move(d));
+      }
+    }
+    return r;
+  }
+  static constexpr int kFrete = 991, kSeguro = 992, kOutras = 999;
+
+ private:
+  struct Grupo {
+    std::string cfop, cst;
+    Currency frete, seguro, outro;
+  };
+  std::vector<Grupo> grupos_;
+};
+
 // The name of a field in the line that leaves a note out, by the record property it is read from.
 std::string_view nomeDoCampo(std::string_view propriedade) {
   static constexpr std::pair<std::string_view, std::string_view> kNomes[] = {
@@ -398,6 +448,7 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
   // Every register of the note is checked as it is built, before any is kept: a note is declared
   // whole or named and left out, so its 50 and 54 (and register 90's counts) agree.
   SomasPorCfop somas;
+  DespesasPorCfop despesas;
   std::vector<Registro54> registros54;
   registros54.reserve(static_cast<size_t>(nota.Det.Count()));
   std::vector<Registro75> produtos;  // the codes the note brings to the product table
@@ -430,7 +481,14 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
 
     if (const auto falha = novoProduto(resumo_.produtos54, produtos, p, icms.pICMS.toDouble()))
       return deixarFora(nota, &d, *falha);
+    despesas.somar(p.CFOP, r54.CST, p.vFrete, p.vSeg, p.vOutro);
     registros54.push_back(std::move(r54));
+  }
+  if (!registros54.empty()) {
+    for (Registro54& r : despesas.registros(registros54.front())) {
+      if (const auto falha = ConfereRegistro(r)) return deixarFora(nota, nullptr, *falha);
+      registros54.push_back(std::move(r));
+    }
   }
   for (Registro54& r : registros54) resumo_.registros54.push_back(std::move(r));
   for (Registro75& r : produtos) resumo_.produtos54.try_emplace(r.Codigo, std::move(r));
@@ -450,12 +508,12 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
   struct Lido {
     const ItemEntrada* item;
     ValoresItem v;
-    Currency qCom, vProd, vDesc, pICMS, vBCST, vIPI;
+    Currency qCom, vProd, vDesc, pICMS, vBCST, vIPI, vFrete, vSeg, vOutro;
     std::string cfop;
   };
   std::vector<Lido> lidos;
   for (const ItemEntrada& i : nota.itens) {
-    Lido l{&i, {}, {}, {}, {}, {}, {}, {}, {}};
+    Lido l{&i, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     std::string ilegivel;
     // An amount beyond any purchase's (R$ 100 billion) is no amount: the file's sums stay within
     // the fixed point.
@@ -469,7 +527,9 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
     l.qCom = ler("qCom", i.qCom);
     l.vProd = ler("vProd", i.vProd);
     l.vDesc = ler("vDesc", i.vDesc);
-    const Currency vFrete = ler("vFrete", i.vFrete), vSeg = ler("vSeg", i.vSeg), vOutro = ler("vOutro", i.vOutro);
+    l.vFrete = ler("vFrete", i.vFrete);
+    l.vSeg = ler("vSeg", i.vSeg);
+    l.vOutro = ler("vOutro", i.vOutro);
     l.vIPI = ler("vIPI", i.vIPI);
     l.v.base = ler("vBC", i.vBC);
     l.pICMS = ler("pICMS", i.pICMS);
@@ -482,7 +542,7 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
                                        "); não informada.");
       return;
     }
-    l.v.valor = l.vProd - l.vDesc + vFrete + vSeg + vOutro + l.vIPI + vICMSST;
+    l.v.valor = l.vProd - l.vDesc + l.vFrete + l.vSeg + l.vOutro + l.vIPI + vICMSST;
     const std::string cst = platform::trim(i.CST), csosn = platform::trim(i.CSOSN);
     const bool isento = csosn.empty() ? (cst == "30" || cst == "40" || cst == "41")
                                       : (csosn == "103" || csosn == "300" || csosn == "400");
@@ -508,6 +568,7 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
                                      naoCabe(falha) + "; não informada.");
   };
   SomasPorCfop somas;
+  DespesasPorCfop despesas;
   std::vector<Registro54> registros54;
   std::vector<Registro75> produtos;
   for (const Lido& l : lidos) {
@@ -547,7 +608,12 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
       if (const auto falha = ConfereRegistro(r75)) return foraDoArquivo(&i, *falha);
       produtos.push_back(std::move(r75));
     }
+    despesas.somar(l.cfop, r54.CST, l.vFrete, l.vSeg, l.vOutro);
     registros54.push_back(std::move(r54));
+  }
+  for (Registro54& r : despesas.registros(registros54.front())) {
+    if (const auto falha = ConfereRegistro(r)) return foraDoArquivo(nullptr, *falha);
+    registros54.push_back(std::move(r));
   }
   for (Registro54& r : registros54) resumo_.registros54.push_back(std::move(r));
   for (Registro75& r : produtos) resumo_.produtos54.try_emplace(r.Codigo, std::move(r));

@@ -16,8 +16,12 @@
 //
 // What each note gives:
 // - an authorised NF-e (model 55): one register 50 per CFOP and ICMS rate of its items (in the
-//   order the pairs first appear), with the recipient, "P" as issuer and situation "N"; and one
-//   register 54 per item;
+//   order the pairs first appear), with the recipient, "P" as issuer and situation "N"; one
+//   register 54 per item; and, per CFOP of its items that carries them, one register 54 for its
+//   freight (item 991), its insurance (992) and its other accessory expenses (999): the amount in
+//   "Valor do Desconto/Despesa Acessória", no product code, every other number zero, so the
+//   note's 54 lines (the items' values less their discounts, plus these) add up to its 50 lines
+//   and its 54 bases to its 50 bases. Register 75 has no row for them;
 // - a cancelled NF-e: one register 50 with situation "S", the CFOP of its first item and every
 //   amount zero (the layout's rule for a cancelled document), and no 54;
 // - an authorised, uncancelled NFC-e (model 65): its items go to register 61 by day, model, series
@@ -32,7 +36,8 @@
 //
 // The purchases taken in within the period (entradas_periodo.h) follow the shop's own notes in 50
 // and 54, as documents of a third party ("T") dated on their day of entry, with the supplier and
-// the shop's entry CFOP; their items' values are added up by the same rules.
+// the shop's entry CFOP; their items' values are added up by the same rules, their expenses given
+// the same 991, 992 and 999 lines.
 //
 // Each register is checked as it is built (every field's width and kind): a note one of whose
 // registers cannot be written is left out whole, so the registers and the totals of register 90

@@ -573,15 +573,22 @@ TEST_F(BenchRelatoriosTest, SintegraBenchDeclaresTheYearsPurchasesBesideItsNotes
   EXPECT_EQ(s.status, 0) << s.texto;
   EXPECT_NE(s.texto.find("sintegra itens=50 linhas="), std::string::npos) << s.texto;
   std::ifstream in(arquivo);
-  std::string compras;
+  std::string compras, despesas;
   int itensCompra = 0;
   for (std::string l; std::getline(in, l);) {
     if (l.rfind("50", 0) == 0 && l.substr(55, 1) == "T") compras += l.substr(51, 4) + " ";
-    if (l.rfind("5461585865000151", 0) == 0) ++itensCompra;
+    const bool despesa = l.rfind("54", 0) == 0 && std::stoi(l.substr(34, 3)) > 990;
+    if (despesa) despesas += l.substr(2, 14) + ":" + l.substr(34, 3) + "=" + l.substr(74, 12) + " ";
+    else if (l.rfind("5461585865000151", 0) == 0) ++itensCompra;
   }
   // Ten notes, the tenth an NF-e: one purchase of four taxed items and one under substitution.
   EXPECT_EQ(compras, paulista ? "1102 1403 " : "2102 2403 ");
   EXPECT_EQ(itensCompra, 5);
+  // The NF-e's freight, insurance and other expenses, and the purchase's other expenses, each a
+  // line of its own.
+  EXPECT_EQ(despesas,
+            "11444777000161:991=000000000500 11444777000161:992=000000000050 11444777000161:999=000000000025 "
+            "61585865000151:999=000000000075 ");
 }
 
 TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {

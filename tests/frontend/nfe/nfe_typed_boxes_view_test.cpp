@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -74,6 +75,7 @@ class NfeTypedBoxesTest : public NfeFixture {
     QTest::mouseClick(f().Button1, Qt::LeftButton);
   }
   std::string notas() { return scalar("select count(*) from nfe_dados"); }
+  QLineEdit* caixa(const char* nome) const { return view->findChild<QLineEdit*>(nome); }
 };
 
 TEST_F(NfeTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestWithTheNoteEntrysTexts) {
@@ -146,6 +148,7 @@ TEST_F(NfeTypedBoxesTest, ABoxTheSaveRefusesIsNamedKeepsTheFocusAndNothingIsWrit
       {f().DBEdit1, -1, "abc", "Número: valor inválido: 'abc'", "1"},
       {f().edtVALOR_FRETE, 2, "1.2.3", "Valor do Frete: valor inválido: '1.2.3'", "0,00"},
       {f().edtParcelas, 3, "duas", "Parcelas: valor inválido: 'duas'", "1"},
+      {caixa("edtDescFatura"), 3, "1,2,3", "Desconto da Fatura: valor inválido: '1,2,3'", ""},
       {f().DATA_CONTIG, contingencia, "31/02/2027", "Data: data inválida: '31/02/2027'", ""},
       {f().DATA_CONTIG, contingencia, "2027-03-15", "Data: data inválida: '2027-03-15'", ""},
       {f().DATA_CONTIG, contingencia, "hoje", "Data: data inválida: 'hoje'", ""},
@@ -177,6 +180,36 @@ TEST_F(NfeTypedBoxesTest, ABoxTheSaveRefusesIsNamedKeepsTheFocusAndNothingIsWrit
   EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
   // The box shows the stored date as the operator writes it.
   EXPECT_EQ(f().DBEdit7->text().toStdString(), "15/12/2026");
+}
+
+// The freight, the other expenses and the invoice's discount typed key by key show the note's
+// whole value in "Total da Nota" and in the group "Fatura" at once; "Gravar" bills it.
+TEST_F(NfeTypedBoxesTest, ExpensesAndTheInvoiceDiscountTypedShowTheNotesValueAndTheSaveBillsIt) {
+  inserir("10", "10,00", "");  // 100,00
+  ASSERT_EQ(janela->itens().size(), 1u);
+  f().PageControl1->setCurrentIndex(2);
+  digitar(f().edtVALOR_FRETE, "12,50");
+  digitar(caixa("edtVALOR_OUTRO"), "0,49");
+  EXPECT_EQ(caixa("RxDBCalcEdit15")->text().toStdString(), "112,99");
+  f().PageControl1->setCurrentIndex(3);
+  QTest::mouseClick(view->findChild<QCheckBox*>("cbDuplicatas"), Qt::LeftButton);
+  digitar(f().edtParcelas, "2");
+  digitar(caixa("edtDescFatura"), "2,99");
+  EXPECT_EQ(caixa("edtValorFatura")->text().toStdString(), "112,99");
+  EXPECT_EQ(caixa("edtLiqFatura")->text().toStdString(), "110,00");
+  EXPECT_TRUE(caixa("edtValorFatura")->isReadOnly());
+  EXPECT_TRUE(caixa("edtLiqFatura")->isReadOnly());
+  ui.confirms = {false};  // "Deseja visualizar a nota ?"
+  QTest::mouseClick(f().BtnGravar, Qt::LeftButton);
+  ASSERT_EQ(notas(), "1") << testing::PrintToString(ui.messages());
+  EXPECT_EQ(scalar("select concat(format(VALOR_ORIG, 2), ' ', format(DESCONTO, 2), ' ', format(VALOR_LIQ, 2)) from "
+                   "nfe_fatura"),
+            "112.99 2.99 110.00");
+  EXPECT_EQ(scalar("select group_concat(format(VALOR_DUPLICATA, 2) order by NFE_DUPLICATA_ID) from nfe_duplicata"),
+            "55.00,55.00");
+  EXPECT_EQ(scalar("select format(VALOR_NF, 2) from nfe_dados"), "112.99");
+  // The group shows the invoice's number once it is written.
+  EXPECT_EQ(caixa("edtNumFatura")->text().toStdString(), scalar("select NUM_FATURA from nfe_fatura"));
 }
 
 TEST_F(NfeTypedBoxesTest, TheItemsRateBoxesRefuseWhatTheIcmsBoxRefusesAndAnAcceptedRateComputesTheValueInCents) {

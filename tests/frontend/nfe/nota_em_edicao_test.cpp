@@ -32,7 +32,7 @@ ItemNota item(const char* descricao, double quant, double unit, double desconto,
 TEST(NotaEmEdicao, ItemsAddedChangedAndRemovedGiveTheTotalsInCents) {
   MemProdutos lista;
   NotaEmEdicao nota(lista);
-  EXPECT_EQ(nota.totais().total(), 0);
+  EXPECT_EQ(nota.totais().produtosLiquidos(), 0);
   EXPECT_EQ(nota.especie(), "");
 
   // 3 × 10,00 less 1,50 at ICMS 18 %; 2 × 0,335 (a half cent per line) exempt; 1 × 99,99 at 12 %.
@@ -57,7 +57,7 @@ TEST(NotaEmEdicao, ItemsAddedChangedAndRemovedGiveTheTotalsInCents) {
     EXPECT_DOUBLE_EQ(t.icms, e.icms);
     EXPECT_DOUBLE_EQ(t.pis, e.pis);
     EXPECT_DOUBLE_EQ(t.cofins, e.cofins);
-    EXPECT_DOUBLE_EQ(t.total(), e.total);
+    EXPECT_DOUBLE_EQ(t.produtosLiquidos(), e.total);
     EXPECT_EQ(nota.itens().size(), e.itens);
     EXPECT_EQ(nota.especie(), e.especie);
   };
@@ -83,6 +83,34 @@ TEST(NotaEmEdicao, ItemsAddedChangedAndRemovedGiveTheTotalsInCents) {
   // Removing from an empty note does nothing.
   nota.removerCorrente();
   EXPECT_TRUE(nota.vazia());
+}
+
+TEST(NotaEmEdicao, TheNotesValueAddsItsExpensesToTheProductsLessDiscount) {
+  MemProdutos lista;
+  NotaEmEdicao nota(lista);
+  // 3 × 10,00 less 1,50 and 1 × 99,99: products 129,99, less discount 128,49.
+  nota.adicionar(item("PARAFUSO", 3, 10, 1.5, fiscal::cst00, 18));
+  nota.adicionar(item("CAIXA", 1, 99.99, 0, fiscal::cst00, 12));
+  struct Caso {
+    const char* nome;
+    NotaEmEdicao::Despesas despesas;
+    double valorNota;
+  } casos[] = {
+      {"no expense", {}, 128.49},
+      {"freight, insurance and other expenses", {20, 3, 1.99}, 153.48},
+      // Each expense taken to cents as the document carries it (half a cent rounds up).
+      {"expenses typed with a half cent", {0.005, 0.015, 0.004}, 128.51},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const NotaEmEdicao::Totais t = nota.totais(c.despesas);
+    EXPECT_DOUBLE_EQ(t.produtosLiquidos(), 128.49);
+    EXPECT_DOUBLE_EQ(t.valorDaNota(), c.valorNota);
+  }
+  // ST and IPI count in the note's value like the expenses.
+  frontend::ValoresDaNota v{100, 10, 5, 0, 0, 2.5, 7.25};
+  EXPECT_DOUBLE_EQ(v.produtosLiquidos(), 90);
+  EXPECT_DOUBLE_EQ(v.valorDaNota(), 104.75);
 }
 
 TEST(NotaEmEdicao, ARateTypedIntoTheItemGivesItsValuesAgain) {
@@ -265,7 +293,7 @@ TEST(NotaEmEdicao, ARedirectedNoteTakesTheOriginsGoodsAtTheirNetPriceWithoutTaxe
   EXPECT_DOUBLE_EQ(r.cofins_pcofins, 0);
   // The line in cents: 3 × 0,335 = 1,005 → 1,01.
   EXPECT_DOUBLE_EQ(nota.itens()[1].valor_total_com, 1.01);
-  EXPECT_DOUBLE_EQ(nota.totais().total(), 313.51);
+  EXPECT_DOUBLE_EQ(nota.totais().produtosLiquidos(), 313.51);
 
   // An origin without items leaves the new note without any.
   nota.redirecionar({}, "6102", 0);

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <regex>
 #include <set>
@@ -445,6 +446,130 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
                                        zeros(static_cast<int64_t>(r75.size()), 8));
   EXPECT_EQ(campo(r90[0], 71, 55), std::string(55, ' '));
   EXPECT_EQ(campo(r90[1], 31, 10), "99" + zeros(static_cast<int64_t>(linhas.size()), 8));
+}
+
+// A month of NF-e of both directions with freight, insurance and other expenses, saved through the
+// NF-e window with the boxes typed: each note's expenses are 54 lines of their own after its items
+// (991 freight, 992 insurance, 999 other), per CFOP, with no product code and every other number
+// zero; so each note's 54 lines add up to its 50 lines (values and bases), per CFOP and whole, and
+// register 75 describes only the goods.
+TEST_F(SintegraPeriodoTest, EachNotesExpensesAre54LinesOfTheirOwnSoIts54LinesAddUpToIts50) {
+  struct Nota {
+    const char* nome;
+    int dia, cliente, tipoNF;
+    std::vector<std::tuple<int, double, double, double>> itens;
+    const char* cfopUltimo;  // typed into the CFOP box before the last item; empty: the proposed one
+    const char *frete, *seguro, *outros;
+    std::vector<std::pair<std::string, int>> despesas;  // CFOP and item of each expense line, in order
+  };
+  const Nota notas[] = {
+      {"an exit with all three expenses and a second CFOP", 5, kClienteSP, 1,
+       {{kCaneta, 40, 2.5, 10}, {kCaderno, 1, 10, 0}, {kAgua, 3, 1.5, 0}}, "5910", "20,00", "3,00", "1,99",
+       {{"5102", 991}, {"5910", 991}, {"5102", 992}, {"5910", 992}, {"5102", 999}, {"5910", 999}}},
+      {"an entry from another state with freight and other expenses", 8, kClienteRJ, 0,
+       {{kCaneta, 10, 2.5, 0}, {kCaderno, 2, 10, 5}}, "", "10,00", "", "2,50", {{"2102", 991}, {"2102", 999}}},
+      {"an exit without expenses", 9, kClienteSP, 1, {{kCaderno, 1, 10, 0}}, "", "", "", "", {}},
+  };
+  std::vector<Documento> documentos;
+  for (const Nota& n : notas) {
+    clock.set(platform::DateTime(2026, 1, n.dia, 10, 0, 0));
+    FrmCadNfeDados janela(*fctx, ui);
+    janela.FormActivate();
+    janela.setCampo(janela.nota(), "CADASTRO_ID", n.cliente);
+    janela.aoMudarDestinatario();
+    janela.setCampo(janela.nota(), "TIPONF", n.tipoNF);
+    janela.aoSairDirecao();
+    for (size_t k = 0; k < n.itens.size(); ++k) {
+      const auto& [produto, q, u, desconto] = n.itens[k];
+      if (k + 1 == n.itens.size() && *n.cfopUltimo) janela.digitarCfop(n.cfopUltimo);
+      janela.produtoSelecionado = produto;
+      janela.edtQuant = q;
+      janela.edtValorUnit = u;
+      janela.edtDesconti = desconto;
+      janela.inserirItem();
+    }
+    if (*n.frete) janela.digitar("Valor do Frete", n.frete);
+    if (*n.seguro) janela.digitar("Seguro", n.seguro);
+    if (*n.outros) janela.digitar("Outros", n.outros);
+    ASSERT_TRUE(janela.gravarNota()) << n.nome << ": " << (ui.shown.empty() ? "" : ui.shown.back().text);
+    const int id = janela.idnfe;
+    janela.FormDestroy();
+    documentos.push_back(autorizar(id, 55));
+  }
+  EXPECT_EQ(documentos[0].nota.Ide.tpNF, fiscal::tnSaida);
+  EXPECT_EQ(documentos[1].nota.Ide.tpNF, fiscal::tnEntrada);
+  EXPECT_GT(documentos[0].nota.Total.ICMSTot.vSeg, Currency());
+  clock.set(platform::DateTime(2026, 1, 31, 18, 0, 0));
+  ui.shown.clear();
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  const auto linhas = linhasDo(gerar(janela));
+  ASSERT_EQ(ui.shown.size(), 2u) << ui.shown.back().text;
+
+  const auto r50 = doTipo(linhas, "50");
+  const auto r54 = doTipo(linhas, "54");
+  for (size_t k = 0; k < documentos.size(); ++k) {
+    const NFe& d = documentos[k].nota;
+    SCOPED_TRACE(notas[k].nome);
+    const std::string numero = zeros(d.Ide.nNF, 6);
+    // Per CFOP: the 54 lines' value (items less discount, plus the expenses) and base, the 50 lines'.
+    std::map<std::string, std::array<int64_t, 4>> porCfop;
+    int64_t total50 = 0, base50 = 0;
+    for (const auto& l : r50) {
+      if (campo(l, 46, 6) != numero) continue;
+      porCfop[campo(l, 52, 4)][2] += std::stoll(campo(l, 57, 13));
+      porCfop[campo(l, 52, 4)][3] += std::stoll(campo(l, 70, 13));
+      total50 += std::stoll(campo(l, 57, 13));
+      base50 += std::stoll(campo(l, 70, 13));
+    }
+    EXPECT_EQ(total50, centavos(d.Total.ICMSTot.vNF));
+    EXPECT_EQ(base50, centavos(d.Total.ICMSTot.vBC));
+    std::vector<std::pair<std::string, int>> despesas;
+    int ultimoItem = 0;
+    for (const auto& l : r54) {
+      if (campo(l, 22, 6) != numero) continue;
+      SCOPED_TRACE(l);
+      const int item = std::stoi(campo(l, 35, 3));
+      const std::string cfop = campo(l, 28, 4);
+      if (item <= 990) {
+        // The note's items come first.
+        EXPECT_TRUE(despesas.empty());
+        EXPECT_GT(item, ultimoItem);
+        ultimoItem = item;
+        porCfop[cfop][0] += std::stoll(campo(l, 63, 12)) - std::stoll(campo(l, 75, 12));
+        porCfop[cfop][1] += std::stoll(campo(l, 87, 12));
+        continue;
+      }
+      despesas.emplace_back(cfop, item);
+      EXPECT_EQ(campo(l, 38, 14), std::string(14, ' '));
+      EXPECT_EQ(campo(l, 52, 23), std::string(23, '0'));
+      EXPECT_EQ(campo(l, 87, 40), std::string(40, '0'));
+      porCfop[cfop][0] += std::stoll(campo(l, 75, 12));
+      // Each expense is the sum of the items' shares of that CFOP.
+      Currency soma;
+      for (const auto& det : d.Det)
+        if (det.Prod.CFOP == cfop)
+          soma += item == 991 ? det.Prod.vFrete : item == 992 ? det.Prod.vSeg : det.Prod.vOutro;
+      EXPECT_EQ(std::stoll(campo(l, 75, 12)), centavos(soma));
+    }
+    EXPECT_EQ(despesas, notas[k].despesas);
+    for (const auto& [cfop, g] : porCfop) {
+      EXPECT_EQ(g[0], g[2]) << cfop;
+      EXPECT_EQ(g[1], g[3]) << cfop;
+    }
+  }
+  // The expenses are in each note's total: 20,00 + 3,00 + 1,99 and 10,00 + 2,50.
+  EXPECT_EQ(centavos(documentos[0].nota.Total.ICMSTot.vFrete + documentos[0].nota.Total.ICMSTot.vSeg +
+                     documentos[0].nota.Total.ICMSTot.vOutro),
+            2499);
+  EXPECT_EQ(centavos(documentos[1].nota.Total.ICMSTot.vFrete + documentos[1].nota.Total.ICMSTot.vOutro), 1250);
+  // 75 holds the goods only, and 90 counts every 54 line.
+  for (const auto& l : doTipo(linhas, "75")) EXPECT_NE(campo(l, 19, 14), std::string(14, ' '));
+  EXPECT_EQ(doTipo(linhas, "75").size(), 3u);
+  const auto r90 = doTipo(linhas, "90");
+  ASSERT_FALSE(r90.empty());
+  EXPECT_NE(r90[0].find("54" + zeros(static_cast<int64_t>(r54.size()), 8)), std::string::npos);
+  EXPECT_EQ(r54.size(), 6u + 8u);
 }
 
 // A month holding notes whose stored ICMS rate cannot fit the file's four positions (as a product

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <tuple>
+
 #include "fiscal/nfe/nfe.h"
 #include "frontend/sintegra/sintegra_layouts.h"
 
@@ -97,10 +101,14 @@ TEST(AcumuladorPeriodoTest, EachTaxSituationPutsTheItemsValueWhereTheLayoutWants
     EXPECT_EQ(l.EmissorDocumento, "P");
     EXPECT_EQ(l.Modelo + "/" + l.Serie + "/" + l.Numero + " " + l.UF + " " + l.Inscricao, "55/2/7 RJ 110042490114");
   }
-  ASSERT_EQ(s.registros54.size(), 7u);
+  // One per item, then the freight of the first item's CFOP (item 991).
+  ASSERT_EQ(s.registros54.size(), 8u);
   std::string csts;
   for (const auto& i : s.registros54) csts += i.CST + " ";
-  EXPECT_EQ(csts, "000 120 041 060 002 200 040 ");
+  EXPECT_EQ(csts, "000 120 041 060 002 200 040 000 ");
+  EXPECT_EQ(s.registros54[7].NumeroItem, 991);
+  EXPECT_EQ(s.registros54[7].CFOP, "6102");
+  EXPECT_DOUBLE_EQ(s.registros54[7].ValorDescontoDespesa, 5);
   EXPECT_DOUBLE_EQ(s.registros54[0].ValorDescontoDespesa, 10);
   EXPECT_DOUBLE_EQ(s.registros54[0].Quantidade, 2);
   // Product "A" is described once, by its first item.
@@ -108,6 +116,94 @@ TEST(AcumuladorPeriodoTest, EachTaxSituationPutsTheItemsValueWhereTheLayoutWants
   EXPECT_DOUBLE_EQ(s.produtos54.at("A").AliquotaICMS, 12);
   EXPECT_TRUE(s.produtos61R.empty());
   EXPECT_TRUE(s.registros61.empty());
+}
+
+// The freight, insurance and other expenses of a note are each a line 54 of their own per CFOP
+// (991, 992, 999), after its items, the amount where the layout puts discounts and expenses and
+// every other number zero; so per CFOP and for the whole note the 54 lines add up to the 50 lines,
+// values and bases alike. They describe no product.
+TEST(AcumuladorPeriodoTest, ANotesExpensesAreLines991992And999PerCfopAndItsLines54AddUpToIts50) {
+  using namespace fiscal;
+  const auto comDespesas = [](NFe n, const std::vector<std::array<double, 2>>& segOutro) {
+    for (size_t i = 0; i < segOutro.size(); ++i) {
+      n.Det[static_cast<int>(i)].Prod.vSeg = r(segOutro[i][0]);
+      n.Det[static_cast<int>(i)].Prod.vOutro = r(segOutro[i][1]);
+    }
+    return n;
+  };
+  const struct {
+    const char* caso;
+    NFe nota;
+    std::vector<std::tuple<std::string, int, double>> despesas;  // CFOP, item, amount, in the file's order
+  } casos[] = {
+      // The measured sale: freight 20,00, insurance 3,00, other 1,99 spread over two items of one CFOP,
+      // the freight in the ICMS base.
+      {"one CFOP with all three expenses",
+       comDespesas(nota(55, 40, 5,
+                        {{"6102", oeNacional, cst00, csosnVazio, 200, 10, 13.33, 213.33, 12, 25.60, "A"},
+                         {"6102", oeNacional, cst00, csosnVazio, 100, 0, 6.67, 106.67, 12, 12.80, "B"}}),
+                   {{2, 1.33}, {1, 0.66}}),
+       {{"6102", 991, 20}, {"6102", 992, 3}, {"6102", 999, 1.99}}},
+      {"two CFOPs, each its own expenses; an expense that is zero writes no line",
+       comDespesas(nota(55, 41, 6,
+                        {{"5102", oeNacional, cst00, csosnVazio, 50, 0, 4, 54, 18, 9.72, "A"},
+                         {"5405", oeNacional, cst60, csosnVazio, 30, 0, 6, 0, 0, 0, "C"},
+                         {"5102", oeNacional, cst40, csosnVazio, 20, 0, 0, 0, 0, 0, "B"}}),
+                   {{0, 0.5}, {0, 0.25}, {0, 0.25}}),
+       {{"5102", 991, 4}, {"5405", 991, 6}, {"5102", 999, 0.75}, {"5405", 999, 0.25}}},
+      {"a note without expenses has only its items",
+       nota(55, 42, 7, {{"5102", oeNacional, cst00, csosnVazio, 10, 1, 0, 9, 18, 1.62, "A"}}), {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+    a.nfe(c.nota, false);
+    const auto s = a.concluir();
+    EXPECT_TRUE(s.foraDoArquivo.empty());
+    const size_t itens = static_cast<size_t>(c.nota.Det.Count());
+    ASSERT_EQ(s.registros54.size(), itens + c.despesas.size());
+    for (size_t i = 0; i < itens; ++i) EXPECT_EQ(s.registros54[i].NumeroItem, static_cast<int>(i) + 1);
+    for (size_t k = 0; k < c.despesas.size(); ++k) {
+      const auto& d = s.registros54[itens + k];
+      SCOPED_TRACE(d.NumeroItem);
+      EXPECT_EQ(d.CFOP, std::get<0>(c.despesas[k]));
+      EXPECT_EQ(d.NumeroItem, std::get<1>(c.despesas[k]));
+      EXPECT_DOUBLE_EQ(d.ValorDescontoDespesa, std::get<2>(c.despesas[k]));
+      EXPECT_EQ(d.Codigo, "");
+      EXPECT_EQ(d.Modelo + "/" + d.Serie + "/" + d.Numero, "55/2/" + std::to_string(c.nota.Ide.nNF));
+      EXPECT_EQ(d.CPFCNPJ, "11444777000161");
+      EXPECT_EQ(d.Quantidade + d.Valor + d.BasedeCalculo + d.BaseST + d.ValorIpi + d.Aliquota, 0);
+      EXPECT_FALSE(sintegra::ConfereRegistro(d));
+    }
+    // Per CFOP and for the note: the items' values less discounts plus the expenses give the 50s'
+    // total, the 54 bases their bases.
+    std::map<std::string, std::array<Currency, 4>> porCfop;  // 54 value, 54 base, 50 value, 50 base
+    for (const auto& l : s.registros54) {
+      auto& g = porCfop[l.CFOP];
+      g[0] += l.NumeroItem <= 990 ? r(l.Valor) - r(l.ValorDescontoDespesa) : r(l.ValorDescontoDespesa);
+      g[1] += r(l.BasedeCalculo);
+    }
+    Currency total, base;
+    for (const auto& l : s.registros50) {
+      porCfop[l.Cfop][2] += r(l.ValorContabil);
+      porCfop[l.Cfop][3] += r(l.BasedeCalculo);
+      total += r(l.ValorContabil);
+      base += r(l.BasedeCalculo);
+    }
+    for (const auto& [cfop, g] : porCfop) {
+      EXPECT_EQ(g[0], g[2]) << cfop;
+      EXPECT_EQ(g[1], g[3]) << cfop;
+    }
+    Currency vNF, vBC;
+    for (const auto& d : c.nota.Det) {
+      vNF += d.Prod.vProd - d.Prod.vDesc + d.Prod.vFrete + d.Prod.vSeg + d.Prod.vOutro;
+      vBC += d.Imposto.ICMS.vBC;
+    }
+    EXPECT_EQ(total, vNF);
+    EXPECT_EQ(base, vBC);
+    // The product table has the items' codes only.
+    for (const auto& [codigo, r75] : s.produtos54) EXPECT_FALSE(codigo.empty());
+  }
 }
 
 TEST(AcumuladorPeriodoTest, ACancelledNFeIsOneLineWithoutAmountsOrItems) {
@@ -353,11 +449,25 @@ TEST(EntradasPeriodoTest, APurchasesLinesAddUpItsItemsValuesByEntryCfopAndRate) 
     EXPECT_EQ(l.EmissorDocumento, "T");
     EXPECT_EQ(l.Modelo + "/" + l.Serie + "/" + l.Numero + " " + l.UF + " " + l.Inscricao, "55/1/4501 RJ ISENTO");
   }
-  ASSERT_EQ(s.registros54.size(), 3u);
+  // The items, then the first item's freight, insurance and other expenses under its CFOP.
+  ASSERT_EQ(s.registros54.size(), 6u);
   EXPECT_EQ(s.registros54[1].CST, "010");
   EXPECT_DOUBLE_EQ(s.registros54[1].BaseST, 70);
   EXPECT_DOUBLE_EQ(s.registros54[0].ValorDescontoDespesa, 10);
   EXPECT_DOUBLE_EQ(s.registros54[0].ValorIpi, 4.5);
+  const struct {
+    int item;
+    double valor;
+  } despesas[] = {{991, 5}, {992, 1}, {999, 2}};
+  for (size_t k = 0; k < 3; ++k) {
+    const auto& d = s.registros54[3 + k];
+    EXPECT_EQ(d.NumeroItem, despesas[k].item);
+    EXPECT_EQ(d.CFOP, "2102");
+    EXPECT_EQ(d.Codigo, "");
+    EXPECT_DOUBLE_EQ(d.ValorDescontoDespesa, despesas[k].valor);
+    EXPECT_EQ(d.Valor + d.Quantidade + d.BasedeCalculo + d.ValorIpi, 0);
+  }
+  EXPECT_EQ(s.produtos54.count(""), 0u);
 }
 
 // A purchase that cannot be declared whole adds a warning naming it and nothing else; the next
