@@ -169,14 +169,15 @@ IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem)
   i.vBC = platform::roundHalfAway(platform::roundHalfAway(valorItem * (100 - i.pRedBC) / 100, 10), 2);
   i.pICMS = t.pICMS;
   i.vICMS = platform::roundHalfAway(platform::roundHalfAway(i.vBC * i.pICMS / 100, 10), 2);
-  if (t.CST == fiscal::cst51) {
-    i.vICMSOp = i.vICMS;
-    i.pDif = std::clamp(t.pDif, 0.0, 100.0);
-    i.vICMSDif = platform::roundHalfAway(platform::roundHalfAway(i.vICMSOp * i.pDif / 100, 10), 2);
-    // In cents both, so the difference is a whole number of cents.
-    i.vICMS = platform::roundHalfAway(i.vICMSOp - i.vICMSDif, 2);
-  }
   return i;
+}
+
+void diferir(IcmsItem& i, double pDif) {
+  i.vICMSOp = i.vICMS;
+  i.pDif = std::clamp(pDif, 0.0, 100.0);
+  i.vICMSDif = platform::roundHalfAway(platform::roundHalfAway(i.vICMSOp * i.pDif / 100, 10), 2);
+  // Both in cents, so what is left is a whole number of cents.
+  i.vICMS = platform::roundHalfAway(i.vICMSOp - i.vICMSDif, 2);
 }
 
 namespace {
@@ -320,7 +321,8 @@ void icmsDoItem(const QSqlRecord& l, bool porCSOSN, bool emitida, const fiscal::
   icms.CST = t.CST;
   icms.modBC = t.modBC;
   icms.modBCST = fiscal::dbisMargemValorAgregado;
-  const IcmsItem v = calcularIcms(t, false, (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro).toDouble());
+  IcmsItem v = calcularIcms(t, false, (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro).toDouble());
+  if (t.CST == fiscal::cst51) diferir(v, t.pDif);
   icms.pRedBC = Currency::fromDouble(v.pRedBC);
   icms.vBC = Currency::fromDouble(v.vBC);
   icms.pICMS = Currency::fromDouble(v.pICMS);

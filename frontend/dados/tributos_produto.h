@@ -93,14 +93,16 @@ bool icmsProprio(fiscal::TpcnCSTIcms cst);
 bool baseReduzida(fiscal::TpcnCSTIcms cst);
 
 // The ICMS of one item whose value (vProd − vDesc + vFrete + vSeg + vOutro) is `valorItem`: each
-// amount in cents. Zero for a CSOSN item and for the CST groups without the operation's ICMS. A
-// deferral (CST 51) charges the operation's ICMS (vICMSOp) less its deferred share (pDif % of it,
-// vICMSDif): vICMS = vICMSOp − vICMSDif.
+// amount in cents. Zero for a CSOSN item and for the CST groups without the operation's ICMS.
 struct IcmsItem {
   double vBC = 0, pRedBC = 0, pICMS = 0, vICMS = 0;
-  double vICMSOp = 0, pDif = 0, vICMSDif = 0;  // CST 51 only
+  double vICMSOp = 0, pDif = 0, vICMSDif = 0;  // CST 51 only (diferir)
 };
 IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem);
+// A deferral (CST 51) of `pDif` % (0 to 100): the operation's ICMS (vICMSOp, the item's vICMS as
+// calcularIcms gives it), the deferred part (vICMSDif, pDif % of it, in cents) and the ICMS due,
+// vICMS = vICMSOp − vICMSDif. The documents declare it; the NF-e window shows the operation's ICMS.
+void diferir(IcmsItem& icms, double pDif);
 
 // Where an item goes, as the interstate rate and the destination state's share depend on it: the
 // issuer's regime code (emitente.CRT), the note's direction (tpNF) and destination (idDest), its

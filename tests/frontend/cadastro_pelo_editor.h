@@ -18,6 +18,7 @@
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
+#include "app/codigos_fiscais.h"
 #include "app/records/frm_cad_produto.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "fiscal/vocabulary/validadores_campo.h"
@@ -142,8 +143,11 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
     const std::string codigo = texto.substr(0, texto.find(' '));
     if ((cst && (codigo == "10" || codigo == "30" || codigo == "70")) ||
         (csosn && (codigo == "101" || codigo == "201" || codigo == "202" || codigo == "203"))) {
-      for (const auto& [mostrado, ordinal] : cst ? FrmCadProduto::kCST : FrmCadProduto::kCSOSN)
-        if (mostrado == texto) antigos.emplace_back(coluna, ordinal);
+      // By its caption or bare code, offered or not (CSOSN 101 no longer is).
+      const codigos_fiscais::Codigo* antigo =
+          cst ? codigos_fiscais::porLegendaOuCodigo(codigos_fiscais::kCST, texto)
+              : codigos_fiscais::porLegendaOuCodigo(codigos_fiscais::kCSOSN, texto);
+      if (antigo) antigos.emplace_back(coluna, std::to_string(antigo->ordinal));
       EXPECT_FALSE(antigos.empty()) << coluna << " = " << texto;
       // Saved first under a code the editor takes, then given the old one.
       EXPECT_TRUE(e.escolher(coluna, cst ? "00 - Tributada Integralmente" : "102"));

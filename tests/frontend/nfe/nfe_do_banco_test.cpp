@@ -675,6 +675,36 @@ TEST_F(NfeDoBancoTest, AConsumerNoteCarryingACodeTheModelRefusesIsRefusedByTheRu
   }
 }
 
+// In production an item under substitution without its CEST refuses nothing: the clerk is warned,
+// naming the item, and the note goes; the test environment refuses it.
+TEST_F(NfeDoBancoTest, AProductionNoteWithoutTheCestOfItsSubstitutionItemIsSentWithAWarning) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  Item item{kCaneta, 1, 10, 0};
+  item.cst = 9;  // 60, the ICMS retained before
+  item.cfop = "5405";
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  const std::string aviso =
+      "A nota será enviada, mas confira:\nItem 1 (CANETA AZUL): 806 - Operação com ICMS-ST sem informação do CEST";
+  const std::string recusa =
+      "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 (CANETA AZUL): 806 - Operação com ICMS-ST sem "
+      "informação do CEST";
+  const struct {
+    int tipoamb;  // 0 production, 1 the test environment
+    std::string recusa, aviso;
+  } casos[] = {{0, "", aviso}, {1, recusa, ""}};
+  int id = 70;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipoamb);
+    nota(++id, kClienteSP, {item});
+    db->executarSql("update nfe_dados set TIPOAMB = ? where NFE_DADOS_ID = ?", {c.tipoamb, id});
+    documentoValido(id, componente->NFe());
+    const NFe& n = componente->NFe().NotasFiscais().Items(0).NFe();
+    std::string avisoLido = "antes";
+    EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, clock.now()), &avisoLido), c.recusa);
+    EXPECT_EQ(avisoLido, c.aviso);
+  }
+}
+
 // A row's situation outside the list, or (under the normal regime) none at all, which would go out
 // as 01 at 0 %: the build stops on both models, naming the product.
 TEST_F(NfeDoBancoTest, AnItemRowsContributionSituationOutsideTheListOrMissingStopsTheBuildNamingTheProduct) {
