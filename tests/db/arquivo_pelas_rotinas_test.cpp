@@ -169,6 +169,7 @@ TEST(ArquivoPelasRotinas, TheSettlingStoresLinksOrRefusesByWhatTheSlotHolds) {
       {"a note already authorised", Slot::Livre, "S", doc, false, "A nota da chave "},
       {"a cancelled note", Slot::Livre, "C", doc, false, "A nota da chave "},
   };
+  nota(699, "S", chaveDe(699));  // a note that holds the slot of another note's key
   int id = 700;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -177,7 +178,7 @@ TEST(ArquivoPelasRotinas, TheSettlingStoresLinksOrRefusesByWhatTheSlotHolds) {
     nota(id, c.emitida, chave);
     auto r = root();
     if (c.slot != Slot::Livre) {
-      const std::string dono = c.slot == Slot::Orfao ? "NULL" : c.slot == Slot::DeNotaPerdida ? "99999" : "1";
+      const std::string dono = c.slot == Slot::Orfao ? "NULL" : c.slot == Slot::DeNotaPerdida ? "99999" : "699";
       r->exec("INSERT INTO nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, PROTOCOLO, DIGEST_VALUE, SHA256, TAMANHO, XML, "
               "DATA_HORA, CHAVE_UNICA) VALUES (" + dono + ", " + aspas(chave) + ", 'autorizada', " +
               aspas(doc.protocolo) + ", " + aspas(doc.digest) + ", SHA2(" + aspas(doc.bytes) + ", 256), " +
@@ -200,7 +201,7 @@ TEST(ArquivoPelasRotinas, TheSettlingStoresLinksOrRefusesByWhatTheSlotHolds) {
               "S " + c.doc.protocolo + " " + chave);
     // One row in the slot, the one that was there when there was one (never replaced).
     EXPECT_EQ(valor("SELECT count(*) FROM nfe_xml WHERE CHAVE = " + aspas(chave)), "1");
-    const std::string dono = c.slot == Slot::DeOutraNota ? "1" : std::to_string(id);
+    const std::string dono = c.slot == Slot::DeOutraNota ? "699" : std::to_string(id);
     EXPECT_EQ(slot(chave), dono + "|" + doc.protocolo + "|" + doc.digest + "|" + valor("SELECT SHA2(" + aspas(doc.bytes) + ", 256)") + "|\n");
   }
   // The same call again, once settled: refused, nothing new.
@@ -249,7 +250,7 @@ TEST(ArquivoPelasRotinas, TheOtherDocumentsGoOnlyToTheirOwnSlotOfAKeyTheBooksHol
        guardar(0, "35269999999999999965001000000100000000110", "inutilizacao", "", "I|35269999999999999965001000000100000000110"),
        kSoPelaAutorizacao},
   };
-  root()->exec("UPDATE emitente SET CPF_CNPJ = '11.222.333/0001-81' WHERE NFE_EMITENTE_ID = 1");
+  root()->exec("UPDATE emitente SET CPF_CNPJ = '11222333000181' WHERE NFE_EMITENTE_ID = 1");
   root()->exec("INSERT INTO nfe_info (NFE_EMITENTE_ID, TIPOIMPRESSAO, NUMERO) SELECT 1, 4, 0 FROM DUAL WHERE NOT EXISTS "
                "(SELECT 1 FROM nfe_info WHERE NFE_EMITENTE_ID = 1)");
   root()->exec("DELETE FROM nfe_xml WHERE TIPO = 'inutilizacao'");
