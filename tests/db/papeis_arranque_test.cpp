@@ -60,7 +60,7 @@ std::vector<std::string> concessoesDuranteOStart(const ServidorProprio& servidor
   }
   std::vector<std::string> out;
   std::ifstream in(log);
-  const std::regex comando("\\t(Query|Execute)\\t((GRANT|REVOKE) .*)$");
+  const std::regex comando("[ \\t](Query|Execute)\\t((GRANT|REVOKE) .*)$");
   std::smatch m;
   for (std::string l; std::getline(in, l);)
     if (std::regex_search(l, m, comando)) out.push_back(m[2]);
