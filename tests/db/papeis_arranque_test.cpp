@@ -131,7 +131,9 @@ TEST(DbserverRolesAtStart, AStartOnARunningServerTakesNoRightAwayAndGrantsNothin
       const Saida r = servidor.start(banco);
       EXPECT_EQ(r.status, 0) << r.texto;
     });
-    if (c.nenhumaConcessao) EXPECT_EQ(juntar(feitas), "");
+    if (c.nenhumaConcessao) {
+      EXPECT_EQ(juntar(feitas), "");
+    }
     EXPECT_EQ(juntar(nosPapeisVivos(feitas, banco)), "");
     EXPECT_EQ(concessoes(servidor, banco), antes);
     EXPECT_EQ(readFile(conf), guardado);
