@@ -60,7 +60,7 @@ std::vector<std::string> concessoesDuranteOStart(const ServidorProprio& servidor
   }
   std::vector<std::string> out;
   std::ifstream in(log);
-  const std::regex comando("\\t(Query|Execute)\\t((GRANT|REVOKE) .*)$");
+  const std::regex comando("[ \\t](Query|Execute)\\t((GRANT|REVOKE) .*)$");
   std::smatch m;
   for (std::string l; std::getline(in, l);)
     if (std::regex_search(l, m, comando)) out.push_back(m[2]);
@@ -131,7 +131,9 @@ TEST(DbserverRolesAtStart, AStartOnARunningServerTakesNoRightAwayAndGrantsNothin
       const Saida r = servidor.start(banco);
       EXPECT_EQ(r.status, 0) << r.texto;
     });
-    if (c.nenhumaConcessao) EXPECT_EQ(juntar(feitas), "");
+    if (c.nenhumaConcessao) {
+      EXPECT_EQ(juntar(feitas), "");
+    }
     EXPECT_EQ(juntar(nosPapeisVivos(feitas, banco)), "");
     EXPECT_EQ(concessoes(servidor, banco), antes);
     EXPECT_EQ(readFile(conf), guardado);
