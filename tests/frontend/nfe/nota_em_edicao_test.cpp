@@ -99,7 +99,7 @@ TEST(NotaEmEdicao, TheNotesValueAddsItsExpensesToTheProductsLessDiscount) {
       {"no expense", {}, 128.49},
       {"freight, insurance and other expenses", {20, 3, 1.99}, 153.48},
       // Each expense taken to cents as the document carries it (half a cent rounds up).
-      {"expenses typed with a half cent", {0.005, 0.015, 0.004}, 128.51},
+      {"expenses typed with a half cent", {0.005, 0.015, 0.004}, 128.52},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
