@@ -83,7 +83,8 @@ start_standby() {
     die "--from: $from não tem replicacao.cnf (copie para cá a pasta reserva do primário); nada foi feito."
   [[ -r $from/ca.pem ]] || die "--from: $from não tem ca.pem (copie para cá a pasta reserva do primário); nada foi feito."
   # The certificate the primary issued for this standby serves it as the shop's own would.
-  if [[ -z $opt_cert && -z $opt_key && -r $from/server-cert.pem && -r $from/server-key.pem ]]; then
+  if [[ -z $opt_cert && -z $opt_key && -r $from/server-cert.pem && -r $from/server-key.pem ]] &&
+    openssl verify -CAfile "$from/ca.pem" "$from/server-cert.pem" >/dev/null 2>&1; then
     opt_cert=$from/server-cert.pem opt_key=$from/server-key.pem opt_ca=$from/ca.pem
   fi
   if [[ -e $dir ]]; then
