@@ -124,7 +124,10 @@ TEST_F(SituacaoNotaTest, EachRoadChangesANoteOnlyFromTheStatesItMayLeave) {
       nota(900, letra);
       const std::string antes = linha(900);
       const bool permitida = letra != "X" && transicaoPermitida(e.t, estado);
-      EXPECT_EQ(e.fazer(*db, 900), permitida);
+      // The answer is whether the row changed: a road that finds the row already as it would
+      // leave it (marcarEnviando of a pending note with its key) answers false.
+      const bool mudou = e.fazer(*db, 900);
+      EXPECT_EQ(mudou, permitida && linha(900) != antes);
       if (!permitida) {
         EXPECT_EQ(linha(900), antes);
         continue;
