@@ -160,7 +160,8 @@ TEST_F(CodigosNFCeViewTest, EveryCodeTheEditorOffersIsRefusedAtTheScanOrAuthoris
                                        : fiscal::regras::cstRecusadoNaNFCe(fiscal::StrToCSTICMS(ok, codigo));
       (recusado ? recusados : permitidos).push_back(p);
     }
-    ASSERT_EQ(recusados.size(), r.crt == 1 ? 4u : 5u);
+    // CSOSN 101 is no longer offered (the record has no credit rate), so three CSOSN are refused.
+    ASSERT_EQ(recusados.size(), r.crt == 1 ? 3u : 5u);
     std::vector<std::pair<std::string, std::string>> antigos;  // description, text
     if (r.crt == 3) {
       // A record an older version saved with CST 45 or 80 (ordinals 6 and 11 of the old list).
