@@ -35,8 +35,8 @@ BEGIN
                        XML, DATA_HORA, CHAVE_UNICA)
     VALUES (NULLIF(p_id, 0), p_chave, p_tipo, p_tp_evento, p_n_seq, NULLIF(p_protocolo, ''), NULLIF(p_digest, ''),
             LOWER(p_sha256), p_tamanho, p_xml, NOW(), p_chave_unica);
+  -- The archive's insert trigger takes the session's mark away as it lets the row through.
   SET v_id = LAST_INSERT_ID();
-  DELETE FROM vondrel_arquivo_em_curso WHERE CONEXAO = CONNECTION_ID();
   RETURN v_id;
 END //
 
@@ -197,11 +197,13 @@ BEGIN
                                     p_xml, v_slot);
 END //
 
--- Only the routines above (and the server's administrators) put a document in the archive.
+-- Only the routines above (and the server's administrators) put a document in the archive. The
+-- routine's mark lets one row through and is gone with it (a failed insert rolls back with its
+-- statement, the mark's taking included).
 CREATE OR REPLACE TRIGGER nfe_xml_bi BEFORE INSERT ON nfe_xml FOR EACH ROW
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM vondrel_arquivo_em_curso WHERE CONEXAO = CONNECTION_ID())
-     AND vondrel_nivel_chamador() <> 0 THEN
+  DELETE FROM vondrel_arquivo_em_curso WHERE CONEXAO = CONNECTION_ID();
+  IF ROW_COUNT() = 0 AND vondrel_nivel_chamador() <> 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O arquivo de documentos fiscais só recebe documentos pela autorização da nota.';
   END IF;
 END //

@@ -150,7 +150,10 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
       DocumentoAutorizado d;
       d.chave = chave;
       d.protocolo = opcoes.protocolo;
+      // The signature's digest; a file that lost its signature block still carries it in the
+      // authorisation (digVal), which is what the authority accepted.
       d.digest = arquivo::digestDoDocumento(opcoes.documentoAutorizado);
+      if (d.digest.empty()) d.digest = platform::trim(nota.procNFe.digVal);
       d.xml = opcoes.documentoAutorizado;
       try {
         marcarAutorizada(db_, id, d);

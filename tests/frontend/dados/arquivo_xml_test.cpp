@@ -180,9 +180,10 @@ TEST_F(ArquivoXmlTest, TwoStationsStoringOneSlotAtOnceLeaveOneRowAndNeitherFails
   EXPECT_EQ(scalar("select count(*) from nfe_xml where CHAVE = '" + kChave + "' and TIPO = 'autorizada'"), "1");
 }
 
-// The archive only adds rows: an account that may read the database and add archive rows, and
-// change none, stores each kind and hears of a slot already taken (the same bytes or others) as
-// any other, inside a transaction too; what it may not do, change a stored row, it cannot.
+// The archive only adds rows: an account that may read the database and add archive rows (through
+// the server's routine, the one way in), and change none, stores each kind of its note and hears of
+// a slot already taken (the same bytes or others) as any other, inside a transaction too; what it
+// may not do, insert or change a row by itself, it cannot.
 TEST_F(ArquivoXmlTest, AnAccountThatMayOnlyAddArchiveRowsStoresAndFindsTakenSlotsAsAnyOther) {
   const std::string banco = testsupport::TestDatabase::programDatabase();
   for (const char* host : {"localhost", "%"}) {
@@ -190,21 +191,30 @@ TEST_F(ArquivoXmlTest, AnAccountThatMayOnlyAddArchiveRowsStoresAndFindsTakenSlot
     db->executarSql("DROP USER IF EXISTS " + conta);
     db->executarSql("CREATE USER " + conta + " IDENTIFIED BY 'Insere-1'");
     db->executarSql("GRANT SELECT ON `" + banco + "`.* TO " + conta);
-    db->executarSql("GRANT INSERT ON `" + banco + "`.nfe_xml TO " + conta);
+    db->executarSql("GRANT EXECUTE ON FUNCTION `" + banco + "`.vondrel_guardar_documento TO " + conta);
   }
+  // The note the documents belong to, authorised with the protocol its authorised document carries.
+  db->executarSql(
+      "INSERT INTO nfe_dados (NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, SERIE, DATA_EMI, TIPOIMPRESSAO, VALOR_NF, "
+      "EMITIDA, CHAVENFE, PROTOCOLO) VALUES (1, 1, 42, 65, 1, '2026-01-12', 4, 1, 'S', '" +
+      kChave + "', '135260000000042')");
+  const int nota = std::stoi(scalar("select LAST_INSERT_ID()"));
   struct Desfaz {
     DmDb& db;
+    int nota;
     ~Desfaz() {
       for (const char* host : {"localhost", "%"})
         db.executarSql(std::string("DROP USER IF EXISTS 'vt_arquivo_insere'@'") + host + "'");
+      db.executarSql("delete from nfe_xml");
+      db.executarSql("delete from nfe_dados where NFE_DADOS_ID = " + std::to_string(nota));
     }
-  } desfaz{*db};
+  } desfaz{*db, nota};
   auto s = testsupport::TestDatabase::settingsFor(banco);
   s.user = "vt_arquivo_insere";
   s.password = "Insere-1";
   DmDb so(s);
 
-  const Documento d = documentoAssinado(7, notaAssinada("abcDEF+/0123456789abcdefghij="));
+  const Documento d = documentoAssinado(nota, notaAssinada("abcDEF+/0123456789abcdefghij="));
   const ResultadoGuarda primeira = guardar(so, d);
   EXPECT_EQ(primeira.guarda, Guarda::Nova);
   EXPECT_EQ(guardar(so, d).guarda, Guarda::Existente);
@@ -214,7 +224,7 @@ TEST_F(ArquivoXmlTest, AnAccountThatMayOnlyAddArchiveRowsStoresAndFindsTakenSlot
   EXPECT_EQ(dif.guarda, Guarda::Diferente);
   EXPECT_EQ(dif.registro.id, primeira.registro.id);
   // As the settling of a note stores them: in its transaction, beside the row it records.
-  const Documento autorizada{7, kChave, Tipo::Autorizada, 0, 0, "135260000000042", "", "<nfeProc><NFe/></nfeProc>"};
+  const Documento autorizada{nota, kChave, Tipo::Autorizada, 0, 0, "135260000000042", "", "<nfeProc><NFe/></nfeProc>"};
   so.gravarEmTransacao([&] {
     EXPECT_EQ(guardar(so, d).guarda, Guarda::Existente);
     EXPECT_EQ(guardar(so, autorizada).guarda, Guarda::Nova);
@@ -224,6 +234,9 @@ TEST_F(ArquivoXmlTest, AnAccountThatMayOnlyAddArchiveRowsStoresAndFindsTakenSlot
   EXPECT_EQ(lerAutorizada(*db, kChave), autorizada.xml);
   EXPECT_EQ(scalar("select count(*) from nfe_xml"), "2");
   EXPECT_ANY_THROW(so.executarSql("update nfe_xml set PROTOCOLO = '1'"));
+  EXPECT_ANY_THROW(so.session().execBound(
+      "insert into nfe_xml (CHAVE, TIPO, PROTOCOLO, SHA256, TAMANHO, XML, CHAVE_UNICA) values (?, 'autorizada', '1', ?, 0, '', ?)",
+      {QVariant(QString::fromStdString(kChave)), QVariant(QString(64, '0')), QVariant(QString::fromStdString("X|" + kChave))}));
   EXPECT_EQ(scalar("select count(*) from nfe_xml where PROTOCOLO = '1'"), "0");
 }
 

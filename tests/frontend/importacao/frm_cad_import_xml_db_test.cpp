@@ -24,7 +24,8 @@ class FrmCadImportXmlDBTest : public FiscalFixture {
  protected:
   void SetUp() override {
     FiscalFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_xml"});
+    testsupport::TestDatabase::truncate(
+        {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento_estoque", "nfe_xml"});
     db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
     testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
   }

@@ -106,13 +106,17 @@ class NumeracaoSefazTest : public PdvFixture {
   std::string chaveDe(int numero, int codigo = 13579) {
     return platform::onlyDigits(fiscal::GerarChaveAcesso(35, clock.now(), kCnpj, 1, numero, 1, codigo, 65));
   }
-  // A row of the sales' series as an earlier sale left it.
+  // A row of the sales' series as an earlier sale left it: planted by the server's administrator,
+  // as only the settling routine leaves a row authorised.
   void linha(int id, int numero, const std::string& emitida, const std::string& chave = {}, int serie = 1) {
+    const std::optional<int> comoNivel = nivel ? std::optional<int>(nivel->nivel()) : std::nullopt;
+    nivel.reset();
     db->executarSql(
         "insert into nfe_dados (NFE_DADOS_ID, NUMERO, MODELO, SERIE, DATA_EMI, EMITIDA, CANCELADA, "
         "CHAVENFE, TIPOIMPRESSAO, NFE_EMITENTE_ID, CADASTRO_ID, VALOR_NF, VALOR_PRODUTOS) values (?, ?, "
         "65, ?, '2026-01-10', ?, 'N', ?, 4, 1, 1, 3, 3)",
         {id, numero, serie, QString::fromStdString(emitida), QString::fromStdString(chave)});
+    if (comoNivel) nivel.emplace(*db, *comoNivel);
   }
   // "Inutilizar Numeração" in the NFC-e list on the row `id`, the dialog filled with the range and
   // the question answered Yes.
