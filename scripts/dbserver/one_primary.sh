@@ -189,6 +189,12 @@ record_promotion() {
       GRANT SELECT ON \`$ROLE_DB\`.* TO PUBLIC;" || die "não foi possível registrar a promoção"
 }
 
+# True when the standby kept in papel.conf is connected to this server now (SHOW SLAVE HOSTS).
+standby_attached() {
+  client -N -B -e "SHOW SLAVE HOSTS" 2>/dev/null |
+    awk -F'\t' -v want="$role_standby" '$2 ":" $3 == want { found = 1 } END { exit !found }'
+}
+
 # status's line of what the standby answered at the last start, when it is worth a line.
 standby_question_status() {
   [[ -n $role_standby && -r $STANDBY_STATE ]] || return 0
@@ -199,6 +205,11 @@ standby_question_status() {
       quando) when=$value ;;
     esac
   done <"$STANDBY_STATE"
+  # An answer missed at a start is stale once the standby follows this server (it reports its
+  # address when it connects): a standby that replicates from here was not promoted.
+  if [[ $answer == sem_resposta ]] && standby_attached; then
+    return 0
+  fi
   case $answer in
     sem_resposta) echo "reserva $role_standby: não foi possível perguntar a ela no start de $when (não respondeu); se ela foi promovida, este servidor não deve vender" ;;
     nao_reconhecida) echo "reserva não reconhecida: $role_standby respondeu no start de $when, mas não é a reserva deste servidor" ;;

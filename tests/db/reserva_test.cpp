@@ -220,8 +220,8 @@ TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
   }
   EXPECT_EQ(semChaveDaCa(p(), {r(), p() / "reserva"}), "");
 
-  EXPECT_EQ(statusAte(p(), "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\n"),
-            "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\n");
+  EXPECT_EQ(statusAte(p(), "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nsenhas provisórias por trocar: 1 (admin)\n"),
+            "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nsenhas provisórias por trocar: 1 (admin)\n");
   EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\n");
 
   // The binary log of each, by rows, with the trust setting the program's functions need and fixed
