@@ -166,9 +166,10 @@ void FrmCadProdutoView::atualizar() {
   campos.atualizar();
   // A stored code the list does not offer (CST 45, 80, 81, CSOSN 101 of older records) is shown as
   // its caption, which "Salvar" then refuses.
-  const auto legendaGuardada = [](QComboBox* lista, const codigos_fiscais::Codigo* c) {
-    lista->setPlaceholderText(c && lista->currentIndex() < 0 ? QString::fromUtf8(c->legenda.data(), c->legenda.size())
-                                                             : QString());
+  const auto legendaGuardada = [](QComboBox* lista, const codigos_fiscais::Codigo* codigo) {
+    lista->setPlaceholderText(codigo && lista->currentIndex() < 0
+                                  ? QString::fromUtf8(codigo->legenda.data(), codigo->legenda.size())
+                                  : QString());
   };
   legendaGuardada(edtCST, codigos_fiscais::porGravado(codigos_fiscais::kCST, cc.qryEditProduto.texto("ICMS_CST")));
   legendaGuardada(edtCSON, codigos_fiscais::porGravado(codigos_fiscais::kCSOSN, cc.qryEditProduto.texto("ICMS_CSON")));

@@ -261,7 +261,7 @@ TEST_F(ProgramaVondrelTest, AdminMakesAProductSellsItByScanningAndTheNFCeIsAutho
          digitar(em<QLineEdit>(j, "NCM"), "10063021");
          digitar(em<QLineEdit>(j, "DESCRICAO"), "ARROZ 5KG");
          digitar(em<QLineEdit>(j, "PRECO"), "18,90");
-         escolher(em<QComboBox>(j, "edtCSON"), "102");
+         escolher(em<QComboBox>(j, "edtCSON"), "102 - Tributada sem permissão de crédito");
          escolher(em<QComboBox>(j, "ICMS_orig"), "Nacional");
          escolher(em<QComboBox>(j, "PIS_CST"), "01");
          digitar(em<QLineEdit>(j, "PIS_pPIS"), "1,65");

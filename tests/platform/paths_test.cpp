@@ -102,7 +102,9 @@ TEST(Paths, TheBuildsDataFolderHoldsTheSourcesData) {
     EXPECT_EQ(achados, esperados);
   };
   mesmaPasta(fonte / "schemas" / "nfe", dados / "schemas" / "nfe", {});
-  mesmaPasta(fonte / "db", dados / "db", {".sql", ".txt"});
+  // The server script reads the two waits of esperas.conf beside the schema.
+  mesmaPasta(fonte / "db", dados / "db", {".sql", ".txt", ".conf"});
+  mesmaPasta(fonte / "scripts" / "dbserver", dados / "dbserver", {".sh"});
   if (std::filesystem::exists(fonte / "db" / "migrations")) mesmaPasta(fonte / "db" / "migrations", dados / "db" / "migrations", {});
   EXPECT_GT(std::filesystem::file_size(dados / "schemas" / "nfe" / "nfe_v4.00.xsd"), 0u);
   EXPECT_EQ(testsupport::readFile(dados / "dbserver.sh"), testsupport::readFile(fonte / "scripts" / "dbserver.sh"));

@@ -572,7 +572,13 @@ TEST(RecusasDoBanco, EveryTextTheDatabasesRoutinesSignalIsShownAsItIs) {
     if (marca == std::string::npos) marca = linha.find("SET v_texto = CONCAT('");
     if (marca == std::string::npos) continue;
     linha = linha.substr(marca);
-    // The line's quoted pieces; one made of pieces gets a value ("caixa") after its first.
+    // A text made of pieces may go on over the next lines, up to the statement's end.
+    auto terminado = [](const std::string& l) {
+      const size_t fim = l.find_last_not_of(" \t\r");
+      return fim != std::string::npos && l[fim] == ';';
+    };
+    for (std::string seguinte; !terminado(linha) && std::getline(ss, seguinte);) linha += " " + seguinte;
+    // The statement's quoted pieces; one made of pieces gets a value ("caixa") after its first.
     std::vector<std::string> pedacos;
     for (size_t p = linha.find('\''); p != std::string::npos; p = linha.find('\'', p + 1)) {
       const size_t fim = linha.find('\'', p + 1);

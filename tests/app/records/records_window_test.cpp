@@ -375,17 +375,18 @@ TEST_F(RecordsWindowTest, SalvarAsksForACstAndRefusesARegistrationFocusingTheirB
     ASSERT_NE(cst, nullptr);
     EXPECT_TRUE(cst->isVisible());
     EXPECT_EQ(cst->currentIndex(), -1);
-    EXPECT_EQ(cst->findText("45"), -1);
-    EXPECT_EQ(cst->findText("80"), -1);
+    EXPECT_EQ(cst->findText("45", Qt::MatchStartsWith), -1);
+    EXPECT_EQ(cst->findText("80", Qt::MatchStartsWith), -1);
+    EXPECT_NE(cst->findText("90 - Outras"), -1);
     // The list offers no 45, but shows the code the record holds.
-    EXPECT_EQ(cst->placeholderText(), "45");
+    EXPECT_EQ(cst->placeholderText(), "45 - Isenta, não tributada ou diferida");
     const std::string movimentos = scalar("select count(*) from movimento_estoque");
     v.findChild<QLineEdit*>("xProd")->setFocus();
     EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
               std::vector<std::string>{"Escolha a situação tributária: CST 45 não existe no leiaute 4.00."});
     EXPECT_EQ(v.focusWidget(), cst) << (v.focusWidget() ? v.focusWidget()->objectName().toStdString() : "none");
     EXPECT_EQ(scalar("select count(*) from movimento_estoque"), movimentos);
-    cst->setCurrentIndex(cst->findText("90") - 1);
+    cst->setCurrentIndex(cst->findText("90 - Outras") - 1);
     QTest::keyClick(cst, Qt::Key_Down);  // the operator moves onto 90
     EXPECT_EQ(c.qryEditProduto.texto("ICMS_CST"), "13");
     EXPECT_TRUE(mensagensDe([&] { clicar(v, "BtnGravar"); }).empty());

@@ -67,22 +67,30 @@ TEST(TributosProdutoTest, EveryCstOfTheTableReadsAsItsCodeSave45And80And81) {
   }
 }
 
-// "Vazio" no longer reads as 103: it declared a code nobody chose.
+// "Vazio" no longer reads as 103: it declared a code nobody chose. A code the lists no longer offer
+// (101, of records saved long ago) still reads as itself, never as another code.
 TEST(TributosProdutoTest, EveryCsosnOfTheTableReadsAsItsCodeAndVazioIsRefused) {
-  for (const auto& [mostrado, gravado] : FrmCadProduto::kCSOSN) {
-    SCOPED_TRACE(mostrado);
+  for (const codigos_fiscais::Codigo& c : codigos_fiscais::kCSOSN) {
+    SCOPED_TRACE(std::string(c.legenda));
     RegistroTributos r = registro();
-    r.ICMS_CSON = gravado;
-    if (mostrado == "Vazio") {
+    r.ICMS_CSON = std::to_string(c.ordinal);
+    if (c.codigo.empty()) {
       EXPECT_EQ(erro(r, true),
                 "O produto GRAXA não pode ser vendido como está cadastrado: CSOSN: escolha a situação tributária do "
                 "Simples Nacional (página ICMS). Corrija o cadastro do produto.");
       continue;
     }
     const auto t = lerTributosProduto(r, "GRAXA", true);
-    EXPECT_EQ(fiscal::CSOSNIcmsToStr(t.CSOSN), mostrado);
+    EXPECT_EQ(fiscal::CSOSNIcmsToStr(t.CSOSN), c.codigo);
     // The item row keeps the ordinal the editor wrote.
-    EXPECT_EQ(std::to_string(t.csosn), gravado);
+    EXPECT_EQ(t.csosn, c.ordinal);
+  }
+  // The editor's list stores each entry it offers as that entry's ordinal.
+  for (const auto& [mostrado, gravado] : FrmCadProduto::kCSOSN) {
+    const codigos_fiscais::Codigo* c = codigos_fiscais::porLegenda(codigos_fiscais::kCSOSN, mostrado);
+    ASSERT_NE(c, nullptr) << mostrado;
+    EXPECT_TRUE(c->oferecido) << mostrado;
+    EXPECT_EQ(gravado, std::to_string(c->ordinal)) << mostrado;
   }
 }
 
