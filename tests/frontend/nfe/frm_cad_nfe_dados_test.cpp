@@ -582,7 +582,9 @@ TEST_F(FrmCadNfeDadosTest, ACodeChosenOnImpostosProposesTheItemsCfopAgainUnlessO
     ItemNota& i = janela->itens()[0];
     EXPECT_EQ(i.cfop, c.outro);
     escolher(c.lista, c.codigo);
-    EXPECT_EQ(janela->mostradoNaLista(c.lista).texto, c.codigo);
+    EXPECT_EQ(janela->mostradoNaLista(c.lista).indice, frontend::impostos::indice(c.lista, c.codigo));
+    EXPECT_EQ(janela->mostradoNaLista(c.lista).texto.rfind(std::string(c.codigo) + " - ", 0), 0u)
+        << janela->mostradoNaLista(c.lista).texto;
     EXPECT_EQ(i.cfop, c.substituicao);
     escolher(c.lista, c.lista == Lista::CST ? "00" : "102");
     EXPECT_EQ(i.cfop, c.outro);
