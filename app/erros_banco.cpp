@@ -112,10 +112,10 @@ const RecusaDeRotina kRecusasDeRotina[] = {
 };
 }  // namespace
 
-// The routine's text as the server wrote it. A statement run prepared gets its error's text from
-// the driver read byte by byte as Latin-1, so the UTF-8 of "Você" arrives as "VocÃª": when every
-// character of `t` is one byte of Latin-1 and those bytes are UTF-8, they are the server's text.
-static std::string textoDoServidor(const std::string& t) {
+// A statement run prepared gets its error's text from the driver read byte by byte as Latin-1:
+// when every character of `t` is one byte of Latin-1 and those bytes are UTF-8, they are the
+// server's text.
+std::string textoDoServidor(const std::string& t) {
   const QString lido = QString::fromUtf8(t);
   bool acima = false;
   for (const QChar c : lido) {

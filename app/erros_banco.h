@@ -49,6 +49,10 @@ Erro ler(const std::string& textoDoServidor);
 // "Já existe um usuário com o login <LOGIN>." ...). Such a text is shown as it is.
 bool ehRecusaDoBanco(const std::string& textoDoServidor);
 
+// The server's text as it wrote it: a prepared statement's error arrives read as Latin-1 ("VocÃª"
+// for "Você"); such a text is given back in its UTF-8. Any other text is given back as it is.
+std::string textoDoServidor(const std::string& lido);
+
 // The sentence for the clerk: `campo` is the field's caption (or, when no window named it, the
 // column); `tamanho` the column's length in characters for text too long (0 when unknown).
 // Empty for Tipo::Outro and for the kinds that name no field (see fraseDoServidor).

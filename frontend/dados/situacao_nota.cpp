@@ -147,7 +147,7 @@ Assentamento marcarAutorizada(DmDb& db, long long id, const DocumentoAutorizado&
   } catch (const platform::db::ConexaoNaoRefeita&) {
     throw;
   } catch (const platform::db::DbError& e) {
-    const std::string texto = e.what();
+    const std::string texto = erros_banco::textoDoServidor(e.what());
     if (texto.find(kOutroDocumento) != std::string::npos) throw OutroDocumentoAutorizado(d.chave);
     if (texto.find(kJaEmitida) != std::string::npos) throw NotaJaEmitida(texto);
     throw;
