@@ -12,8 +12,17 @@ namespace testsupport {
 
 class NivelNoBanco {
  public:
-  NivelNoBanco(DmDb& db, int nivel) : db_(db) {
+  // `usuarioId` > 0 makes the session that user (a free id), as an operator's own account is: the
+  // server then writes that id as the author of the log rows the session adds.
+  NivelNoBanco(DmDb& db, int nivel, int usuarioId = 0) : db_(db) {
     desfazer();
+    if (usuarioId > 0) {
+      db_.executarSql(
+          "insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, CONTA) values (?, "
+          "'Sessão de teste', 'vt-sessao-de-teste', ?, 'S', substring_index(user(), '@', 1))",
+          {usuarioId, nivel});
+      return;
+    }
     db_.executarSql(
         "insert into usuario (NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, CONTA) values ('Sessão de teste', "
         "'vt-sessao-de-teste', ?, 'S', substring_index(user(), '@', 1))",

@@ -89,7 +89,8 @@ class EnvioNFCeTest : public PdvFixture {
 
   void SetUp() override {
     PdvFixture::SetUp();
-    nivel.emplace(*db, 3);
+    // The session is operator 3's own account, whose log rows the server writes under that id.
+    nivel.emplace(*db, 3, 3);
     testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
                            "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
                                "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
@@ -759,6 +760,8 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
   for (const auto& c : casos) {
     SCOPED_TRACE(c.quem);
     usuario.sUserID = c.usuario;
+    nivel.reset();
+    nivel.emplace(*db, 3, std::stoi(c.usuario));
     pdv->descartarVenda();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     ui.shown.clear();
@@ -848,6 +851,8 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
 
   const auto abrir = [&](const std::string& operador) {
     usuario.sUserID = operador;
+    nivel.reset();
+    nivel.emplace(*db, 3, std::stoi(operador));
     pdv->descartarVenda();
     ui.shown.clear();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
@@ -927,7 +932,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthori
       // What an older version left: a repair only the server's administrator may make.
       nivel.reset();
       db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(chave)});
-      nivel.emplace(*db, 3);
+      nivel.emplace(*db, 3, 3);
     }
     if (c.versaoMaisNova) {
       // The same note dated a minute later and signed again, stored as the key's newest version.
@@ -1065,7 +1070,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   nivel.reset();
   db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(coluna(id, "CHAVENFE"))});
   db->executarSql("update nfe_dados set NUMERO = 0, CHAVENFE = null, EMITIDA = 'E' where NFE_DADOS_ID = ?", {id});
-  nivel.emplace(*db, 3);
+  nivel.emplace(*db, 3, 3);
 
   const auto aberta = [&] {
     auto l = std::make_unique<FrmVisNFCe>(*fctx, ui);

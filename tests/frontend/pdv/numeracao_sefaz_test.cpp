@@ -71,7 +71,7 @@ class NumeracaoSefazTest : public PdvFixture {
     pdv = caixa(*fctx, ui);
     // The tills sell as cashiers (level 3), whom the shop's server lets raise the numbering only to
     // a number a sale holds; the voidings are a level-1 user's.
-    nivel.emplace(*db, 3);
+    nivel.emplace(*db, 3, 3);
   }
   void TearDown() override {
     nivel.reset();
@@ -387,6 +387,8 @@ TEST_F(NumeracaoSefazTest, ASaleLeftUnsettledIsAskedAboutOnlyAtItsOwnStationByIt
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     usuario.sUserID = c.operador;
+    nivel.reset();
+    nivel.emplace(*db, 3, std::stoi(c.operador));
     Estacao e(usuario, clock, janelas, componentes->arquivoIni());
     std::unique_ptr<FrmCadNFCeDados> p;
     {
