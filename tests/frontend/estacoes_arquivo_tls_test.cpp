@@ -20,6 +20,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "platform/clock.h"
@@ -142,8 +143,8 @@ class EstacoesArquivoTlsTest : public ::testing::Test {
   }
 
   // A note authorised by the stateful authority at station `e` and recorded there as the issuing
-  // roads record it: its row 'S' with key and protocol and its authorised document in the archive,
-  // in one transaction. Its NFE_DADOS_ID.
+  // roads record it: its row inserted pending with its key, then settled by the server's routine
+  // ('S', protocol, the authorised document in the archive), in one transaction. Its NFE_DADOS_ID.
   long long emitir(Estacao& e, fiscal::FyxoNFe& nfe, int modelo, int numero, std::string& chave) {
     fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
     nfe.Enviar("1", false, true, false);
@@ -154,18 +155,12 @@ class EstacoesArquivoTlsTest : public ::testing::Test {
       id = e.db->inserirRegistro(
           "nfe_dados",
           {{"NFE_EMITENTE_ID", 1}, {"NUMERO", numero}, {"MODELO", modelo}, {"SERIE", 1}, {"DATA_EMI", QString("2026-01-12")},
-           {"TIPOIMPRESSAO", modelo == 65 ? 4 : 1}, {"EMITIDA", QString("S")}, {"CANCELADA", QString("N")},
+           {"TIPOIMPRESSAO", modelo == 65 ? 4 : 1}, {"EMITIDA", QString("N")}, {"CANCELADA", QString("N")},
            {"CHAVENFE", QString::fromStdString(chave)}, {"CADASTRO_ID", 1}, {"VALOR_NF", 10}, {"VALOR_PRODUTOS", 10},
-           {"NATOP", QString("VENDA")}, {"PROTOCOLO", QString::fromStdString(nf.NFe().procNFe.nProt)}},
+           {"NATOP", QString("VENDA")}},
           "NFE_DADOS_ID");
-      arquivo::Documento d;
-      d.nfeDadosId = id;
-      d.chave = chave;
-      d.tipo = arquivo::Tipo::Autorizada;
-      d.protocolo = nf.NFe().procNFe.nProt;
-      d.digestValue = arquivo::digestDoDocumento(documento);
-      d.xml = documento;
-      arquivo::guardar(*e.db, d);
+      marcarAutorizada(
+          *e.db, id, {chave, nf.NFe().procNFe.nProt, arquivo::digestDoDocumento(documento), documento});
     });
     return id;
   }
