@@ -118,7 +118,9 @@ case $command in
       echo "em execução"
       role_status
       DBNAME=${DBNAME,,}
-      provisional_status
+      # Temporary passwords are handed out and changed at the primary; a standby's copy of the
+      # accounts says nothing its owner can act on there.
+      [[ $role == reserva ]] || provisional_status
     else
       echo parado
       exit 3

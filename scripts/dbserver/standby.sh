@@ -98,8 +98,6 @@ start_standby() {
   resolve_network
   [[ -n $net_listen ]] ||
     die "--standby-of precisa da rede (--listen): promovida, a reserva serve as estações."
-  [[ -n $opt_cert || -r $from/ca-key.pem ]] ||
-    die "--from: $from não traz o certificado da reserva (server-cert.pem): rode no primário dbserver.sh start --primary --standby-address ENDEREÇO[:PORTA] e traga a pasta reserva de novo, ou dê à reserva o seu com --cert e --key."
   ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
   local db
   db=$(sed -n '/^\[vondrel\]/,/^\[/s/^database=//p' -- "$from/replicacao.cnf" | head -n 1)
@@ -122,6 +120,10 @@ start_standby() {
   [[ $log_bin == 1 && $format == ROW ]] ||
     die "o servidor $role_primary não é um primário (log binário $log_bin, formato $format): rode nele dbserver.sh start --primary; nada foi feito."
   [[ $has_db == 1 ]] || die "o primário $role_primary não tem o banco $DBNAME; nada foi feito."
+  # Asked after the primary answered, so a CA that is not the primary's is named as such rather
+  # than as a missing certificate.
+  [[ -n $opt_cert || -r $from/ca-key.pem ]] ||
+    die "--from: $from não traz o certificado da reserva (server-cert.pem): rode no primário dbserver.sh start --primary --standby-address ENDEREÇO[:PORTA] e traga a pasta reserva de novo, ou dê à reserva o seu com --cert e --key."
 
   # From here on a failure removes what was made in DIR.
   STANDBY_MADE=1

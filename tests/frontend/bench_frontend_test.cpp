@@ -412,8 +412,9 @@ TEST_F(BenchNfeTest, NfePrintsWhatImpostosShowsForEachItemAndChoosesThereAsAClic
                               "--impostos 'Origem=Nacional importação > 70%' --impostos PIS=04 --impostos COFINS=04 "
                               "--action save"));
   EXPECT_EQ(s.status, 0) << s.texto;
-  EXPECT_NE(s.texto.find("\nimpostos: 1 CSOSN=102 Origem=Nacional PIS=01 COFINS=01\n"
-                         "vr-unit: R$ 2,500\nimpostos: 2 CSOSN=102 Origem=Nacional PIS=01 COFINS=01\n"),
+  EXPECT_NE(s.texto.find("\nimpostos: 1 CSOSN=102 - Tributada sem permissão de crédito Origem=Nacional PIS=01 COFINS=01\n"
+                         "vr-unit: R$ 2,500\n"
+                         "impostos: 2 CSOSN=102 - Tributada sem permissão de crédito Origem=Nacional PIS=01 COFINS=01\n"),
             std::string::npos)
       << s.texto;
   // The first item as "Inserir" made it; the last as chosen, its CFOP the substitution's.
@@ -450,7 +451,7 @@ TEST_F(BenchNfeTest, ExteriorChoosesAnExportOrASaleAtTheCounterAndAnExportWithou
     const char* opcoes;
     const char* guardado;  // TIPO_EXTERIOR, EXPORTA_UF_SAIDA, EXPORTA_LOCEXPORTA, the item's CFOP and PIS
   } casos[] = {
-      {"--exterior exportacao --embarque RJ:PORTO DO RIO", "0 RJ PORTO DO RIO 7102 08"},
+      {"--exterior exportacao --embarque 'RJ:PORTO DO RIO'", "0 RJ PORTO DO RIO 7102 08"},
       {"--exterior balcao", "1 5102 01"},
   };
   for (const auto& c : casos) {

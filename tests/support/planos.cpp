@@ -157,8 +157,10 @@ Contagem lerContagem(const QSqlDatabase& conexao) {
     const long long valor = q.value(1).toLongLong();
     if (nome == "Questions")
       c.comandos = valor;
-    else
+    else {
       c.linhasLidas += valor;
+      c.porLeitura[nome] = valor;
+    }
   }
   return c;
 }
@@ -174,7 +176,17 @@ Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo
   const Contagem c = lerContagem(conexao);
   const long long comandosDaLeitura = b.comandos - a.comandos;
   const long long linhasDaLeitura = b.linhasLidas - a.linhasLidas;
-  return {c.comandos - b.comandos - comandosDaLeitura, c.linhasLidas - b.linhasLidas - linhasDaLeitura};
+  Contagem r{c.comandos - b.comandos - comandosDaLeitura, c.linhasLidas - b.linhasLidas - linhasDaLeitura, {}};
+  for (const auto& [nome, valor] : c.porLeitura)
+    r.porLeitura[nome] = valor - b.porLeitura.at(nome) - (b.porLeitura.at(nome) - a.porLeitura.at(nome));
+  return r;
+}
+
+std::string descrever(const Contagem& c) {
+  std::string r;
+  for (const auto& [nome, valor] : c.porLeitura)
+    if (valor) r += (r.empty() ? "" : " ") + nome + "=" + std::to_string(valor);
+  return r;
 }
 
 ::testing::AssertionResult semVarredura(const std::string& sql) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,10 @@ std::vector<std::string> varreduras(const std::string& sql);
 struct Contagem {
   long long comandos = 0;
   long long linhasLidas = 0;
+  std::map<std::string, long long> porLeitura;  // the rows of each Handler_read_* counter
 };
+// "Handler_read_key=12 ..." for a failure's message.
+std::string descrever(const Contagem& c);
 Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo);
 
 }  // namespace planos

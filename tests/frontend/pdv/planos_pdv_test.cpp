@@ -167,11 +167,12 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
     EXPECT_EQ(n.value(0).toString().toStdString(), "S") << mostrados(ui);
     std::string lista;
     for (const std::string& s : enviados) lista += "\n  " + s.substr(0, 160);
-    std::printf("sale %d: %lld statements, %lld rows read, F9 %.1f ms\n", venda, contagem.comandos,
-                contagem.linhasLidas, ms);
+    std::printf("sale %d: %lld statements, %lld rows read (%s), F9 %.1f ms\n", venda, contagem.comandos,
+                contagem.linhasLidas, planos::descrever(contagem).c_str(), ms);
     if (venda == 0) continue;
     EXPECT_LE(contagem.comandos, 21) << "statements sent from F9 to the next sale:" << lista;
-    EXPECT_LE(contagem.linhasLidas, 60) << "statements sent from F9 to the next sale:" << lista;
+    EXPECT_LE(contagem.linhasLidas, 60) << planos::descrever(contagem) << "\nstatements sent from F9 to the next sale:"
+                                        << lista;
     EXPECT_TRUE(pdv.vendaAberta);
   }
 }

@@ -248,8 +248,10 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
 // station's file is the authority's document, and the run ends with 1.
 TEST_F(BenchVisNfceAutoridadeTest, AResendOverASlotHoldingAnotherDocumentIsAnErrorAndKeepsTheGenuineFile) {
   const int numero = 430;
-  const std::string k = notaArquivada(numero, true);
+  const std::string k = notaArquivada(numero, false);
   linha(numero, numero, "N", k);
+  // The authority holds the sale authorised; the station never learnt it.
+  sefaz.authorise(k, visnfce::digest(testsupport::readFile(raiz / "Docs" / (k + "-nfe.xml"))));
   const auto autorizadas = autorizacoes(k);
   ASSERT_EQ(autorizadas.size(), 1u);
   db->executarSql("insert into nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, PROTOCOLO, DIGEST_VALUE, SHA256, TAMANHO, XML, "
