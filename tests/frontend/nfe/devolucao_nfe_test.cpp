@@ -349,9 +349,9 @@ TEST_F(DevolucaoNfeTest, AReturnIsPricedAsSoldAndReturnsUpToWhatTheSaleHeld) {
                                                     " vendeu 2; já foram devolvidos 2; restam 0."});
 }
 
-// Disabled: the import's goods are not yet found as the note's (the proposal comes back empty);
-// the reading of an imported note's items by their products is to be checked.
-TEST_F(DevolucaoNfeTest, DISABLED_GoodsOfAnImportedSupplierNoteGoBackToThatSupplierAtItsValues) {
+// The import's goods are found as the note's through the stock movement the import wrote for the
+// key and the product's item number.
+TEST_F(DevolucaoNfeTest, GoodsOfAnImportedSupplierNoteGoBackToThatSupplierAtItsValues) {
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   const std::string chave = "35240561585865000151551010000456781234567892";
   // The distributor's note imported through the import window, its first item taken in (a product of
@@ -373,6 +373,9 @@ TEST_F(DevolucaoNfeTest, DISABLED_GoodsOfAnImportedSupplierNoteGoBackToThatSuppl
   const std::string produto =
       scalar("select PRODUTO_ID from movimento_estoque where ORIGEM = 'IMPORT_NFE' and ORIGEM_ID = '" + chave + "'");
   ASSERT_FALSE(produto.empty());
+  // The import leaves the product's PIS and COFINS to the shop, who completes them in the editor.
+  testsupport::produtoPeloEditor(*ctx, ui, {{"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
+                                 {{"PIS_CST", "01"}, {"COFINSNT_CST", "01"}}, std::stoll(produto));
   // The supplier, registered through the people editor.
   const long long distribuidora = testsupport::pessoaPeloEditor(
       *ctx, ui, 1,
@@ -387,7 +390,6 @@ TEST_F(DevolucaoNfeTest, DISABLED_GoodsOfAnImportedSupplierNoteGoBackToThatSuppl
   EXPECT_EQ(ui.messages(), std::vector<std::string>{frontend::devolucao::msgOutroFornecedor(
                                chave, "DISTRIBUIDORA DE FERRAGENS PAULISTA LTDA", nome(fornecedorMG))});
 
-  testsupport::TestDatabase::truncate({"movimento_estoque"});
   ui.shown.clear();
   FrmCadNfeDados& j = devolver(distribuidora, 1, chave, false);
   ASSERT_EQ(j.itens().size(), 1u) << (ui.shown.empty() ? "" : ui.shown.back().text);
