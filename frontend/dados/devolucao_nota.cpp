@@ -16,6 +16,7 @@
 #include "platform/datetime.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
+#include "frontend/dados/situacao_nota.h"
 
 namespace frontend::devolucao {
 
@@ -141,8 +142,9 @@ std::map<int, double> jaDevolvido(DmDb& db, const std::string& chave, const plat
   QSqlQuery s = db.session().execBound(
       "select i.NFE_PRODUTO_ID, sum(i.QUANT_COM) from nfe_dados n "
       "join nfe_produto_nota i on (i.NFE_DADOS_ID = n.NFE_DADOS_ID) "
-      "where n.DATA_EMI >= ? and n.EMITIDA = 'S' and n.FINNFE = 3 and coalesce(n.CANCELADA, '') <> 'S' "
-      "and n.CH_NFE_REF = ? and n.NFE_DADOS_ID <> ? group by i.NFE_PRODUTO_ID",
+      "where n.DATA_EMI >= ? and n.EMITIDA = " + sqlDaSituacao(SituacaoNota::Autorizada) +
+          " and n.FINNFE = 3 and coalesce(n.CANCELADA, '') <> 'S' "
+          "and n.CH_NFE_REF = ? and n.NFE_DADOS_ID <> ? group by i.NFE_PRODUTO_ID",
       {QDate(desde.year, desde.month, desde.day), q(chave), idnfe});
   while (s.next()) r[s.value(0).toInt()] = s.value(1).toDouble();
   return r;
@@ -222,7 +224,7 @@ Leitura lerNotaReferenciada(DmDb& db, const Devolucao& d) {
         "select n.NFE_DADOS_ID, n.NUMERO, n.CADASTRO_ID, n.MODELO, n.TIPONF, n.FINNFE, coalesce(n.EMITIDA, ''), "
         "coalesce(n.CANCELADA, ''), c.CPF_CNPJ, c.NOME, n.VALOR_FRETE, n.VALOR_SEGURO, n.VALOR_OUTRO, n.DATA_EMI "
         "from nfe_dados n left join cadastro c on (c.CADASTRO_ID = n.CADASTRO_ID) "
-        "where n.CHAVENFE = ? order by (n.EMITIDA = 'S') desc limit 1",
+        "where n.CHAVENFE = ? order by (n.EMITIDA = " + sqlDaSituacao(SituacaoNota::Autorizada) + ") desc limit 1",
         {q(chave)});
     if (r.next()) {
       Linha l;

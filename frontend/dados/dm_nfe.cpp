@@ -11,6 +11,7 @@
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
 #include "frontend/dados/itens_do_documento.h"
+#include "frontend/dados/situacao_nota.h"
 
 
 const char* const DmNFE::kQryNfeEnvia =
@@ -62,20 +63,20 @@ const char* const DmNFE::kQryNfeEnvia =
 
 // The authorised notes of the period and those cancelled since (a note cancelled from a picked file
 // keeps its 'S' with cancelada 'S'), NF-e and NFC-e alike.
-const char* const DmNFE::kQryNfeZip =
-    "select DATA_EMI, CHAVENFE, EMITIDA, CANCELADA from nfe_dados where EMITIDA in ('S', 'C') and DATA_EMI between ? "
-    "and ? order by DATA_EMI, NUMERO";
+const std::string DmNFE::kQryNfeZip =
+    "select DATA_EMI, CHAVENFE, EMITIDA, CANCELADA from nfe_dados where EMITIDA in " + sqlDasSituacoes({SituacaoNota::Autorizada, SituacaoNota::Cancelada}) +
+    " and DATA_EMI between ? and ? order by DATA_EMI, NUMERO";
 // Only the sales the authority authorised and nobody cancelled: a refused, voided, pending or
 // cancelled sale is no sale of the period (its receivables stay on record, and a cancellation's
 // reversing rows are the cash box's). A sale is counted once per payment type it was paid with.
-const char* const DmNFE::kQryRelNfce_total_tipopag =
+const std::string DmNFE::kQryRelNfce_total_tipopag =
     "select count(distinct nf.`NFE_DADOS_ID`) contnota, SUM(`fi`.`VALORDADO`) valor, \n"
     "tp.`DESCRICAO` tippag, nf.`DATA_EMI` \n"
     "from nfe_dados nf \n"
     "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = ?) \n"
     "join `tipopag` tp on (fi.`TIPOPAG_ID` = tp.`TIPOPAG_ID`)\n"
-    "where nf.`DATA_EMI` between ? and ? and nf.`EMITIDA` = 'S' "
-    "and coalesce(nf.`CANCELADA`, 'N') <> 'S'\n"
+    "where nf.`DATA_EMI` between ? and ? and nf.`EMITIDA` = " + sqlDaSituacao(SituacaoNota::Autorizada) +
+    " and coalesce(nf.`CANCELADA`, 'N') <> 'S'\n"
     "group by tp.`DESCRICAO`, nf.`DATA_EMI`\n"
     "order by nf.data_emi desc, tp.`DESCRICAO`";
 

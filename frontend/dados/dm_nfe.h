@@ -98,8 +98,8 @@ class DmNFE {
 
   // SQL texts the windows and tests share.
   static const char* const kQryNfeEnvia;
-  static const char* const kQryNfeZip;
-  static const char* const kQryRelNfce_total_tipopag;
+  static const std::string kQryNfeZip;
+  static const std::string kQryRelNfce_total_tipopag;
 
  private:
   std::vector<QSqlRecord> linhas(const std::string& sql, const std::vector<QVariant>& valores);

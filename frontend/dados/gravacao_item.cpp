@@ -12,6 +12,7 @@
 #include "fiscal/vocabulary/conversao.h"
 #include "frontend/dados/valor_item.h"
 #include "platform/text.h"
+#include "frontend/dados/situacao_nota.h"
 
 namespace frontend {
 
@@ -185,7 +186,7 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
   db.executarSql(
       "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
       "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ? and "
-      "coalesce(EMITIDA, '') not in ('S', 'C')",
+      "coalesce(EMITIDA, '') not in " + sqlDasSituacoes({SituacaoNota::Autorizada, SituacaoNota::Cancelada}),
       valoresDaNota);
   // Every item row in one statement: each column takes its row's value by the row's key.
   constexpr size_t kNColunas = std::size(kColunasDoItem);
@@ -203,7 +204,8 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
       }
       sql += " end";
     }
-    sql += " where n.NFE_DADOS_ID = ? and coalesce(n.EMITIDA, '') not in ('S', 'C') and p.NFE_PRODUTO_NOTA_ID in (";
+    sql += " where n.NFE_DADOS_ID = ? and coalesce(n.EMITIDA, '') not in " + sqlDasSituacoes({SituacaoNota::Autorizada, SituacaoNota::Cancelada}) +
+           " and p.NFE_PRODUTO_NOTA_ID in (";
     valores.push_back(idnfe);
     for (size_t k = inicio; k < inicio + n; ++k) {
       sql += k == inicio ? "?" : ", ?";

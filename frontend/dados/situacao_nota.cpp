@@ -62,6 +62,13 @@ std::string nomeDaSituacao(std::string_view texto) {
   return std::string(texto);
 }
 
+std::string sqlNomeDaSituacao(const std::string& coluna) {
+  std::string r = "case " + coluna;
+  for (const SituacaoNota s : kSituacoesNota)
+    r += " when " + sqlDaSituacao(s) + " then '" + nomeDaSituacao(textoDaSituacao(s)) + "'";
+  return r + " else " + coluna + " end";
+}
+
 bool transicaoPermitida(TransicaoNota t, std::optional<SituacaoNota> de) {
   const bool aberta = !de || *de == SituacaoNota::Gerada || *de == SituacaoNota::Enviando ||
                       *de == SituacaoNota::Recusada;

@@ -13,6 +13,7 @@
 //   C  Cancelada    its cancellation registered by the authority
 //   I  Inutilizada  its number voided
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,15 @@ constexpr char letraDaSituacao(SituacaoNota s) {
 inline std::string textoDaSituacao(SituacaoNota s) { return std::string(1, letraDaSituacao(s)); }
 // The letter quoted for a statement ("'S'"), so a query names the state by the enumeration.
 inline std::string sqlDaSituacao(SituacaoNota s) { return std::string("'") + letraDaSituacao(s) + "'"; }
+
+// The states quoted as a list for `in` ("('S', 'C')").
+inline std::string sqlDasSituacoes(std::initializer_list<SituacaoNota> lista) {
+  std::string r = "(";
+  for (const SituacaoNota s : lista) r += (r.size() > 1 ? ", " : "") + sqlDaSituacao(s);
+  return r + ")";
+}
+// A statement's expression naming the state of `coluna` in words, as nomeDaSituacao does.
+std::string sqlNomeDaSituacao(const std::string& coluna);
 
 // The state a stored text names, exactly as stored (no blanks trimmed, letter case kept); none for
 // an empty column or a text this list does not know.

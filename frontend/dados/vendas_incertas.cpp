@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dm_db.h"
+#include "frontend/dados/situacao_nota.h"
 
 void VendasIncertas::marcarVendaIncerta(long long idnfe, const std::string& chave, int usuarioId,
                                         const std::string& estacao, const platform::DateTime& agora) {
@@ -27,7 +28,7 @@ std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::
   std::vector<long long> ids;
   dmDb_.session().lerPreparado(
       "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
-      "a.ACAO = ? and a.AGENTE_ID = ? and a.CAMPOSTRING = ? and n.EMITIDA = 'N' and "
+      "a.ACAO = ? and a.AGENTE_ID = ? and a.CAMPOSTRING = ? and n.EMITIDA = " + sqlDaSituacao(SituacaoNota::Enviando) + " and "
       "coalesce(n.CHAVENFE, '') <> '' and n.NFE_EMITENTE_ID = ? and n.TIPOIMPRESSAO = 4 and n.SERIE = ? "
       "order by n.NFE_DADOS_ID",
       {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie}, [&](QSqlQuery& r) {

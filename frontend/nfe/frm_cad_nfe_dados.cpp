@@ -18,6 +18,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/situacao_nota.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/embarque_exportacao.h"
@@ -107,7 +108,7 @@ void FrmCadNfeDados::novaNFE() {
   numnfe = dm_.numeracao().GetNumNota(emit_nfe_id);
   nota().setField("NUMERO", numnfe);
   copiarPadroes(true);
-  nota().setField("EMITIDA", q("G"));
+  nota().setField("EMITIDA", q(textoDaSituacao(SituacaoNota::Gerada)));
   proporCfop();
   chaveAliquotas_ = chaveAliquotas();
   destinoCfop_ = destinoCfop();

@@ -46,6 +46,7 @@
 #include "platform/station_id.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
+#include "frontend/dados/situacao_nota.h"
 
 using platform::Currency;
 
@@ -768,7 +769,7 @@ std::vector<long long> FrmCadNFCeDados::conferirVendasIncertas() {
     std::optional<frontend::ResultadoEnvio> r;
     try {
       QSqlQuery q = db.session().execBound(
-          "select CHAVENFE from nfe_dados where NFE_DADOS_ID = ? and EMITIDA = 'N'", {QVariant(id)});
+          "select CHAVENFE from nfe_dados where NFE_DADOS_ID = ? and EMITIDA = " + sqlDaSituacao(SituacaoNota::Enviando), {QVariant(id)});
       const std::string chave = q.next() ? platform::onlyDigits(q.value(0).toString().toStdString()) : std::string();
       if (chave.size() == 44) {
         fiscal::FyxoNFe& nfe = componente().NFe();

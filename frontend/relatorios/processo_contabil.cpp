@@ -18,11 +18,12 @@
 #include "platform/clock.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
+#include "frontend/dados/situacao_nota.h"
 
 namespace frontend {
 
-const char* const kCondicaoContabil =
-    "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO";
+const std::string kCondicaoContabil = "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = " + sqlDaSituacao(SituacaoNota::Autorizada) +
+                                      " and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO";
 
 std::string GetEmail(DmNFE& dmNFE) {
   return dmNFE.dmDb().getCampoTabela("select email from emitente where nfe_emitente_id = 1");
@@ -59,7 +60,7 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
   {
     QSqlQuery q = dm.dmDb().session().execBound(
         "select CHAVENFE, NUMERO, SERIE, EMITIDA, CANCELADA from nfe_dados nd where nd.TIPOIMPRESSAO = 4 and "
-        "nd.EMITIDA in ('S', 'C') and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO",
+        "nd.EMITIDA in " + sqlDasSituacoes({SituacaoNota::Autorizada, SituacaoNota::Cancelada}) + " and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO",
         dm.listas().qryPesNfeParametros);
     while (q.next()) {
       const std::string serie = q.value(2).toString().toStdString();

@@ -29,7 +29,7 @@ namespace frontend {
 
 // The export's month as its list and its report select it, nfe_dados as `nd`: the authorised NFC-e
 // issued between the two `?` (the month's first and last day), by date and number.
-extern const char* const kCondicaoContabil;
+extern const std::string kCondicaoContabil;
 
 // The issuing company's e-mail address (issuer 1).
 std::string GetEmail(DmNFE& dmNFE);

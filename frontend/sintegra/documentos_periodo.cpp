@@ -35,6 +35,7 @@
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "frontend/dados/situacao_nota.h"
 
 namespace sintegra {
 
@@ -45,10 +46,10 @@ using platform::Currency;
 namespace {
 
 // The issuer's notes of the period that may reach the file; the issue date's index finds them.
-constexpr const char* kQryNotasPeriodo =
+const std::string kQryNotasPeriodo =
     "select NFE_DADOS_ID, NUMERO, SERIE, MODELO, TIPOIMPRESSAO, EMITIDA, CANCELADA, DATA_EMI, CHAVENFE "
-    "from nfe_dados where DATA_EMI between ? and ? and NFE_EMITENTE_ID = ? and EMITIDA in ('S', 'C') "
-    "order by DATA_EMI, NUMERO, NFE_DADOS_ID";
+    "from nfe_dados where DATA_EMI between ? and ? and NFE_EMITENTE_ID = ? and EMITIDA in " + sqlDasSituacoes({SituacaoNota::Autorizada, SituacaoNota::Cancelada}) +
+    " order by DATA_EMI, NUMERO, NFE_DADOS_ID";
 
 // The warning of a note whose document is nowhere.
 constexpr const char* kSemDocumento =

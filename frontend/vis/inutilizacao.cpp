@@ -42,8 +42,9 @@ std::optional<long long> numeroOcupado(DmDb& db, int emitente, int modelo, int s
   valores.insert(valores.end(), {de, ate});
   QSqlQuery q = db.session().execBound(
       "select min(NUMERO) from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-          " and NUMERO between ? and ? and (coalesce(EMITIDA, '') in ('S', 'C', '') or (EMITIDA = 'N' and "
-          "coalesce(CHAVENFE, '') <> ''))",
+          " and NUMERO between ? and ? and (coalesce(EMITIDA, '') in (" + sqlDaSituacao(SituacaoNota::Autorizada) +
+          ", " + sqlDaSituacao(SituacaoNota::Cancelada) + ", '') or (EMITIDA = " +
+          sqlDaSituacao(SituacaoNota::Enviando) + " and coalesce(CHAVENFE, '') <> ''))",
       valores);
   if (!q.next() || q.value(0).isNull()) return std::nullopt;
   return q.value(0).toLongLong();
@@ -104,7 +105,7 @@ std::vector<long long> linhasInutilizaveis(AppContext& ctx, int emitente, int mo
   valores.insert(valores.end(), {de, ate});
   QSqlQuery q = ctx.dmDb.session().execBound(
       "select NFE_DADOS_ID from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-          " and NUMERO between ? and ? and EMITIDA in ('E', 'G') order by NUMERO, NFE_DADOS_ID",
+          " and NUMERO between ? and ? and EMITIDA in " + sqlDasSituacoes({SituacaoNota::Recusada, SituacaoNota::Gerada}) + " order by NUMERO, NFE_DADOS_ID",
       valores);
   std::vector<long long> ids;
   while (q.next()) ids.push_back(q.value(0).toLongLong());

@@ -98,8 +98,9 @@ std::vector<FaixaLivre> numeracaoNaoUtilizada(DmDb& db, int modelo, const platfo
   {
     QSqlQuery s = db.session().execBound(
         "select coalesce(NFE_EMITENTE_ID, 1), case when coalesce(SERIE, 0) <= 0 then 1 else SERIE end, NUMERO, "
-        "NFE_DADOS_ID, EMITIDA from nfe_dados where DATA_EMI between ? and ? and TIPOIMPRESSAO = ? and EMITIDA in "
-        "('G', 'E') and NUMERO > 0 order by NUMERO, NFE_DADOS_ID",
+        "NFE_DADOS_ID, EMITIDA from nfe_dados where DATA_EMI between ? and ? and TIPOIMPRESSAO = ? and EMITIDA in " +
+            sqlDasSituacoes({SituacaoNota::Gerada, SituacaoNota::Recusada}) +
+            " and NUMERO > 0 order by NUMERO, NFE_DADOS_ID",
         {qd(inicio), qd(fim), tipoDaNumeracao(modelo)});
     while (s.next())
       soltasDoPeriodo.emplace(std::make_pair(s.value(0).toInt(), s.value(1).toInt()),
@@ -146,7 +147,7 @@ std::vector<FaixaLivre> numeracaoNaoUtilizada(DmDb& db, int modelo, const platfo
       }
       QSqlQuery o = db.session().execBound(
           "select distinct NUMERO from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-              " and NUMERO in (" + marcas + ") and coalesce(EMITIDA, '') not in ('G', 'E')",
+              " and NUMERO in (" + marcas + ") and coalesce(EMITIDA, '') not in " + sqlDasSituacoes({SituacaoNota::Gerada, SituacaoNota::Recusada}),
           v);
       while (o.next()) presos.insert(o.value(0).toLongLong());
     }

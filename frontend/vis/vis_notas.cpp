@@ -32,6 +32,7 @@
 #include "platform/report/font_table.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
+#include "frontend/dados/situacao_nota.h"
 
 namespace frontend::vis {
 
@@ -43,11 +44,9 @@ const std::string kOrigemLista =
 const std::string kComandoCampos =
     "select nfe.DATA_EMI, nfe.NATOP, nfe.CHAVENFE, nfe.EMITIDA, nfe.IND_PAG, nfe.NUMERO, nfe.TIPOIMPRESSAO, "
     "nfe.VALOR_NF, nfe.VALOR_PRODUTOS, cad.NOME as nomecadastro, cad.CPF_CNPJ, nfe.NFE_DADOS_ID, nfe.MODELO, "
-    "nfe.SERIE, emi.CPF_CNPJ as CPF_CNPJ_1, "
+    "nfe.SERIE, emi.CPF_CNPJ as CPF_CNPJ_1, " +
     // The status in words for the grid; EMITIDA keeps the stored code the actions and filters use.
-    "case nfe.EMITIDA when 'S' then 'Autorizada' when 'C' then 'Cancelada' when 'N' then 'Pendente' "
-    "when 'I' then 'Inutilizada' when 'E' then 'Rejeitada' when 'G' then 'Gravada' else nfe.EMITIDA end "
-    "as SITUACAO " +
+    ::sqlNomeDaSituacao("nfe.EMITIDA") + " as SITUACAO " +
     kOrigemLista;
 const char* const kComandoOrder = "order by nfe.DATA_EMI desc, nfe.NUMERO desc";
 
