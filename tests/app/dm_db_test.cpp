@@ -883,6 +883,15 @@ TEST_F(DmDbTest, TheServersRefusalsOfAnAccountsRightsAndLimitAreToldInPortuguese
     EXPECT_EQ(falha.substr(0, esperado.size()), esperado) << falha;
     EXPECT_NE(falha.find(c.doServidor), std::string::npos) << falha;
   }
+  // A statement run on the session inside a save (as F9's numbering routine runs its CALL) is told
+  // the same way, the routine named.
+  {
+    const std::string falha = falhaDe([&] {
+      restrito->gravarEmTransacao([&] { restrito->session().exec("CALL vondrel_tomar_numero(1, 4, 65, 1, 0, @n)"); });
+    });
+    const std::string esperado = recusou + "rotina vondrel_tomar_numero).\r\nDetalhes: execute command denied";
+    EXPECT_EQ(falha.substr(0, esperado.size()), esperado) << falha;
+  }
   EXPECT_EQ(scalar(usuarios), antesUsuarios);
   EXPECT_EQ(scalar(produto), "Cafe 09012100");
   // What the grant allows still goes through.
