@@ -197,7 +197,16 @@ DbError DmDb::erroDeGravacao(const std::string& tabela, const std::string& texto
   } catch (const std::exception&) {
     // The connection may be the thing that failed; the error then keeps the server's text.
   }
-  if (frase.empty()) frase = erros_banco::fraseDoServidor(textoDoServidor);
+  if (frase.empty()) {
+    // A standby's refusal names the primary it follows, as the server script records it.
+    if (erros_banco::ler(textoDoServidor).tipo == erros_banco::Tipo::SomenteLeitura) {
+      try {
+        return DbError(textoDaReserva() + "\r\nDetalhes: " + textoDoServidor);
+      } catch (const std::exception&) {
+      }
+    }
+    frase = erros_banco::fraseDoServidor(textoDoServidor);
+  }
   return DbError(frase.empty() ? semNome : frase);
 }
 
@@ -392,11 +401,7 @@ std::string DmDb::msgVersaoNova(const std::string& nome, int versao, int program
 
 const char* const DmDb::kPrimarioDesconhecido = "outro servidor";
 
-std::string DmDb::msgServidorReserva(const std::string& primario) {
-  return "Este servidor é a reserva de " + primario +
-         " e só aceita leitura. Use o servidor principal ou, se ele parou de vez, promova esta reserva "
-         "(scripts/dbserver.sh promote).";
-}
+std::string DmDb::msgServidorReserva(const std::string& primario) { return erros_banco::fraseServidorReserva(primario); }
 
 std::string DmDb::textoDaReserva() {
   // The server script keeps, on a standby only, the primary it follows; every account may read it.
@@ -1009,7 +1014,15 @@ void DmDb::gravarEmTransacao(const std::function<void()>& trabalho, const std::f
         // the next BEGIN reconnects.
         repetiuPorConexao = true;
       } else {
-        if (!conflitoDeTrava(e.what())) throw;
+        if (!conflitoDeTrava(e.what())) {
+          // The server's refusal reaches the clerk as its sentence, whoever shows it: the server's
+          // words only after "Detalhes:".
+          if (dynamic_cast<const DbError*>(&e)) {
+            const std::string frase = erros_banco::fraseDoServidor(e.what());
+            if (!frase.empty() && frase != e.what()) throw DbError(frase);
+          }
+          throw;
+        }
         if (repetiuPorTrava) throw DbError(kMsgOutroTerminal);
         repetiuPorTrava = true;
       }

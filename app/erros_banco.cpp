@@ -56,6 +56,40 @@ bool comandoNegado(const std::string& t) {
   return true;
 }
 
+// The last link of a quoted name that may carry its database ('corvanexdb.vondrel_tomar_numero').
+std::string semBanco(std::string nome) {
+  if (const size_t p = nome.rfind('.'); p != std::string::npos) nome = nome.substr(p + 1);
+  return nome;
+}
+
+// What a refusal of the account's rights names, in the clerk's words.
+std::string objetoNegado(const std::string& t) {
+  if (const size_t p = t.find(" for column "); p != std::string::npos) {
+    const std::string coluna = identificador(t, p + 12);
+    const size_t q = t.find(" in table ", p);
+    const std::string tabela = q == std::string::npos ? std::string() : semBanco(identificador(t, q + 10));
+    if (!coluna.empty()) return "coluna " + coluna + (tabela.empty() ? "" : " da tabela " + tabela);
+  }
+  if (const size_t p = t.find(" for table "); p != std::string::npos) {
+    const std::string tabela = semBanco(identificador(t, p + 11));
+    if (!tabela.empty()) return "tabela " + tabela;
+  }
+  if (const size_t p = t.find(" for routine "); p != std::string::npos) {
+    const std::string rotina = semBanco(identificador(t, p + 13));
+    if (!rotina.empty()) return "rotina " + rotina;
+  }
+  if (const size_t p = t.find("' to database "); p != std::string::npos) {
+    const std::string banco = identificador(t, p + 14);
+    if (!banco.empty()) return "banco " + banco;
+  }
+  // "Access denied; you need (at least one of) the SUPER privilege(s) for this operation"
+  if (const size_t p = t.find(" the "), q = t.find(" privilege(s)"); comeca(t, "Access denied; you need") &&
+                                                                        p != std::string::npos && q != std::string::npos &&
+                                                                        q > p + 5)
+    return "privilégio " + t.substr(p + 5, q - p - 5);
+  return {};
+}
+
 bool numeroInteiro(const std::string& v) {
   if (v.empty()) return false;
   for (size_t i = v[0] == '-' ? 1 : 0; i < v.size(); ++i)
@@ -167,6 +201,11 @@ Erro ler(const std::string& t) {
   } else if (comandoNegado(t) || comeca(t, "Access denied; you need") ||
              (comeca(t, "Access denied for user '") && contem(t, "' to database '"))) {
     e.tipo = Tipo::SemPermissao;
+    e.objeto = objetoNegado(t);
+  } else if (contem(t, "running with the --read-only option")) {
+    e.tipo = Tipo::SomenteLeitura;
+  } else if (contem(t, "max_statement_time exceeded")) {
+    e.tipo = Tipo::TempoEsgotado;
   } else if ((comeca(t, "The table '") && contem(t, "' is full")) || comeca(t, "Can't create/write to file") ||
              comeca(t, "Error writing file") || comeca(t, "Can't read file") ||
              (comeca(t, "Incorrect key file for table") && contem(t, "#sql"))) {
@@ -241,6 +280,8 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
     case Tipo::ContaBloqueada:
     case Tipo::SemPermissao:
     case Tipo::RecusaDoBanco:
+    case Tipo::SomenteLeitura:
+    case Tipo::TempoEsgotado:
     case Tipo::Outro: break;
   }
   return {};
@@ -248,8 +289,21 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
 
 const char* const kAberturaErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
 
-const char* const kMsgSemPermissao =
-    "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça.";
+std::string fraseSemPermissao(const std::string& objeto) {
+  return "O servidor recusou esta operação para o seu usuário" + (objeto.empty() ? "" : " (" + objeto + ")") + ".";
+}
+
+const char* const kPrimarioDesconhecido = "outro servidor";
+
+std::string fraseServidorReserva(const std::string& primario) {
+  return "Este servidor é a reserva de " + primario +
+         " e só aceita leitura. Use o servidor principal ou, se ele parou de vez, promova esta reserva "
+         "(scripts/dbserver.sh promote).";
+}
+
+const char* const kMsgTempoEsgotado =
+    "O servidor interrompeu a consulta: ela passou do tempo que o servidor permite. Tente de novo com um período "
+    "menor ou fora do horário de movimento.";
 
 namespace {
 // A text that already carries its sentence: the server's own words come after "Detalhes:" (or the
@@ -271,7 +325,9 @@ std::string fraseDoServidor(const std::string& texto) {
   // carries its sentence already.
   if (jaExplicado(texto)) return texto;
   const char* abertura = nullptr;
-  switch (ler(texto).tipo) {
+  const Erro erro = ler(texto);
+  std::string propria;
+  switch (erro.tipo) {
     case Tipo::RecusaDoBanco: return textoDoServidor(texto);
     case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;
     case Tipo::DiscoCheio: abertura = platform::db::kMsgServidorSemDisco; break;
@@ -279,7 +335,15 @@ std::string fraseDoServidor(const std::string& texto) {
     case Tipo::LimiteDaConta: abertura = platform::db::kMsgLimiteDaConta; break;
     case Tipo::SenhaRecusada: abertura = platform::db::kMsgAcessoRecusado; break;
     case Tipo::ContaBloqueada: abertura = platform::db::kMsgContaBloqueada; break;
-    case Tipo::SemPermissao: abertura = kMsgSemPermissao; break;
+    case Tipo::SemPermissao:
+      propria = fraseSemPermissao(erro.objeto);
+      abertura = propria.c_str();
+      break;
+    case Tipo::SomenteLeitura:
+      propria = fraseServidorReserva(kPrimarioDesconhecido);
+      abertura = propria.c_str();
+      break;
+    case Tipo::TempoEsgotado: abertura = kMsgTempoEsgotado; break;
     case Tipo::ArquivoTemporario:
       abertura =
           "O servidor do banco de dados não conseguiu gravar um arquivo temporário (pasta temporária ausente ou "

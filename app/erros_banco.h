@@ -31,6 +31,8 @@ enum class Tipo {
   ContaBloqueada,     // the account is locked: the user was deactivated
   SemPermissao,       // a command, a column or a routine the account's rights do not allow
   RecusaDoBanco,      // a refusal of the database's own routines, in Portuguese, shown as it is
+  SomenteLeitura,     // the server takes only reads (read_only): a standby that follows another server
+  TempoEsgotado,      // the statement ran past the account's MAX_STATEMENT_TIME and was stopped
 };
 
 struct Erro {
@@ -39,6 +41,8 @@ struct Erro {
   std::string coluna;  // the column it names; empty when it names an index (duplicate key)
   std::string indice;  // the index of a duplicate key ("PRIMARY" for the key)
   std::string tabela;  // the table a foreign key names
+  std::string objeto;  // what a refusal of the account's rights names: "tabela usuario", "rotina
+                       // vondrel_tomar_numero", "coluna PRECO da tabela produto", "banco mysql"
 };
 
 // What the server's message says; Tipo::Outro for a message this module cannot name.
@@ -59,11 +63,13 @@ std::string textoDoServidor(const std::string& lido);
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
 
 // The Portuguese sentence of the kinds that name no field (Trava, DiscoCheio, ArquivoTemporario,
-// Conexao, ConexoesDemais, LimiteDaConta, SenhaRecusada, ContaBloqueada, SemPermissao), saying what
-// to do, then on the next line "Detalhes: " and the server's text; a refusal of the database's routines
-// (RecusaDoBanco) is its own sentence and comes back as it is; empty for the other kinds. The
-// text of a connection that could not be made again (platform::db::msgConexaoNaoRefeita) comes
-// back as it is.
+// Conexao, ConexoesDemais, LimiteDaConta, SenhaRecusada, ContaBloqueada, SemPermissao,
+// SomenteLeitura, TempoEsgotado), saying what to do, then on the next line "Detalhes: " and the
+// server's text; a refusal of the database's routines (RecusaDoBanco) is its own sentence and comes
+// back as it is; empty for the other kinds. The text of a connection that could not be made again
+// (platform::db::msgConexaoNaoRefeita) comes back as it is. This is the one place that decides what
+// a clerk reads for the server's refusals: the saves, F9's recording and numbering, the login, the
+// reconnect and the windows' messages all reach it.
 std::string fraseDoServidor(const std::string& textoDoServidor);
 
 // The text an operator reads for an error's text: the sentence of fraseDoServidor when the text is
@@ -72,8 +78,18 @@ std::string paraOperador(const std::string& texto);
 
 // The sentences of the refusals that follow the login: 1045 (the user deactivated or the password
 // changed: platform::db::kMsgAcessoRecusado), 4151 (the account locked:
-// platform::db::kMsgContaBloqueada), and:
-extern const char* const kMsgSemPermissao;    // 1142, 1143 (and 1370, 1227, 1044): the level does not allow it
+// platform::db::kMsgContaBloqueada). A right the account lacks (1142, 1143, 1370, 1227, 1044) is
+// told by what the server refused, never as the user's level: a role that lacks a right for a
+// moment is no fault of the cashier's.
+// "O servidor recusou esta operação para o seu usuário (tabela nfe_xml)." ("… usuário." when the
+// server names nothing).
+std::string fraseSemPermissao(const std::string& objeto);
+// 1290: "Este servidor é a reserva de <primario> e só aceita leitura. Use o servidor principal ou, se
+// ele parou de vez, promova esta reserva (scripts/dbserver.sh promote)."
+std::string fraseServidorReserva(const std::string& primario);
+extern const char* const kPrimarioDesconhecido;  // "outro servidor": the primary not known
+// 1969: the statement stopped at the account's time bound.
+extern const char* const kMsgTempoEsgotado;
 
 // The opening of a database error no sentence names: "ERRO ao Executar Comando SQL" + CR LF +
 // "Mensagem Original:" + CR LF (the server's text follows it).

@@ -2,8 +2,10 @@
 
 #include <iostream>
 
+#include "app/aviso_reserva.h"
 #include "app/backup_saida.h"
 #include "app/dm_db.h"
+#include "app/erros_banco.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
@@ -60,7 +62,7 @@ void FrmLogin::BtnEntrarClick() {
     case DmDb::Entrada::VersaoErrada:
     case DmDb::Entrada::Reserva:  // a standby: the primary is where the shop works
       bValidLogin = false;
-      ui.error("Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" + entrada.texto);
+      ui.error("Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" + erros_banco::paraOperador(entrada.texto));
       return;
   }
 }
@@ -89,6 +91,8 @@ void FrmLogin::aceitar(const std::string& login, const std::string& id, const st
   } catch (const std::exception& e) {
     std::cerr << "vondrel: o resultado do último backup de saída não foi lido: " << e.what() << "\n";
   }
+  // A standby that stopped confirming: sales since then are on this server alone.
+  aviso_reserva::avisar(dmDb, ui, sPermi);
 }
 
 void FrmLogin::BtnCancelarClick() {

@@ -1250,7 +1250,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (24, '024_guardas_das_notas.sql'),
   (25, '025_backup_pelo_servidor.sql'),
   (26, '026_diferimento_icms.sql'),
-  (27, '027_destino_exterior.sql');
+  (27, '027_destino_exterior.sql'),
+  (28, '028_tempo_das_contas.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
@@ -1414,8 +1415,10 @@ BEGIN
 END //
 
 -- Gives every host entry of account p_conta the role of level p_nivel as its only role of this
--- database (and the free query's role too at level 1), active at connect. Changes only what
--- differs, so running it again changes nothing. Called by the routines below and by
+-- database (and the free query's role too at level 1), active at connect, and the level's bound on
+-- a statement's time (MAX_STATEMENT_TIME), so an account the users window makes or moves to
+-- another level is bounded like those the server script makes. Changes only what differs, so
+-- running it again changes nothing. Called by the routines below and by
 -- scripts/dbserver.sh; no program role may run it.
 CREATE OR REPLACE PROCEDURE vondrel_acertar_papeis(IN p_conta VARCHAR(128) CHARACTER SET utf8mb3, IN p_nivel INT)
   MODIFIES SQL DATA
@@ -1426,7 +1429,11 @@ BEGIN
   DECLARE v_leitura VARCHAR(128) CHARACTER SET utf8mb3 COLLATE utf8mb3_bin
     DEFAULT IF(p_nivel = 1, CONCAT(DATABASE(), '#leitura'), '');
   DECLARE v_prefixo VARCHAR(128) CHARACTER SET utf8mb3 COLLATE utf8mb3_bin DEFAULT CONCAT(DATABASE(), '#');
-  FOR h IN (SELECT Host, JSON_VALUE(Priv, '$.default_role') AS papel_padrao
+  -- The longest a statement of the level's sessions runs, in seconds (scripts/dbserver/accounts.sh
+  -- gives the accounts it makes the same: STATEMENT_SECONDS).
+  DECLARE v_tempo INT DEFAULT ELT(LEAST(GREATEST(COALESCE(p_nivel, 3), 1), 3), 900, 300, 60);
+  FOR h IN (SELECT Host, JSON_VALUE(Priv, '$.default_role') AS papel_padrao,
+                   COALESCE(CAST(JSON_VALUE(Priv, '$.max_statement_time') AS DECIMAL(20, 6)), 0) AS tempo
               FROM mysql.global_priv WHERE User = p_conta) DO
     FOR r IN (SELECT Role FROM mysql.roles_mapping
                WHERE User = p_conta AND Host = h.Host AND LEFT(Role, CHAR_LENGTH(v_prefixo)) = v_prefixo
@@ -1442,6 +1449,9 @@ BEGIN
     END IF;
     IF NOT (h.papel_padrao <=> v_papel) THEN
       EXECUTE IMMEDIATE CONCAT('SET DEFAULT ROLE ', QUOTE(v_papel), ' FOR ', QUOTE(p_conta), '@', QUOTE(h.Host));
+    END IF;
+    IF h.tempo <> v_tempo THEN
+      EXECUTE IMMEDIATE CONCAT('ALTER USER ', QUOTE(p_conta), '@', QUOTE(h.Host), ' WITH MAX_STATEMENT_TIME ', v_tempo);
     END IF;
   END FOR;
 END //

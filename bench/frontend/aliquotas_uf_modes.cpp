@@ -76,7 +76,7 @@ int modoAliquotasUF(std::vector<std::string> args) {
         lista.linhaAtual =
             consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(digitacoes[atual].uf));
         if (lista.linhaAtual < 0) {
-          imprimir("erro: " + linha("Registro não encontrado: UF " + digitacoes[atual].uf));
+          imprimir("erro: " + linhaDoOperador("Registro não encontrado: UF " + digitacoes[atual].uf));
           rc = 1;
           break;
         }
@@ -105,7 +105,7 @@ int modoAliquotasUF(std::vector<std::string> args) {
       static_cast<Ui&>(p.ui).error(e.what());
       rc = 1;
     } catch (const std::exception& e) {
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
       rc = 1;
     }
     if (fim == ModalResult::None) {

@@ -219,7 +219,7 @@ int modoImport(std::vector<std::string> args) {
     try {
       importar(p, dm, arquivo, o);
     } catch (const std::exception& e) {
-      imprimir("importacao ARQUIVO=" + arquivo + " erro: " + linha(e.what()));
+      imprimir("importacao ARQUIVO=" + arquivo + " erro: " + linhaDoOperador(e.what()));
       ++falhas;
     }
   }

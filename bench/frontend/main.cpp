@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     benchfe::imprimir("mensagem: " + benchfe::linha(e.what()));
     return 1;
   } catch (const std::exception& e) {
-    benchfe::imprimir("erro: " + benchfe::linha(e.what()));
+    benchfe::imprimir("erro: " + benchfe::linhaDoOperador(e.what()));
     return 1;
   }
 }

@@ -275,7 +275,7 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
         imprimir("danfe PROTOCOLO=" + notas.Items(0).NFe().procNFe.nProt);
     }
   } catch (const std::exception& e) {
-    imprimir("erro: " + linha(e.what()));
+    imprimir("erro: " + linhaDoOperador(e.what()));
     rc = 1;
   }
   // A save the window refused (a box, a CFOP, the recipient) wrote nothing.

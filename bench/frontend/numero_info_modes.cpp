@@ -101,7 +101,7 @@ int modoNfeInfo(std::vector<std::string> args) {
       else ed.BtnCancelarClick();
       fim = ed.fecharSePedido();
     } catch (const std::exception& e) {
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
       rc = 1;
       fim = ed.fechar();
     }
@@ -114,7 +114,7 @@ int modoNfeInfo(std::vector<std::string> args) {
   if (id) {
     lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_INFO_ID", QVariant(static_cast<qlonglong>(*id)));
     if (lista.linhaAtual < 0) {
-      imprimir("erro: " + linha("Registro não encontrado: NFE_INFO_ID " + std::to_string(*id)));
+      imprimir("erro: " + linhaDoOperador("Registro não encontrado: NFE_INFO_ID " + std::to_string(*id)));
       tempo("nfe-info", t0);
       return 1;
     }

@@ -275,7 +275,7 @@ int modoPos(std::vector<std::string> args) {
           }
         }
       } catch (const std::exception& e) {
-        imprimir("erro: " + linha(e.what()));
+        imprimir("erro: " + linhaDoOperador(e.what()));
         recusado();
         break;
       }
@@ -297,7 +297,7 @@ int modoPos(std::vector<std::string> args) {
     try {
       gravou = j.concluirVenda();
     } catch (const std::exception& e) {
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
       rc = 1;
     }
     const double f9 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();

@@ -91,13 +91,15 @@ std::string linha(const std::string& texto) {
   return r;
 }
 
+std::string linhaDoOperador(const std::string& texto) { return linha(erros_banco::paraOperador(texto)); }
+
 void imprimir(const std::string& texto) {
   std::fwrite(texto.data(), 1, texto.size(), stdout);
   std::fputc('\n', stdout);
 }
 
 void UiLinha::message(const std::string& text, Icon, const std::string&) {
-  imprimir("mensagem: " + linha(erros_banco::paraOperador(text)));
+  imprimir("mensagem: " + linhaDoOperador(text));
 }
 
 bool UiLinha::confirm(const std::string& text, const std::string&) {

@@ -73,6 +73,10 @@ int inteiroOpcao(const std::string& opcao, const std::string& texto);
 
 // One line of output: line breaks inside a text written as "\n".
 std::string linha(const std::string& texto);
+// An `erro:` or `mensagem:` line's text: a server's refusal as the clerk reads it
+// (erros_banco::paraOperador: a Portuguese sentence first, the server's words after "Detalhes:"),
+// then on one line.
+std::string linhaDoOperador(const std::string& texto);
 void imprimir(const std::string& texto);
 
 // The operator on the command line: every text shown is printed; questions, input boxes and file

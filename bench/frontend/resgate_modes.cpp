@@ -55,7 +55,7 @@ int modoResgatar(std::vector<std::string> args) {
     try {
       j.butnAbrirXMLClick();
     } catch (const std::exception& e) {
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
       rc = 1;
     }
     gasto = ms(inicio);
@@ -122,7 +122,7 @@ int modoRedirect(std::vector<std::string> args) {
       r.butnAbrirXMLClick();
     } catch (const std::exception& e) {
       // The window shows the error and still closes with OK.
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
     }
     msRedirect = ms(inicio);
     origem = r.idnfeimport;

@@ -61,7 +61,7 @@ int modoSettings(std::vector<std::string> args) {
   // The settings as that window reads them, for the users who may open it.
   if (recusado(p, janelaDeAjustes(*janela))) return 1;
   frontend::ComponenteDaJanela j = p.componentes->criar(*janela);
-  if (!j.erro.empty()) imprimir("erro: " + linha(j.erro));
+  if (!j.erro.empty()) imprimir("erro: " + linhaDoOperador(j.erro));
   imprimirComponente(*j.componente);
   tempo("settings", t0);
   return j.erro.empty() ? 0 : 1;
@@ -103,7 +103,7 @@ int modoConfig(std::vector<std::string> args) {
   janela.FormCreate();
   int rc = 0;
   if (!janela.erroLeitura.empty()) {
-    imprimir("erro: " + linha(janela.erroLeitura));
+    imprimir("erro: " + linhaDoOperador(janela.erroLeitura));
     rc = 1;
   }
   for (const auto& [chave, valor] : valores) {
@@ -138,7 +138,7 @@ int modoConfig(std::vector<std::string> args) {
     try {
       (janela.*botao)();
     } catch (const std::exception& e) {
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
       tempo("config", t0);
       return 1;
     }

@@ -8,6 +8,7 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/aviso_reserva.h"
 #include "app/erros_banco.h"
 #include "app/frm_vis_mod.h"
 #include "app/janelas.h"
@@ -71,7 +72,12 @@ std::optional<std::string> UiVis::opcao(const std::string& t) const {
 
 void UiVis::message(const std::string& text, Icon, const std::string&) {
   if (recusaDeAcesso(text)) acessoRecusado = true;
-  imprimir("mensagem: " + linha(erros_banco::paraOperador(text)));
+  // The standby's notice is a line of its own, so a checker finds it before the rows.
+  if (text.rfind(aviso_reserva::kInicio, 0) == 0) {
+    imprimir("aviso: " + linha(text));
+    return;
+  }
+  imprimir("mensagem: " + linhaDoOperador(text));
 }
 
 bool UiVis::confirm(const std::string& text, const std::string&) {
@@ -292,7 +298,7 @@ int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpres
       imprimir("mensagem: " + linha(e.what()));
       status = 1;
     } catch (const std::exception& e) {
-      imprimir("erro: " + linha(e.what()));
+      imprimir("erro: " + linhaDoOperador(e.what()));
       status = 1;
     }
   }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/consulta_grade.h"
+#include "app/erros_banco.h"
 #include "app/escolhas_operador.h"
 #include "app/functions_u.h"
 #include "app/janelas.h"
@@ -750,7 +751,7 @@ bool FrmCadNFCeDados::concluirVenda() {
       // again, the window starts a new sale, whose F9 settles one left uncertain.
       modalResult = ModalResult::Cancel;
       const auto* c = dynamic_cast<const platform::db::ConexaoNaoRefeita*>(&e);
-      ui_.error(kMsgProximaVendaSemBanco + (c ? c->detalhes() : std::string(e.what())));
+      ui_.error(kMsgProximaVendaSemBanco + (c ? c->detalhes() : erros_banco::paraOperador(e.what())));
     }
   }
   return true;

@@ -276,15 +276,14 @@ class FrmCadNFCeDados : public FormController {
   static constexpr const char* kPerguntaVendaIncerta =
       "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?";
   // F9 meeting a number the authority holds under another key (539 naming it, the key asked about
-  // and found authorised: a restored backup lagging behind the notes issued) takes the next number,
-  // as many times as kMaxNumerosOcupados in one F9, showing kMsgNumeroOcupado ("Número <n> já usado
-  // na SEFAZ; tentando o próximo…") as it goes, each number logged (kAcaoNumeroOcupado); past that,
-  // kMsgNumeracaoAtrasada.
-  static constexpr int kMaxNumerosOcupados = 20;
+  // and found authorised: a restored backup lagging behind the notes issued) takes the next number
+  // and goes on until a number is free, however many the authority holds: a cashier alone sells
+  // after a restore. Each number found is logged with its key (kAcaoNumeroOcupado) for "Notas a
+  // recuperar", and the progress counts them (kMsgNumeroOcupado: "Número <n> já usado na SEFAZ;
+  // tentando o próximo… (<k>)"). Only the series' last number ends the search: that number held
+  // too is logged, and the sale ends with kMsgNumeracaoAtrasada.
   static constexpr const char* kAcaoNumeroOcupado = frontend::notas_a_recuperar::kAcaoNumeroOcupado;
-  static std::string mensagemNumeroOcupado(long long numero);
-  // "A numeração da série <s> está atrás da SEFAZ (a nota nº <n> já foi autorizada com a chave
-  // <chave>). Recupere as notas emitidas depois do último backup com "Resgatar xml" e tente de novo."
+  static std::string mensagemNumeroOcupado(long long numero, int encontrados);
   static std::string mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave);
   // After a sale went out and its outcome was told, the next sale could not be opened (the
   // database away past the reconnect's wait): the window closes with this text and the database's

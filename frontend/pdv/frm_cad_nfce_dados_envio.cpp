@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/dm_db.h"
+#include "app/erros_banco.h"
 #include "app/escolhas_operador.h"
 #include "app/ui.h"
 #include "fiscal/component/fyxo_nfe.h"
@@ -25,6 +26,7 @@
 #include "frontend/dados/numeracao_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfce_dados.h"
+
 #include "frontend/importacao/documento_autorizado.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "platform/clock.h"
@@ -186,8 +188,9 @@ void FrmCadNFCeDados::marcarEnviada(const std::string& chave) {
   });
 }
 
-std::string FrmCadNFCeDados::mensagemNumeroOcupado(long long numero) {
-  return "Número " + std::to_string(numero) + " já usado na SEFAZ; tentando o próximo…";
+std::string FrmCadNFCeDados::mensagemNumeroOcupado(long long numero, int encontrados) {
+  return "Número " + std::to_string(numero) + " já usado na SEFAZ; tentando o próximo… (" +
+         std::to_string(encontrados) + ")";
 }
 
 std::string FrmCadNFCeDados::mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave) {
@@ -328,7 +331,9 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
       // issued since): it counts as taken, and the sale goes on with the next one.
       const std::optional<std::string> ocupante = chaveQueOcupaONumero(resultado);
       if (!ocupante) break;
-      if (ocupados == kMaxNumerosOcupados) {
+      if (num_nfe >= NumeracaoNfe::kNumeroMaximo) {
+        // The series' last number is held too: nothing is left to take in this series. The number
+        // is logged like the others, so no note the authority holds goes unlisted.
         const long long numero = num_nfe;
         fctx.app.dmDb.gravarEmTransacao([&] {
           dm_.numeracao().elevarNumero(emit_nfce_id, 4, numero);
@@ -338,7 +343,7 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
             mensagemNumeracaoAtrasada(NumeracaoNfe::serieDaNota(campoNota("SERIE").toInt()), numero, *ocupante);
         break;
       }
-      progresso.mostrar(mensagemNumeroOcupado(num_nfe), ocupados + 1);
+      progresso.mostrar(mensagemNumeroOcupado(num_nfe, ocupados + 1), ocupados + 1);
       Cronometro c(tempos.gerar);
       tomarProximoNumero(*ocupante);
       notaGerada_ = false;
@@ -379,8 +384,9 @@ void FrmCadNFCeDados::CriarEnviarNFCe() {
     recibo.esperar();
     if (nfe) nfe->NotasFiscais().Clear();
     modalResult = ModalResult::Cancel;
-    lblResultado = primeiraLinha(kMsgErroComunicacao + std::string(e.what()));
-    throw std::runtime_error(kMsgErroComunicacao + std::string(e.what()));
+    const std::string texto = kMsgErroComunicacao + erros_banco::paraOperador(e.what());
+    lblResultado = primeiraLinha(texto);
+    throw std::runtime_error(texto);
   }
 
   // Authorised and recorded: what is left only informs the operator or files copies, and none of

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/aviso_reserva.h"
 #include "app/dm_db.h"
 #include "app/janelas.h"
 #include "app/ui.h"
@@ -55,6 +56,8 @@ void FrmVisNFCe::FormActivate() {
 void FrmVisNFCe::avisarNotasARecuperar() {
   // Only who may recover them is told; the list's opening is not held up by a failure here.
   frontend::notas_a_recuperar::avisar(ctx.dmDb, ui, ctx.usuario.sPermiID);
+  // And whether the standby keeps the sales listed here: told to the same level.
+  aviso_reserva::avisar(ctx.dmDb, ui, ctx.usuario.sPermiID);
 }
 
 void FrmVisNFCe::notasARecuperar() {

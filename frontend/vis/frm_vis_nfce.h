@@ -78,7 +78,9 @@ class FrmVisNFCe : public FrmVisMod {
   // here); the actions that change a row read it again themselves.
   void FormActivate();
   // At the list's opening, a level-1 user is told of the notes the authority holds that the books
-  // lack ("A SEFAZ tem 1 nota que não está no banco de dados (…). Abra NFC-e → Notas a recuperar.").
+  // lack ("A SEFAZ tem 1 nota que não está no banco de dados (…). Abra NFC-e → Notas a recuperar."),
+  // and, while the standby does not confirm, "A reserva não confirma desde dd/mm hh:mm: …"
+  // (aviso_reserva.h).
   void avisarNotasARecuperar();
   // "Notas a recuperar" (level 1, checked as the window opens).
   void notasARecuperar();

@@ -278,6 +278,61 @@ role_status() {
   esac
 }
 
+# What tells the program that the standby does not confirm (app/aviso_reserva.h): on a primary,
+# the row of vondrel_servidor.semissincrona names the standby it knows (papel.conf's reserva=, or
+# "conectada" once one connected) and, while Rpl_semi_sync_master_status is OFF, since when. An
+# event of the server looks every two seconds, so the time is within two seconds of the line the
+# server writes to its log; it is emptied when the standby confirms again. Nothing of it goes to
+# the binary log: it is this server's own state, not the shop's data.
+standby_watch_event() {
+  local exists
+  exists=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.TABLES
+      WHERE TABLE_SCHEMA = '$ROLE_DB' AND TABLE_NAME = 'semissincrona'") || exists=0
+  {
+    echo "SET SESSION sql_log_bin = 0;"
+    if [[ $exists == 0 ]]; then
+      echo "CREATE DATABASE IF NOT EXISTS \`$ROLE_DB\`;"
+      echo "CREATE TABLE IF NOT EXISTS \`$ROLE_DB\`.semissincrona (ID TINYINT NOT NULL PRIMARY KEY,"
+      echo "  RESERVA VARCHAR(300) NOT NULL DEFAULT '', DESLIGADA_DESDE DATETIME NULL);"
+      echo "GRANT SELECT ON \`$ROLE_DB\`.* TO PUBLIC;"
+    fi
+    echo "INSERT INTO \`$ROLE_DB\`.semissincrona (ID, RESERVA) VALUES (1, $(sql_string "$role_standby"))"
+    echo "  ON DUPLICATE KEY UPDATE RESERVA = IF(VALUES(RESERVA) <> '', VALUES(RESERVA), RESERVA);"
+    # Switched off before the event ran (at this start, say): the time the server logged.
+    local since
+    since=$(semi_sync_off_since)
+    if [[ $since =~ ^[0-9]{2}/[0-9]{2}/[0-9]{4}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$ ]]; then
+      echo "UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = STR_TO_DATE('$since', '%d/%m/%Y %H:%i:%s')"
+      echo " WHERE ID = 1 AND RESERVA <> '' AND (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+      echo "   WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS') = 'OFF'"
+      echo "   AND (DESLIGADA_DESDE IS NULL OR DESLIGADA_DESDE > STR_TO_DATE('$since', '%d/%m/%Y %H:%i:%s'));"
+    fi
+    echo "DELIMITER //"
+    echo "CREATE OR REPLACE DEFINER = 'root'@'localhost' EVENT \`$ROLE_DB\`.vigiar_reserva"
+    echo "  ON SCHEDULE EVERY 2 SECOND ON COMPLETION PRESERVE ENABLE DO"
+    echo "BEGIN"
+    echo "  DECLARE v_estado VARCHAR(8);"
+    echo "  DECLARE v_clientes BIGINT;"
+    echo "  SET SESSION sql_log_bin = 0;"
+    echo "  SELECT MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS', VARIABLE_VALUE, NULL)),"
+    echo "         MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS', VARIABLE_VALUE, NULL))"
+    echo "    INTO v_estado, v_clientes FROM information_schema.GLOBAL_STATUS"
+    echo "   WHERE VARIABLE_NAME IN ('RPL_SEMI_SYNC_MASTER_STATUS', 'RPL_SEMI_SYNC_MASTER_CLIENTS');"
+    echo "  IF v_clientes > 0 THEN"
+    echo "    UPDATE \`$ROLE_DB\`.semissincrona SET RESERVA = 'conectada' WHERE ID = 1 AND RESERVA = '';"
+    echo "  END IF;"
+    echo "  IF v_estado = 'ON' THEN"
+    echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NULL WHERE ID = 1 AND DESLIGADA_DESDE IS NOT NULL;"
+    echo "  ELSE"
+    echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NOW()"
+    echo "     WHERE ID = 1 AND RESERVA <> '' AND DESLIGADA_DESDE IS NULL;"
+    echo "  END IF;"
+    echo "END //"
+    echo "DELIMITER ;"
+    echo "SET GLOBAL event_scheduler = ON;"
+  } | client || echo "dbserver.sh: não foi possível criar o aviso da reserva que não confirma ($ROLE_DB.semissincrona); o servidor segue sem ele." >&2
+}
+
 # When the primary last went on without its standby: the time of the server's last line saying
 # so in its log, "dd/mm/aaaa hh:mm:ss"; "o início" when the log does not say.
 semi_sync_off_since() {

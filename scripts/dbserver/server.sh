@@ -341,5 +341,6 @@ start() {
   if [[ $role == primario ]]; then
     primary_for_standby
     learn_standby
+    standby_watch_event
   fi
 }

@@ -669,9 +669,16 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
   const std::string bloqueada =
       "O servidor de banco de dados recusou o acesso deste usuário: a conta dele está bloqueada porque o usuário foi "
       "desativado. Um usuário de nível 1 pode marcá-lo de novo como Ativo em Usuários.\r\nDetalhes: ";
-  const std::string nivel =
-      "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça."
-      "\r\nDetalhes: ";
+  // A right the account lacks names what the server refused, never the user's level.
+  const auto recusou = [](const std::string& objeto) {
+    return "O servidor recusou esta operação para o seu usuário (" + objeto + ").\r\nDetalhes: ";
+  };
+  const std::string reserva =
+      "Este servidor é a reserva de outro servidor e só aceita leitura. Use o servidor principal ou, se ele parou "
+      "de vez, promova esta reserva (scripts/dbserver.sh promote).\r\nDetalhes: ";
+  const std::string tempo =
+      "O servidor interrompeu a consulta: ela passou do tempo que o servidor permite. Tente de novo com um período "
+      "menor ou fora do horário de movimento.\r\nDetalhes: ";
   const std::string arquivo =
       "O servidor do banco de dados não conseguiu gravar um arquivo temporário (pasta temporária ausente ou sem "
       "permissão).\r\nDetalhes: ";
@@ -696,13 +703,24 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
       {"TLS/SSL error: unexpected eof while reading", conexao},
       {"User 'caixa' has exceeded the 'max_user_connections' resource (current value: 4)", limite},
       {"User caixa already has more than 'max_user_connections' active connections", limite},
-      {"UPDATE command denied to user 'caixa'@'localhost' for table `corvanexdb`.`usuario`", nivel},
-      {"UPDATE command denied to user 'caixa'@'192.168.0.7' for column 'PRECO' in table 'produto'", nivel},
-      {"INSERT, UPDATE command denied to user 'caixa'@'localhost' for table `corvanexdb`.`emitente`", nivel},
-      {"execute command denied to user 'caixa'@'localhost' for routine 'corvanexdb.avancar'", nivel},
-      {"Access denied; you need (at least one of) the SUPER privilege(s) for this operation", nivel},
+      // 1142 (a table), 1143 (a column), 1370 (a routine), 1227 and 1044.
+      {"UPDATE command denied to user 'caixa'@'localhost' for table `corvanexdb`.`usuario`", recusou("tabela usuario")},
+      {"INSERT command denied to user 'corvanexdb.caixa'@'%' for table `corvanexdb`.`nfe_xml`",
+       recusou("tabela nfe_xml")},
+      {"UPDATE command denied to user 'caixa'@'192.168.0.7' for column 'PRECO' in table 'produto'",
+       recusou("coluna PRECO da tabela produto")},
+      {"INSERT, UPDATE command denied to user 'caixa'@'localhost' for table `corvanexdb`.`emitente`",
+       recusou("tabela emitente")},
+      {"execute command denied to user 'caixa'@'localhost' for routine 'corvanexdb.avancar'", recusou("rotina avancar")},
+      {"execute command denied to user 'corvanexdb.caixa'@'%' for routine 'corvanexdb.vondrel_tomar_numero'",
+       recusou("rotina vondrel_tomar_numero")},
+      {"Access denied; you need (at least one of) the SUPER privilege(s) for this operation",
+       recusou("privilégio SUPER")},
       // LOCK TABLES without its grant, and a database the account may not reach.
-      {"Access denied for user 'vondrel_estacao'@'localhost' to database 'mysql'", nivel},
+      {"Access denied for user 'vondrel_estacao'@'localhost' to database 'mysql'", recusou("banco mysql")},
+      // 1290: a standby takes only reads; 1969: the account's statement time bound.
+      {"The MariaDB server is running with the --read-only option so it cannot execute this statement", reserva},
+      {"Query execution was interrupted (max_statement_time exceeded)", tempo},
       {"Table 'd.x' doesn't exist", ""},
       // A value that only quotes the server's words is no refusal of the server.
       {"Duplicate entry 'x UPDATE command denied to user 'y'' for key 'PRIMARY'", ""},
@@ -823,9 +841,7 @@ TEST_F(DmDbTest, ATableHeldByAnotherConnectionStopsAWriteWithinItsWaitAndNothing
 // target is unchanged.
 TEST_F(DmDbTest, TheServersRefusalsOfAnAccountsRightsAndLimitAreToldInPortugueseAndChangeNothing) {
   const std::string banco = TestDatabase::programDatabase();
-  const std::string nivel =
-      "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça."
-      "\r\nDetalhes: ";
+  const std::string recusou = "O servidor recusou esta operação para o seu usuário (";
   for (const char* host : {"localhost", "%"}) {
     const std::string conta = std::string("'vt_nivel_restrito'@'") + host + "'";
     db->executarSql("DROP USER IF EXISTS " + conta);
@@ -851,18 +867,30 @@ TEST_F(DmDbTest, TheServersRefusalsOfAnAccountsRightsAndLimitAreToldInPortuguese
   const std::string antesUsuarios = scalar(usuarios);
   struct Caso {
     const char* sql;
+    std::string objeto;
     const char* doServidor;
   } casos[] = {
-      {"update usuario set NOME_USER = 'Outro' where USUARIO_ID = 2", "UPDATE command denied to user 'vt_nivel_restrito'@"},
-      {"update produto set NCM = '22030000' where produto_id = 901",
+      {"update usuario set NOME_USER = 'Outro' where USUARIO_ID = 2", "tabela usuario",
        "UPDATE command denied to user 'vt_nivel_restrito'@"},
-      {"LOCK TABLES nfe_info WRITE", "Access denied for user 'vt_nivel_restrito'@"},
+      {"update produto set NCM = '22030000' where produto_id = 901", "coluna NCM da tabela produto",
+       "UPDATE command denied to user 'vt_nivel_restrito'@"},
+      {"LOCK TABLES nfe_info WRITE", "banco " + banco, "Access denied for user 'vt_nivel_restrito'@"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.sql);
     const std::string falha = falhaDe([&] { restrito->executarSql(c.sql); });
-    EXPECT_EQ(falha.substr(0, nivel.size()), nivel) << falha;
+    const std::string esperado = recusou + c.objeto + ").\r\nDetalhes: ";
+    EXPECT_EQ(falha.substr(0, esperado.size()), esperado) << falha;
     EXPECT_NE(falha.find(c.doServidor), std::string::npos) << falha;
+  }
+  // A statement run on the session inside a save (as F9's numbering routine runs its CALL) is told
+  // the same way, the routine named.
+  {
+    const std::string falha = falhaDe([&] {
+      restrito->gravarEmTransacao([&] { restrito->session().exec("CALL vondrel_tomar_numero(1, 4, 65, 1, 0, @n)"); });
+    });
+    const std::string esperado = recusou + "rotina vondrel_tomar_numero).\r\nDetalhes: execute command denied";
+    EXPECT_EQ(falha.substr(0, esperado.size()), esperado) << falha;
   }
   EXPECT_EQ(scalar(usuarios), antesUsuarios);
   EXPECT_EQ(scalar(produto), "Cafe 09012100");

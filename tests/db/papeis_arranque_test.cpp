@@ -279,6 +279,42 @@ TEST(DbserverRolesAtStart, EachLevelsAccountBoundsItsStatementsTime) {
   apagar(servidor.banco(""), banco);
 }
 
+// An account the users window makes between two starts (vondrel_criar_usuario), or moves to
+// another level (vondrel_mudar_nivel), is bounded as its level at once: a cashier made on a
+// Saturday sells with 60 s before the server script runs again.
+TEST(DbserverRolesAtStart, AnAccountTheUsersWindowMakesBetweenStartsIsBoundedAsItsLevel) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const std::string banco = "papeis_tempo_janela";
+  bancoPronto(servidor, banco);
+  ASSERT_EQ(servidor.start(banco).status, 0);
+  auto root = abrir(servidor.banco(banco));
+  const int idCaixa = testsupport::recriarUsuario(*root, "Caixa Novo", "caixanovo", "Caixa-novo1", 3);
+  const int idGerente = testsupport::recriarUsuario(*root, "Gerente", "gerente", "Gerente-um1", 1);
+  const auto tempoDaConta = [&](const std::string& login) {
+    return root
+        ->scalar("SELECT GROUP_CONCAT(DISTINCT CAST(max_statement_time AS INTEGER)) FROM mysql.user WHERE User = '" +
+                 platform::db::contaDoLogin(banco, login).conta + "'")
+        .toString()
+        .toStdString();
+  };
+  EXPECT_EQ(tempoDaConta("caixanovo"), "60");
+  EXPECT_EQ(tempoDaConta("gerente"), "900");
+  {
+    auto s = servidor.banco(banco);
+    s.user = platform::db::contaDoLogin(banco, "caixanovo").conta;
+    s.password = "Caixa-novo1";
+    platform::db::DbSession caixa(s, "caixa-novo");
+    ASSERT_TRUE(caixa.open());
+    EXPECT_EQ(caixa.scalar("SELECT CAST(@@max_statement_time AS INTEGER)").toString().toStdString(), "60");
+  }
+  // The manager made a cashier, and the cashier a level-2 user, by the users window's routine.
+  root->exec("CALL vondrel_mudar_nivel(" + std::to_string(idGerente) + ", 3)");
+  root->exec("CALL vondrel_mudar_nivel(" + std::to_string(idCaixa) + ", 2)");
+  EXPECT_EQ(tempoDaConta("gerente"), "60");
+  EXPECT_EQ(tempoDaConta("caixanovo"), "300");
+  apagar(servidor.banco(""), banco);
+}
+
 // The semi-synchronous wait below the lock wait, both from db/esperas.conf: the program's lock
 // wait is the file's, and a start refuses, naming both values and starting nothing, when the file
 // is missing or gives them in the wrong order.

@@ -18,11 +18,13 @@
 
 #include <unistd.h>
 
+#include "app/aviso_reserva.h"
 #include "app/dm_db.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/support/contas_de_teste.h"
 #include "tests/support/run_command.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 using namespace dbtest;
@@ -491,7 +493,48 @@ TEST_F(ReservaTest, AFrozenStandbyDelaysOneCommitButFailsNoSaleAtAnotherTill) {
   um.join();
   EXPECT_EQ(primeiro.status, 0) << primeiro.output;
   EXPECT_EQ(segundo.status, 0) << segundo.output;
+
+  // The primary goes on alone: a level-1 user is told since when, as the server logged it; the
+  // other levels are not.
+  DmDb programa(noServidor(primario_->socket(), "corvanexdb"));
+  std::optional<std::string> aviso;
+  for (int i = 0; i < 50 && !aviso; ++i) {
+    aviso = aviso_reserva::aviso(programa);
+    if (!aviso) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(aviso.has_value());
+  EXPECT_TRUE(std::regex_match(*aviso, std::regex("A reserva não confirma desde [0-3][0-9]/[01][0-9] [0-2][0-9]:[0-5][0-9]: "
+                                                  "se este PC parar, vendas desde então podem faltar nela\\.")))
+      << *aviso;
+  // The last time the server logged that it went on alone.
+  const std::string log = ler(p() / "mariadb.err");
+  const std::regex desligou("([0-9]{4})-([0-9]{2})-([0-9]{2}) +([0-9]{1,2}):([0-9]{2}):[0-9]{2} [0-9]+ "
+                            "\\[Note\\] Semi-sync replication switched OFF");
+  std::smatch hora;
+  for (std::sregex_iterator it(log.begin(), log.end(), desligou), fim; it != fim; ++it) hora = *it;
+  ASSERT_FALSE(hora.empty()) << log;
+  char esperado[16];
+  std::snprintf(esperado, sizeof esperado, "%s/%s %02d:%s", hora[3].str().c_str(), hora[2].str().c_str(),
+                std::stoi(hora[4].str()), hora[5].str().c_str());
+  // Within the event's two seconds of the server's line (a minute's edge may lie between).
+  const std::string dito = aviso->substr(std::string(aviso_reserva::kInicio).size(), 11);
+  EXPECT_TRUE(dito == esperado || dito.substr(0, 9) == std::string(esperado).substr(0, 9)) << dito << " / " << esperado;
+  for (const char* nivel : {"1", "2", "3"}) {
+    SCOPED_TRACE(nivel);
+    testsupport::ScriptedUi ui;
+    aviso_reserva::avisar(programa, ui, nivel);
+    EXPECT_EQ(ui.messages(), std::string(nivel) == "1" ? std::vector<std::string>{*aviso} : std::vector<std::string>{});
+  }
+
   runCommand("kill -CONT " + pid);
+  esperarReserva(p(), r());
+  // The standby confirms again: the notice goes.
+  for (int i = 0; i < 100 && aviso; ++i) {
+    sql(p(), "UPDATE corvanexdb.espera_reserva SET n = n + 1");
+    aviso = aviso_reserva::aviso(programa);
+    if (aviso) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_FALSE(aviso.has_value()) << *aviso;
   sql(p(), "DROP TABLE corvanexdb.espera_reserva");
   esperarReserva(p(), r());
 }

@@ -336,7 +336,7 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
   }
   EXPECT_EQ(b->valor("select concat(EMITIDA, ' ', NUMERO) from nfe_dados where NFE_DADOS_ID = " + std::to_string(id2)),
             "S 121");
-  EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), FrmCadNFCeDados::mensagemNumeroOcupado(120)),
+  EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), FrmCadNFCeDados::mensagemNumeroOcupado(120, 1)),
             ui.progressTexts.end());
   EXPECT_EQ(b->valor("select count(*) from arquivolog where ACAO = '" + std::string(nr::kAcaoNumeroOcupado) +
                      "' and CAMPOCHAR = '" + chave + "'"),

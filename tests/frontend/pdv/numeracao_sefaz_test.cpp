@@ -1,7 +1,8 @@
 // The sales' numbers against the stateful fake authority when several hands reach them: a voiding
 // beside a selling till (only numbers the tills already passed, checked under the numbering lock
 // and sent after it is let go), F9 finding its number already held at the authority after a
-// restored backup (the next numbers taken within the same F9, at most 20), and the uncertain-send
+// restored backup (the next numbers taken within the same F9 until one is free, the series' end
+// the only bound), and the uncertain-send
 // question kept to the station and operator that left the sale.
 
 #include <gtest/gtest.h>
@@ -237,14 +238,14 @@ TEST_F(NumeracaoSefazTest, ATillSellsWhileAVoidingWaitsForItsAnswer) {
 
 // ---- F9 behind the authority ----
 
-TEST_F(NumeracaoSefazTest, F9MeetingNumbersTheAuthorityHoldsTakesTheNextOnesUpToTwenty) {
+TEST_F(NumeracaoSefazTest, F9MeetingNumbersTheAuthorityHoldsTakesTheNextOnesUntilOneIsFree) {
   const struct Caso {
     const char* nome;
-    int ocupados;  // numbers from 120 on the authority holds under other keys
+    int ocupados;  // numbers from `inicio` on the authority holds under other keys
   } casos[] = {
       {"one number held", 1},
       {"three in a row", 3},
-      {"twenty in a row, the most one F9 passes", 20},
+      {"a restore 25 sales behind, past the twenty an F9 once passed", 25},
   };
   int inicio = 120;
   for (const Caso& c : casos) {
@@ -255,9 +256,10 @@ TEST_F(NumeracaoSefazTest, F9MeetingNumbersTheAuthorityHoldsTakesTheNextOnesUpTo
     for (int n = inicio; n < inicio + c.ocupados; ++n) {
       chaves.push_back(chaveDe(n));
       sefaz.authorise(chaves.back(), "ZGlnZXN0IGRlIG91dHJhIG5vdGE=");
-      esperados.push_back("Número " + std::to_string(n) + " já usado na SEFAZ; tentando o próximo…");
+      esperados.push_back("Número " + std::to_string(n) + " já usado na SEFAZ; tentando o próximo… (" +
+                          std::to_string(n - inicio + 1) + ")");
     }
-    ASSERT_TRUE(vender(*pdv));
+    ASSERT_TRUE(vender(*pdv)) << (ui.messages().empty() ? "" : ui.messages().back());
     const int id = ultimaVenda();
     const int numero = inicio + c.ocupados;
     EXPECT_EQ(pdv->modalResult, ModalResult::None);
@@ -286,9 +288,42 @@ TEST_F(NumeracaoSefazTest, F9MeetingNumbersTheAuthorityHoldsTakesTheNextOnesUpTo
   }
 }
 
-TEST_F(NumeracaoSefazTest, F9StopsWhenTheAuthorityHoldsMoreThanTwentyNumbersInARow) {
+// A restore 25 sales behind: the cashier sells three sales with no level-1 step, the first passing
+// every held number, and "Notas a recuperar" then lists each of them with its key.
+TEST_F(NumeracaoSefazTest, ACashierSellsAfterARestoreBehindTheAuthorityAndEveryHeldNumberWaitsForRecovery) {
   std::vector<std::string> chaves;
-  for (int n = 120; n <= 140; ++n) {
+  for (int n = 120; n < 145; ++n) {
+    chaves.push_back(chaveDe(n));
+    sefaz.authorise(chaves.back(), "ZGlnZXN0IGRlIG91dHJhIG5vdGE=");
+  }
+  std::string numeros;
+  for (int venda = 0; venda < 3; ++venda) {
+    ASSERT_TRUE(vender(*pdv)) << (ui.messages().empty() ? "" : ui.messages().back());
+    numeros += coluna(ultimaVenda(), "EMITIDA") + coluna(ultimaVenda(), "NUMERO") + " ";
+  }
+  EXPECT_EQ(numeros, "S145 S146 S147 ");
+  EXPECT_EQ(ui.progressTexts.size(), 25u);
+  EXPECT_EQ(ui.progressTexts.back(), "Número 144 já usado na SEFAZ; tentando o próximo… (25)");
+  const auto notas = frontend::notas_a_recuperar::listar(*db);
+  ASSERT_EQ(notas.size(), chaves.size());
+  for (size_t i = 0; i < notas.size(); ++i) {
+    EXPECT_EQ(notas[i].numero, 120 + static_cast<long long>(i));
+    EXPECT_EQ(notas[i].chave, chaves[i]);
+    EXPECT_EQ(notas[i].origem, "sefaz");
+  }
+  EXPECT_EQ(frontend::notas_a_recuperar::aviso(notas),
+            "A SEFAZ tem 25 notas que não estão no banco de dados (a primeira: NFC-e nº 120, série 1). Abra NFC-e → "
+            "Notas a recuperar.");
+}
+
+// The series' last number held too ends the search: that number logged like the others, the sale
+// refused with what to do, nothing voided or skipped.
+TEST_F(NumeracaoSefazTest, F9StopsAtTheSeriesLastNumberLoggingItWhenTheAuthorityHoldsItToo) {
+  nivel.reset();
+  db->executarSql("update nfe_info set NUMERO = 999999997 where TIPOIMPRESSAO = 4");
+  nivel.emplace(*db, 3, 3);
+  std::vector<std::string> chaves;
+  for (int n = 999999998; n <= 999999999; ++n) {
     chaves.push_back(chaveDe(n));
     sefaz.authorise(chaves.back(), "ZGlnZXN0IGRlIG91dHJhIG5vdGE=");
   }
@@ -299,18 +334,19 @@ TEST_F(NumeracaoSefazTest, F9StopsWhenTheAuthorityHoldsMoreThanTwentyNumbersInAR
   } catch (const std::exception& e) {
     erro = e.what();
   }
-  EXPECT_EQ(erro, "A numeração da série 1 está atrás da SEFAZ (a nota nº 140 já foi autorizada com a chave " +
-                      chaves.back() +
-                      "). Recupere as notas emitidas depois do último backup em NFC-e → Notas a recuperar e tente de novo.");
+  EXPECT_EQ(erro,
+            "A numeração da série 1 está atrás da SEFAZ (a nota nº 999999999 já foi autorizada com a chave " +
+                chaves.back() +
+                "). Recupere as notas emitidas depois do último backup em NFC-e → Notas a recuperar e tente de novo.");
   EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
   const int id = ultimaVenda();
-  EXPECT_EQ(coluna(id, "NUMERO"), "140");
+  EXPECT_EQ(coluna(id, "NUMERO"), "999999999");
   EXPECT_EQ(coluna(id, "EMITIDA"), "E");
-  EXPECT_EQ(ui.progressTexts.size(), 20u);
-  EXPECT_EQ(scalar("select count(*) from arquivolog where ACAO = 'NFC-e número ocupado na SEFAZ'"), "21");
-  // Every number the authority holds counts as taken: the next sale starts after them.
-  EXPECT_EQ(ultimoNumero(), "140");
-  EXPECT_EQ(sefaz.authorisations().size(), 21u);
+  EXPECT_EQ(ui.progressTexts, std::vector<std::string>{"Número 999999998 já usado na SEFAZ; tentando o próximo… (1)"});
+  EXPECT_EQ(scalar("select group_concat(CAMPOCHAR order by ARQUIVOLOG_ID) from arquivolog where ACAO = 'NFC-e "
+                   "número ocupado na SEFAZ'"),
+            chaves[0] + "," + chaves[1]);
+  EXPECT_EQ(ultimoNumero(), "999999999");
 }
 
 // A 539 whose key the authority does not confirm is the refusal it always was.
