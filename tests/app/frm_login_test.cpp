@@ -376,8 +376,10 @@ TEST_F(FrmLoginTest, AlterarMinhaSenhaRefusesAWrongCurrentPasswordAndDifferingOr
 TEST_F(FrmLoginTest, AlterarMinhaSenhaChangesThePersonsOwnAccountAtEveryHostEntry) {
   const UsuarioLogado eu{"caixa", std::to_string(caixa), "3"};
   const std::string conta = TestDatabase::programDatabase() + ".caixa";
+  // A second host entry, as a server that serves the network keeps; changed before the account's
+  // own entry (the server keeps the second of a change: one made in this very second would tie).
   db->session().exec("create user if not exists '" + conta + "'@'127.0.0.1' identified by password '" +
-                     platform::db::hashNativo("outra") + "'");
+                     platform::db::hashNativo("outra") + "' password expire");
   struct Caso {
     const char* nome;
     const char* atual;
