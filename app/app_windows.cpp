@@ -6,6 +6,8 @@
 #include "app/app_context.h"
 #include "app/dm_db.h"
 #include "app/form_view.h"
+#include "app/frm_alterar_senha.h"
+#include "app/frm_alterar_senha_view.h"
 #include "app/frm_login.h"
 #include "app/frm_login_view.h"
 #include "app/frm_nova_senha.h"
@@ -66,6 +68,13 @@ void registrarJanelasApp(WindowFactory& janelas, AppContext& ctx) {
     FrmNovaSenhaView v(c, ui, dono);
     v.executar();
     return c.resultado();
+  });
+  janelas.registrar(janela::FrmAlterarSenha, [&ctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(ctx.janelas);
+    FrmAlterarSenha c(ctx.dmDb, ui, ctx.usuario);
+    c.FormCreate();
+    FrmAlterarSenhaView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
   for (const char* nome : kPendentes) {
     janelas.registrar(nome, [&ctx, nome](QWidget* dono, const WindowArgs& args) {

@@ -615,6 +615,63 @@ std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::str
   return "A senha não foi trocada: " + (mensagem.empty() ? "o cliente do servidor falhou." : mensagem);
 }
 
+const char* const DmDb::kMsgSenhaAtualErrada = "A senha atual não confere.";
+
+std::string DmDb::alterarSenha(const std::string& login, const std::string& atual, const std::string& nova) {
+  if (nova.empty()) return "Digite a Nova Senha";
+  const platform::db::ContaDoLogin conta = platform::db::contaDoLogin(databaseName(), login);
+  if (!conta.aceita()) return kMsgSenhaAtualErrada;
+  // The account's new password reaches the connections that log in with it again.
+  auto guardarNova = [&] {
+    if (session_->settings().user == conta.conta) session_->setCredentials(conta.conta, nova);
+    if (contaDoUsuario_ && contaDoUsuario_->user == conta.conta) contaDoUsuario_->password = nova;
+  };
+  platform::db::ConnectionSettings daConta = session_->settings();
+  daConta.user = conta.conta;
+  daConta.password = atual;
+  daConta.loginDaPessoa = true;
+  // Only a connection of the account itself, opened with `atual`, may change its password: the
+  // server's own check of the current password, whatever level the person has.
+  bool provisoria = false;
+  std::string erro;
+  {
+    platform::db::DbSession propria(daConta, nextConnectionName());
+    propria.setSessionStatements({ajusteDeEspera()});
+    if (!propria.open(&erro)) {
+      switch (propria.openErrorCode()) {
+        case 1045: return kMsgSenhaAtualErrada;  // a wrong password (or an account gone)
+        case 1862:
+        case 1820: provisoria = true; break;  // given a temporary password meanwhile: its own road below
+        default: return "A senha não foi trocada: " + erro;
+      }
+    } else {
+      QSqlQuery q(propria.database());
+      // Only the server's hash of the UTF-8 bytes travels: a star and hexadecimal digits.
+      if (!q.exec(toQ("SET PASSWORD = '" + platform::db::hashNativo(nova) + "'"))) {
+        const int codigo = q.lastError().nativeErrorCode().toInt();
+        if (codigo == 1290) return msgServidorReserva(kPrimarioDesconhecido);
+        if (codigo != 1820) return "A senha não foi trocada: " + fromQ(q.lastError().text());
+        provisoria = true;
+      } else {
+        guardarNova();
+        // Every host entry of the account takes it; where that fails, the one the login matched has it.
+        if (!q.exec(toQ("CALL `" + databaseName() + "`.vondrel_igualar_senha()")))
+          return "A senha foi trocada, mas não em todas as entradas da conta no servidor (" +
+                 textoParaOperador(fromQ(q.lastError().text())) + "). Rode scripts/dbserver.sh start.";
+        return {};
+      }
+    }
+  }
+  // An account whose password must be changed speaks only to the server's own client.
+  if (provisoria) {
+    erro = trocarSenhaProvisoria(login, atual, nova);
+    if (erro.find("ERROR 1045") != std::string::npos) return kMsgSenhaAtualErrada;
+    if (!erro.empty()) return erro;
+    guardarNova();
+  }
+  return {};
+}
+
 void DmDb::mostrarReconexaoEm(Ui* ui) {
   if (!ui) {
     session_->setAvisoReconexao({});

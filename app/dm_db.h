@@ -141,6 +141,16 @@ class DmDb {
   // entry of the account take the new one. Returns empty when it changed, else the operator's text
   // (nothing changed; on a standby, msgServidorReserva). `nova` must not be empty.
   std::string trocarSenhaProvisoria(const std::string& login, const std::string& provisoria, const std::string& nova);
+  // "Alterar minha senha": the server checks `atual` on the account of `login` (a connection of its
+  // own, as that account, beside the session), then that connection sets `nova` as "Nova Senha" does
+  // (the hash, then every host entry of the account). Returns empty when it changed, else the
+  // operator's text, nothing changed: kMsgSenhaAtualErrada for a current password the server
+  // refuses, msgServidorReserva on a standby. Where the session or the login's own connections
+  // (conexaoDoUsuario) are that account, they keep the new password for their reconnects.
+  // `nova` must not be empty.
+  std::string alterarSenha(const std::string& login, const std::string& atual, const std::string& nova);
+  // "A senha atual não confere."
+  static const char* const kMsgSenhaAtualErrada;
 
   // The schema version this program needs (the highest migration it was built with).
   static const int kVersaoDoEsquema;

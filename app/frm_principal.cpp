@@ -121,6 +121,7 @@ const std::vector<FrmPrincipal::Abertura>& FrmPrincipal::aberturas() {
       {"btnCadNfe", FrmCadNfeDados, {{"novo", "0"}}},
       // Bottom panel.
       {"btnAjustes", FrmConfigParametros, {}},
+      {"btnAlterarSenha", FrmAlterarSenha, {}},
       // Menu of the application label.
       {"T1", FrmVisTipoPag, {}},
       {"E1", FrmEtiqueta, {}},
@@ -134,6 +135,7 @@ const std::vector<FrmPrincipal::Abertura>& FrmPrincipal::aberturas() {
       {"V1", FrmVisNotaCompra, {{"tiponota", "0"}}},
       {"T2", FrmVisTipoPag, {}},
       {"ComandasAbertas1", FrmVisComanda, {{"lblCaptionForm", "Comandas Abertas"}}},
+      {"AlterarSenha1", FrmAlterarSenha, {}},
   };
   return tabela;
 }

@@ -234,7 +234,16 @@ QWidget* FrmPrincipalView::criarRodape() {
   conexao->setToolButtonStyle(Qt::ToolButtonIconOnly);
   controles_["btnconexao"] = conexao;
   connect(conexao, &QToolButton::clicked, this, [this] { rodar([this] { c.btnconexaoClick(); }); });
+  // Every person changes their own password, whatever their level.
+  auto* senha = new QToolButton(rodape);
+  senha->setObjectName("btnAlterarSenha");
+  senha->setText("Alterar minha senha");
+  senha->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  senha->setCursor(Qt::PointingHandCursor);
+  senha->setStyleSheet("QToolButton { color: white; text-decoration: underline; }");
+  ligar(senha, "btnAlterarSenha");
   linha->addWidget(PnlUsuario);
+  linha->addWidget(senha);
   linha->addStretch(1);
   linha->addWidget(Label1);
   linha->addWidget(ajustes);
@@ -282,6 +291,7 @@ void FrmPrincipalView::montarMenuDaFigura(QMenu& m) {
   depoisDoMenu(backup, [this] { rodar([this] { c.fazerbackup(); }); });
   entrada(m, "T2", "Tipo de Pagamento");
   entrada(m, "ComandasAbertas1", "Comandas abertas");
+  entrada(m, "AlterarSenha1", "Alterar minha senha");
 }
 
 QObject* FrmPrincipalView::controle(const std::string& nome) const {

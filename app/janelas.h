@@ -9,6 +9,8 @@ namespace janela {
 inline constexpr char FrmLogin[] = "FrmLogin";
 // The login's new password, when the typed one is temporary.
 inline constexpr char FrmNovaSenha[] = "FrmNovaSenha";
+// "Alterar minha senha": every person's own password, at any level.
+inline constexpr char FrmAlterarSenha[] = "FrmAlterarSenha";
 
 // Records, notes, finance and the other business windows.
 inline constexpr char FrmVisUsuario[] = "FrmVisUsuario";

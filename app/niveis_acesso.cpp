@@ -21,6 +21,7 @@ const std::vector<Regra>& regras() {
       {acao::Backup, "Backup", 1},
       {acao::EstacaoBackupSaida, "Backup de saída", 1},
       {acao::Excluir, "Excluir", 1},
+      {acao::SenhaProvisoria, "Usuários", 1},
       {acao::CancelarNFe, "Cancelar Nota", 1},
       {acao::CartaCorrecaoNFe, "Carta de Correção", 1},
       {acao::CancelarNFCe, "Cancelar NFC-e", 1},

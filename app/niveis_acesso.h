@@ -23,6 +23,8 @@ inline constexpr char Backup[] = "backup";                      // the main wind
 // The parameters window's "esta estação": the station that makes the shop's exit backup.
 inline constexpr char EstacaoBackupSaida[] = "estação do backup de saída";
 inline constexpr char Excluir[] = "excluir";                    // "Excluir" of every list
+// The users list's "Senha provisória": a password the user must change at the next login.
+inline constexpr char SenhaProvisoria[] = "senha provisória";
 inline constexpr char CancelarNFe[] = "cancelar NF-e";          // the NF-e browser's "Cancelar Nota"
 inline constexpr char CartaCorrecaoNFe[] = "carta de correção NF-e";  // its "Carta de Correção"
 inline constexpr char InutilizarNFe[] = "inutilizar NF-e";      // its "Inutilizar Numeração"

@@ -90,6 +90,8 @@ GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_alterar_usuario` TO '@BANCO@#nivel
 GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_conferir_senha` TO '@BANCO@#nivel2';
 -- "Permissão" is level 1's: a level-2 caller meets the routine's own refusal, not the server's.
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_mudar_nivel` TO '@BANCO@#nivel2';
+-- "Senha provisória" is level 1's too: a level-2 or level-3 caller meets the routine's own refusal.
+GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_senha_provisoria` TO '@BANCO@#nivel3';
 
 -- Level 1, total: the issuer, the parameters, "Informações Emissor" (the numbering itself, for
 -- the voiding and the give-back of "Excluir"), "Alíquotas por UF", the update script's record,

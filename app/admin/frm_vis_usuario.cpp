@@ -4,7 +4,9 @@
 #include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
+#include "platform/db/conta_usuario.h"
 #include "platform/text.h"
 
 namespace {
@@ -90,4 +92,29 @@ void FrmVisUsuario::mudarPermissao(int nivel) {
   const QVariant id = campo("USUARIO_ID");
   if (!id.isValid() || id.isNull()) return;
   regras_usuario::mudarNivel(ctx.dmDb, id.toLongLong(), nivel);
+}
+
+std::string FrmVisUsuario::perguntaSenhaProvisoria(const std::string& login) {
+  return "Senha provisória de " + login + " (o próximo login pede uma senha nova):";
+}
+
+std::string FrmVisUsuario::msgSenhaProvisoriaGravada(const std::string& login) {
+  return "Senha provisória gravada: no próximo login, " + login + " escolhe uma senha nova.";
+}
+
+void FrmVisUsuario::darSenhaProvisoria() {
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::SenhaProvisoria)) return;
+  const QVariant id = campo("USUARIO_ID");
+  if (!id.isValid() || id.isNull()) return;
+  const std::string login = campo("LOGIN_USER").toString().toStdString();
+  const auto senha = ui.inputBox(kCaptionSenhaProvisoria, perguntaSenhaProvisoria(login));
+  if (!senha) return;
+  // Exactly as typed, as the login compares it; an account without a password opens to no one.
+  if (senha->empty()) {
+    ui.error(regras_usuario::kMsgSenhaVazia);
+    return;
+  }
+  // The routine checks the level again and refuses a user above the operator.
+  regras_usuario::darSenhaProvisoria(ctx.dmDb, id.toLongLong(), platform::db::hashNativo(*senha));
+  ui.message(msgSenhaProvisoriaGravada(login));
 }

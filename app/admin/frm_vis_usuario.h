@@ -30,6 +30,15 @@ class FrmVisUsuario : public FrmVisMod {
   void darNivelTotal() { mudarPermissao(1); }
   void darNivelParcial() { mudarPermissao(2); }
   void darNivelPdv() { mudarPermissao(3); }
+  // Its item SenhaProvisoria1 "Senha provisória" (level 1 only): the operator types a password for
+  // the current user, who must change it at the next login ("Nova Senha"). The input box shows it,
+  // to be handed over on paper; cancelling it changes nothing.
+  void darSenhaProvisoria();
+  static constexpr const char* kCaptionSenhaProvisoria = "Senha provisória";
+  // "Senha provisória de <LOGIN> (o próximo login pede uma senha nova):"
+  static std::string perguntaSenhaProvisoria(const std::string& login);
+  // "Senha provisória gravada: no próximo login, <LOGIN> escolhe uma senha nova."
+  static std::string msgSenhaProvisoriaGravada(const std::string& login);
 
  private:
   void mudarPermissao(int nivel);

@@ -24,5 +24,16 @@ FrmVisUsuarioView::FrmVisUsuarioView(FrmVisUsuario& controlador, QtUi& ui, QWidg
         rodar([&lista, h] { (lista.*h)(); });
       });
     }
+    m.addSeparator();
+    QAction* provisoria = m.addAction(QString::fromUtf8(FrmVisUsuario::kCaptionSenhaProvisoria));
+    provisoria->setObjectName("SenhaProvisoria1");
+    // Its input box runs an event loop of its own: not inside the menu's delivery of the click.
+    connect(
+        provisoria, &QAction::triggered, this,
+        [this] {
+          FrmVisUsuario& lista = c_;
+          rodar([&lista] { lista.darSenhaProvisoria(); });
+        },
+        Qt::QueuedConnection);
   });
 }

@@ -157,4 +157,8 @@ void mudarNivel(DmDb& db, long long usuarioId, int nivel) {
   chamar(db, "CALL vondrel_mudar_nivel(:usuario, :nivel)", {idQ(usuarioId), QVariant(nivel)});
 }
 
+void darSenhaProvisoria(DmDb& db, long long usuarioId, const std::string& hashDaSenha) {
+  chamar(db, "CALL vondrel_senha_provisoria(:usuario, :senha)", {idQ(usuarioId), toQ(hashDaSenha)});
+}
+
 }  // namespace regras_usuario

@@ -70,5 +70,8 @@ void alterarUsuario(DmDb& db, long long usuarioId, const std::string& nome, cons
 bool conferirSenha(DmDb& db, long long usuarioId, const std::string& senha);
 // The "Permissão" menu: user `usuarioId` takes level `nivel` (its account the level's role).
 void mudarNivel(DmDb& db, long long usuarioId, int nivel);
+// "Senha provisória": user `usuarioId`'s account takes the password whose server hash is
+// `hashDaSenha`, to be changed at its next login ("Nova Senha").
+void darSenhaProvisoria(DmDb& db, long long usuarioId, const std::string& hashDaSenha);
 
 }  // namespace regras_usuario

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
       {"person-goods", &modoPersonGoods},
       {"fill", &modoFill},
       {"login", &modoLogin},
+      {"senha", &modoSenha},
       {"plans", &modoPlans},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();

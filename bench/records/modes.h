@@ -34,6 +34,7 @@ int modoBrowse(const std::vector<std::string>& args);
 int modoPersonGoods(const std::vector<std::string>& args);
 int modoFill(const std::vector<std::string>& args);
 int modoLogin(const std::vector<std::string>& args);
+int modoSenha(const std::vector<std::string>& args);
 int modoPlans(const std::vector<std::string>& args);
 
 class DmDb;

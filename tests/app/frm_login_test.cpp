@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/station_id.h"
 #include "platform/senha_hash.h"
+#include "app/frm_alterar_senha.h"
 #include "app/frm_nova_senha.h"
 #include "app/janelas.h"
 #include "tests/app/app_fixture.h"
@@ -315,6 +316,98 @@ TEST_F(FrmLoginTest, TheNewPasswordWindowTellsTheServersRefusalAndStaysOpen) {
   EXPECT_EQ(ui.messages()[0].rfind("A senha não foi trocada: ", 0), 0u) << ui.messages()[0];
   EXPECT_EQ(n.modalResult, ModalResult::None);
   EXPECT_EQ(db->entrar("caixa", "Provisoria-1").situacao, DmDb::Entrada::SenhaProvisoria);
+}
+
+// --- "Alterar minha senha" --------------------------------------------------------------------
+
+// A wrong current password (the server's own check: letter case counts), new passwords that differ
+// or are empty: each its text and the box to type again, and the account keeps its password.
+TEST_F(FrmLoginTest, AlterarMinhaSenhaRefusesAWrongCurrentPasswordAndDifferingOrEmptyNewOnes) {
+  const UsuarioLogado eu{"caixa", std::to_string(caixa), "3"};
+  using Foco = FrmAlterarSenha::Foco;
+  struct Caso {
+    const char* atual;
+    const char* nova;
+    const char* confirma;
+    std::string mensagem;
+    Foco foco;
+  } casos[] = {
+      {"segredo", "Nova-1", "Nova-1", DmDb::kMsgSenhaAtualErrada, Foco::SenhaAtual},
+      {"Segredo ", "Nova-1", "Nova-1", DmDb::kMsgSenhaAtualErrada, Foco::SenhaAtual},
+      {"", "Nova-1", "Nova-1", DmDb::kMsgSenhaAtualErrada, Foco::SenhaAtual},
+      {"Segredo", "Nova-1", "nova-1", FrmAlterarSenha::kMsgSenhasDiferentes, Foco::NovaSenha},
+      {"Segredo", "Nova-1", "", FrmAlterarSenha::kMsgSenhasDiferentes, Foco::NovaSenha},
+      {"Segredo", "", "", FrmAlterarSenha::kMsgSenhaVazia, Foco::NovaSenha},
+      {"errada", "", "Nova-1", FrmAlterarSenha::kMsgSenhaVazia, Foco::NovaSenha},
+  };
+  const std::string conta = TestDatabase::programDatabase() + ".caixa";
+  const auto hash = [&] {
+    return scalar("select group_concat(json_value(Priv, '$.authentication_string')) from mysql.global_priv where User = '" +
+                  conta + "'");
+  };
+  const std::string antes = hash();
+  FrmAlterarSenha a(*db, ui, eu);
+  a.FormCreate();
+  EXPECT_EQ(a.foco, Foco::SenhaAtual);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.atual) + "/" + c.nova + "/" + c.confirma);
+    ui.shown.clear();
+    a.EdtSenhaAtual = c.atual;
+    a.EdtSenha = c.nova;
+    a.EdtCSenha = c.confirma;
+    a.BtnOkClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(a.modalResult, ModalResult::None);
+    EXPECT_EQ(a.foco, c.foco);
+    EXPECT_EQ(hash(), antes);
+  }
+  a.EdtSenhaAtual = "Segredo";
+  a.EdtSenha = a.EdtCSenha = "Nova-1";
+  a.BtnCancelarClick();
+  EXPECT_EQ(a.modalResult, ModalResult::Cancel);
+  EXPECT_EQ(hash(), antes);
+  EXPECT_EQ(db->entrar("caixa", "Segredo").situacao, DmDb::Entrada::Aceito);
+  EXPECT_EQ(db->entrar("caixa", "Nova-1").situacao, DmDb::Entrada::Recusado);
+}
+
+// The server checks the current password on the person's own account and every host entry takes
+// the new one, exactly as typed; then only the new one logs in. A password made temporary meanwhile
+// (a level-1 user gave one) is changed by its own road.
+TEST_F(FrmLoginTest, AlterarMinhaSenhaChangesThePersonsOwnAccountAtEveryHostEntry) {
+  const UsuarioLogado eu{"caixa", std::to_string(caixa), "3"};
+  const std::string conta = TestDatabase::programDatabase() + ".caixa";
+  // A second host entry, as a server that serves the network keeps; changed before the account's
+  // own entry (the server keeps the second of a change: one made in this very second would tie).
+  db->session().exec("create user if not exists '" + conta + "'@'127.0.0.1' identified by password '" +
+                     platform::db::hashNativo("outra") + "' password expire");
+  struct Caso {
+    const char* nome;
+    const char* atual;
+    const char* nova;
+    bool provisoria;
+  } casos[] = {
+      {"an ordinary password", "Segredo", "Nova-senhá 1", false},
+      {"a temporary password", "Prov-2", "N\\o'v\"a 3", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.provisoria) testsupport::tornarProvisoria(db->session(), "caixa", c.atual);
+    ui.shown.clear();
+    FrmAlterarSenha a(*db, ui, eu);
+    a.FormCreate();
+    a.EdtSenhaAtual = c.atual;
+    a.EdtSenha = a.EdtCSenha = c.nova;
+    a.BtnOkClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmAlterarSenha::kMsgSenhaAlterada});
+    EXPECT_EQ(a.modalResult, ModalResult::Ok);
+    EXPECT_TRUE(a.EdtSenhaAtual.empty() && a.EdtSenha.empty() && a.EdtCSenha.empty());
+    EXPECT_EQ(scalar("select concat(count(*), ' ', count(distinct json_value(Priv, '$.authentication_string')), ' ', "
+                     "sum(json_value(Priv, '$.password_last_changed') = 0)) from mysql.global_priv where User = '" +
+                     conta + "'"),
+              "2 1 0");
+    EXPECT_EQ(db->entrar("caixa", c.atual).situacao, DmDb::Entrada::Recusado);
+    EXPECT_EQ(db->entrar("caixa", c.nova).situacao, DmDb::Entrada::Aceito);
+  }
 }
 
 // A session of a person's account (a station's, opened by the login) whose connection drops after

@@ -46,6 +46,7 @@ inline const std::vector<AberturaEsperada>& aberturasDaJanelaPrincipal() {
       {"btnCadNfe", nullptr, "FrmCadNfeDados", {{"novo", "0"}}},
       // Bottom panel.
       {"btnAjustes", nullptr, "FrmConfigParametros", {}},
+      {"btnAlterarSenha", "Alterar minha senha", "FrmAlterarSenha", {}},
       // Menu of the application label.
       {"T1", "Tipo de Pagamento", "FrmVisTipoPag", {}},
       {"E1", "Etiquetas", "FrmEtiqueta", {}},
@@ -61,6 +62,7 @@ inline const std::vector<AberturaEsperada>& aberturasDaJanelaPrincipal() {
       {"V1", "Visualizar", "FrmVisNotaCompra", {{"tiponota", "0"}}},
       {"T2", "Tipo de Pagamento", "FrmVisTipoPag", {}},
       {"ComandasAbertas1", "Comandas abertas", "FrmVisComanda", {{"lblCaptionForm", "Comandas Abertas"}}},
+      {"AlterarSenha1", "Alterar minha senha", "FrmAlterarSenha", {}},
   };
   return lista;
 }

@@ -152,8 +152,8 @@ TEST_F(GridPopupsWindowTest, ARightClickOnARowOpensEveryListsPopupWithItsItems) 
          FrmVisUsuario c(*ctx, qtui);
          return clicarNaLinha<FrmVisUsuario, FrmVisUsuarioView>(c, qtui, "RxDBGrid1");
        },
-       {"Total", "Parcial", "PDV"},
-       {"Total", "Parcial", "PDV"}},
+       {"Total", "Parcial", "PDV", "Senha provisória"},
+       {"Total", "Parcial", "PDV", "Senha provisória"}},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.lista);

@@ -21,6 +21,7 @@
 #include "app/frm_login.h"
 #include "app/frm_login_view.h"
 #include "app/app_windows.h"
+#include "app/frm_alterar_senha_view.h"
 #include "app/frm_nova_senha_view.h"
 #include "app/frm_pes_mod_view.h"
 #include "app/frm_principal_view.h"
@@ -315,6 +316,69 @@ TEST_F(WindowTest, ATemporaryPasswordIsChangedInTheNewPasswordWindowAndTheLoginG
   EXPECT_EQ(db->entrar("caixa", "Nova-1").situacao, DmDb::Entrada::Aceito);
 }
 
+// A cashier (level 3) clicks "Alterar minha senha" in the main window's footer, beside her name:
+// its window opens; a wrong current password is refused with the focus back on "Senha atual"; the
+// right one, typed and OK clicked, changes her password.
+TEST_F(WindowTest, TheFooterButtonLetsACashierChangeHerOwnPassword) {
+  const int id = testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Segredo-1", 3);
+  FrmPrincipal c(*db, qtui, clock);
+  AppContext doPrograma{*db, c, clock, janelas};
+  registrarJanelasApp(janelas, doPrograma);
+  janelas.registrar(janela::FrmLogin, [id](QWidget*, const WindowArgs&) {
+    return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
+                               {"sID", std::to_string(id)}, {"sPermi", "3"}}};
+  });
+  FechaMensagens mensagens;
+  FrmPrincipalView v(c, qtui);
+  mostrar(v);
+  QCoreApplication::processEvents();  // the login runs from the event loop after the first show
+  ASSERT_EQ(c.sPermiID, "3");
+  auto* botao = qobject_cast<QAbstractButton*>(v.controle("btnAlterarSenha"));
+  ASSERT_NE(botao, nullptr);
+  EXPECT_EQ(botao->text().toStdString(), "Alterar minha senha");
+  EXPECT_TRUE(botao->isVisible());
+  EXPECT_TRUE(botao->isEnabled());
+  EXPECT_EQ(botao->parentWidget(), v.findChild<QLabel*>("lblUsuario")->parentWidget());
+
+  // Runs the next action on the password's window each time it is the active modal window.
+  std::vector<std::function<void(QWidget&)>> acoes;
+  std::vector<std::string> vistas;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* w = dynamic_cast<FrmAlterarSenhaView*>(QApplication::activeModalWidget());
+    if (!w || acoes.empty() || !w->isVisible()) return;
+    vigia.stop();
+    auto acao = acoes.front();
+    acoes.erase(acoes.begin());
+    vistas.push_back(w->windowTitle().toStdString());
+    acao(*w);
+    vigia.start(10);
+  });
+  vigia.start(10);
+  acoes.push_back([&](QWidget& w) {
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
+    EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>("EdtSenhaAtual"));
+    testsupport::typeKeys("segredo-1\nNova-2\nNova-2\n");
+  });
+  acoes.push_back([&](QWidget& w) {
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
+    EXPECT_EQ(mensagens.textos, std::vector<std::string>{"A senha atual não confere."});
+    EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>("EdtSenhaAtual"));
+    testsupport::typeKeys("Segredo-1");
+    QTest::mouseClick(w.findChild<QPushButton*>("BtnOk"), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+  });
+  QTest::mouseClick(botao, Qt::LeftButton);
+  EXPECT_TRUE(acoes.empty());
+  EXPECT_EQ(vistas, (std::vector<std::string>{"Alterar minha senha", "Alterar minha senha"}));
+  EXPECT_EQ(mensagens.textos, (std::vector<std::string>{"A senha atual não confere.", "Senha alterada."}));
+  EXPECT_EQ(db->entrar("caixa", "Segredo-1").situacao, DmDb::Entrada::Recusado);
+  EXPECT_EQ(db->entrar("caixa", "Nova-2").situacao, DmDb::Entrada::Aceito);
+  v.close();
+}
+
 TEST_F(WindowTest, EscapeCancelsTheLogin) {
   FrmLogin c(*db, qtui);
   c.FormCreate();
@@ -380,6 +444,7 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
       {"V1", {testsupport::rightClickOn(figura), "Orçamento > Visualizar"}},
       {"T2", {testsupport::rightClickOn(figura), "Tipo de Pagamento"}},
       {"ComandasAbertas1", {testsupport::rightClickOn(figura), "Comandas abertas"}},
+      {"AlterarSenha1", {testsupport::rightClickOn(figura), "Alterar minha senha"}},
   };
   for (const auto& a : aberturasDaJanelaPrincipal()) {
     SCOPED_TRACE(a.controle);

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -561,4 +562,62 @@ TEST(PapeisDosNiveis, EachLevelsRoleWritesWhatItsWindowsWriteAndNoRoleRewritesTh
         EXPECT_NE(erro.find("denied"), std::string::npos) << erro;
     }
   }
+}
+
+// "Senha provisória": only level 1 (or the server's administrator) gives one, never to a user above
+// the caller (an account of the server's administrators); the account then takes it expired at
+// every host entry, so its next login must change it. A refusal leaves the account as it was.
+TEST(RotinasDeUsuarios, ATemporaryPasswordIsGivenByLevelOneOnlyAndExpiresEveryHostEntry) {
+  const std::string& banco = bancoDasContas();
+  auto root = comoRoot(banco);
+  const long long alvo = criarComoRoot("Esquecida", "Esquecida-1", 3);
+  const long long admin = criarComoRoot("Dono", "Dono-1", 1);
+  root->exec("INSERT IGNORE INTO vondrel_administradores (CONTA) VALUES (" + quoted(conta("Dono")) + ")");
+  root->exec("CREATE USER IF NOT EXISTS " + quoted(conta("Esquecida")) + "@'127.0.0.1' IDENTIFIED BY PASSWORD " +
+             quoted(hashNativo("Esquecida-1")));
+  const auto estado = [&](const std::string& login) {
+    return root->scalar("SELECT CONCAT(COUNT(*), ' ', GROUP_CONCAT(DISTINCT JSON_VALUE(Priv, '$.authentication_string')), ' ', "
+                        "SUM(JSON_VALUE(Priv, '$.password_last_changed') = 0)) FROM mysql.global_priv WHERE User = " +
+                        quoted(conta(login)))
+        .toString()
+        .toStdString();
+  };
+  const auto chamada = [](long long id, const std::string& hash) {
+    return "CALL vondrel_senha_provisoria(" + std::to_string(id) + ", " + quoted(hash) + ")";
+  };
+  const std::string antes = estado("Esquecida");
+  const std::string nivel1 = "Usuários: acesso permitido somente ao nível 1.";
+  const std::string acima = "Você não pode criar ou alterar um usuário com nível acima do seu.";
+  struct Caso {
+    const char* nome;
+    std::function<std::unique_ptr<DbSession>()> quem;
+    long long id;
+    std::string hash;
+    std::string recusa;
+  };
+  const std::vector<Caso> casos = {
+      {"level 2", gerente, alvo, hashNativo("Prov-1"), nivel1},
+      {"level 3", caixa, alvo, hashNativo("Prov-1"), nivel1},
+      {"an administrator's account", chefe, admin, hashNativo("Prov-1"), acima},
+      {"a password not as the server keeps it", chefe, alvo, "Prov-1", "A senha não chegou ao servidor como ele a guarda."},
+      {"a user gone", chefe, 999999, hashNativo("Prov-1"), "não existe mais"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_NE(recusaDe(*c.quem(), chamada(c.id, c.hash)).find(c.recusa), std::string::npos);
+    EXPECT_EQ(estado("Esquecida"), antes);
+  }
+  EXPECT_TRUE(entrar(comoConta(testsupport::TestDatabase::settingsFor(banco), conta("Dono"), "Dono-1")).sessao);
+
+  chefe()->exec(chamada(alvo, hashNativo("Prov-1")));
+  EXPECT_EQ(estado("Esquecida"), "2 " + hashNativo("Prov-1") + " 2");
+  const auto velha = entrar(comoConta(testsupport::TestDatabase::settingsFor(banco), conta("Esquecida"), "Esquecida-1"));
+  EXPECT_EQ(velha.codigo, 1045) << velha.erro;
+  auto provisoria = entrar(comoConta(testsupport::TestDatabase::settingsFor(banco), conta("Esquecida"), "Prov-1"));
+  const int codigo = provisoria.sessao ? 0 : provisoria.codigo;
+  EXPECT_TRUE(codigo == 1862 || codigo == 1820) << codigo << " " << provisoria.erro;
+  // The server's administrator gives one too.
+  root->exec(chamada(alvo, hashNativo("Prov-2")));
+  EXPECT_EQ(estado("Esquecida"), "2 " + hashNativo("Prov-2") + " 2");
+  root->exec("DELETE FROM vondrel_administradores WHERE CONTA = " + quoted(conta("Dono")));
 }

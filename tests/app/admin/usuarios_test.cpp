@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/admin/admin_windows.h"
@@ -343,7 +345,7 @@ TEST_F(UsuariosTest, APermissionItemGivesTheUserItsLevelAndItsAccountTheRoleOfTh
     ASSERT_GE(linha, 0);
     const auto visto = testsupport::rightClickRow(grade, linha, 1);
     EXPECT_EQ(visto.opened, c.abre);
-    EXPECT_EQ(visto.items, (c.abre ? QStringList{"Total", "Parcial", "PDV"} : QStringList{}));
+    EXPECT_EQ(visto.items, (c.abre ? QStringList{"Total", "Parcial", "PDV", "Senha provisória"} : QStringList{}));
     const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, linha, 1), c.item);
     EXPECT_EQ(escolha.clicked, c.abre);
     EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = " + std::to_string(caixa)), c.nivel);
@@ -354,6 +356,55 @@ TEST_F(UsuariosTest, APermissionItemGivesTheUserItsLevelAndItsAccountTheRoleOfTh
   }
   EXPECT_EQ(caixas.texts, std::vector<std::string>{});
   EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");
+}
+
+// "Senha provisória" in the popup of a user's row, as a level-1 operator meets it: the input box
+// asks for the password, and the user's account takes it to be changed at the next login ("Nova
+// Senha"); cancelling the box or typing nothing changes nothing.
+TEST_F(UsuariosTest, SenhaProvisoriaFromTheRowsPopupMakesTheNextLoginAskForANewPassword) {
+  const long long caixa = novo("Caixa", "caixa", "Caixa-3", "3");
+  auto* grade = lista().findChild<QTableView*>("RxDBGrid1");
+  const int linha = consulta_grade::localizar(controle().DtsModelo, "USUARIO_ID", static_cast<int>(caixa));
+  ASSERT_GE(linha, 0);
+  struct Caso {
+    const char* nome;
+    std::optional<QString> digitada;  // nothing: "Cancelar"
+    std::vector<std::string> mensagens;
+    DmDb::Entrada comAntiga;
+  };
+  const Caso casos[] = {
+      {"cancelled", std::nullopt, {}, DmDb::Entrada::Aceito},
+      {"empty", QString(), {regras_usuario::kMsgSenhaVazia}, DmDb::Entrada::Aceito},
+      {"typed", QString("Prov-7 nova"), {FrmVisUsuario::msgSenhaProvisoriaGravada("caixa")}, DmDb::Entrada::Recusado},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    caixas.texts.clear();
+    QString pergunta;
+    QTimer resposta;
+    QObject::connect(&resposta, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      resposta.stop();
+      pergunta = d->labelText();
+      if (!c.digitada) {
+        d->reject();
+        return;
+      }
+      d->setTextValue(*c.digitada);
+      d->accept();
+    });
+    resposta.start(10);
+    const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, linha, 1), "Senha provisória");
+    EXPECT_TRUE(escolha.clicked);
+    // The item's work runs once the menu has handled the click.
+    for (int i = 0; i < 50 && pergunta.isEmpty(); ++i) QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_EQ(pergunta.toStdString(), FrmVisUsuario::perguntaSenhaProvisoria("caixa"));
+    EXPECT_EQ(caixas.texts, c.mensagens);
+    EXPECT_EQ(db->entrar("caixa", "Caixa-3").situacao, c.comAntiga);
+  }
+  EXPECT_EQ(db->entrar("caixa", "Prov-7 nova").situacao, DmDb::Entrada::SenhaProvisoria);
 }
 
 class AlterarUsuarioTest : public UsuariosTest {

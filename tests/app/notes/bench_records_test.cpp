@@ -928,6 +928,102 @@ dbtest::Saida comoPessoa(const RaizDeEstacao& raiz, const std::string& login, co
 
 }  // namespace
 
+// "Alterar minha senha" at a station, for a person of each level: the server checks the current
+// password on the person's own account over TLS; a wrong one, new ones that differ or are empty
+// change nothing; the right ones change it, and only the new password logs in after.
+TEST_F(BenchRecordsNaEstacaoTest, EachLevelChangesItsOwnPasswordAtAStationAndBadInputChangesNothing) {
+  RaizDeEstacao raiz(servidor->estacao());
+  const std::string invalido = "message: O Login ou Senha digitados está inválido\n";
+  for (int nivel = 1; nivel <= 3; ++nivel) {
+    const std::string n = std::to_string(nivel);
+    const std::string login = "pessoa" + n, antiga = "Antiga-" + n + " senha", nova = "Nova-" + n + " senhá";
+    SCOPED_TRACE(login);
+    const std::string id = std::to_string(testsupport::recriarUsuario(*root, "Pessoa " + n, login, antiga, nivel));
+    const fs::path arquivo = senha(raiz, antiga + "\n");
+    const struct {
+      std::string entrada;
+      int status;
+      std::string texto;
+    } casos[] = {
+        {"antiga-" + n + " senha\n" + nova + "\n" + nova + "\n", 1, "message: A senha atual não confere.\n"},
+        {"\n" + nova + "\n" + nova + "\n", 1, "message: A senha atual não confere.\n"},
+        {antiga + "\n" + nova + "\n" + nova + " \n", 1, "message: As Senhas digitadas estão diferentes\n"},
+        {antiga + "\n\n\n", 1, "message: Digite a Nova Senha\n"},
+        {antiga + "\n" + nova + "\n" + nova + "\n", 0, "senha: trocada\n"},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.entrada);
+      const Saida s = raiz.bench("senha --user " + login, arquivo, c.entrada);
+      EXPECT_EQ(s.status, c.status) << raiz.erros();
+      EXPECT_EQ(s.texto, c.texto) << raiz.erros();
+      if (c.status != 0) {
+        EXPECT_EQ(raiz.bench("login --user " + login, std::nullopt, antiga + "\n").status, 0) << "nothing changed";
+      }
+    }
+    EXPECT_EQ(raiz.bench("login --user " + login, std::nullopt, antiga + "\n").texto, invalido);
+    EXPECT_EQ(raiz.bench("login --user " + login, std::nullopt, nova + "\n").texto,
+              "usuario: " + id + " " + login + " nivel " + n + "\n");
+    root->execBound("DELETE FROM usuario WHERE LOGIN_USER = ?", {QString::fromStdString(login)});
+  }
+}
+
+// "Senha provisória" at a station: a level-1 user gives a cashier a temporary password, and the
+// cashier's next login opens "Nova Senha"; a level-2 or level-3 user, an empty password, a user above
+// the caller (an account of the server's administrators) and a login nobody has are refused, and the
+// account keeps its password. The server's routine refuses the lower levels by itself too.
+TEST_F(BenchRecordsNaEstacaoTest, ATemporaryPasswordFromLevelOneOpensNovaSenhaAtTheNextLogin) {
+  RaizDeEstacao raiz(servidor->estacao());
+  const int meio = testsupport::recriarUsuario(*root, "Meio", "meio", "Meio-2", 2);
+  const int chefe = testsupport::recriarUsuario(*root, "Chefe", "chefe", "Chefe-1", 1);
+  root->exec("INSERT IGNORE INTO vondrel_administradores (CONTA) VALUES ('corvanexdb.chefe')");
+  const std::string nivel1 = "message: Usuários: acesso permitido somente ao nível 1.\n";
+  const struct {
+    const char* quem;
+    std::string senhaDele;
+    const char* para;
+    const char* entrada;
+    int status;
+    std::string texto;
+  } casos[] = {
+      {"caixa", "Caixa-1", "meio", "Prov-9\n", 1, nivel1},
+      {"meio", "Meio-2", "caixa", "Prov-9\n", 1, nivel1},
+      {"gerente", "Gerente-1 senha", "caixa", "\n", 1, "message: Digite a SENHA do Usuário\n"},
+      {"gerente", "Gerente-1 senha", "chefe", "Prov-9\n", 1,
+       "message: Você não pode criar ou alterar um usuário com nível acima do seu.\n"},
+      {"gerente", "Gerente-1 senha", "ninguem", "Prov-9\n", 1, "message: Não há usuário com o login ninguem.\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.quem) + " para " + c.para);
+    const Saida s = raiz.bench(std::string("senha --user ") + c.quem + " --para " + c.para, senha(raiz, c.senhaDele + "\n"),
+                               c.entrada);
+    EXPECT_EQ(s.status, c.status) << raiz.erros();
+    EXPECT_EQ(s.texto, c.texto) << raiz.erros();
+  }
+  // The routine itself, called by a level-2 and a level-3 account over TLS.
+  const std::string chamada = "CALL vondrel_senha_provisoria(" + std::to_string(caixa) + ", '" +
+                              platform::db::hashNativo("Prov-9") + "');";
+  for (const auto& [login, senhaDele] : {std::pair<std::string, std::string>{"meio", "Meio-2"}, {"caixa", "Caixa-1"}}) {
+    const dbtest::Saida s = comoPessoa(raiz, login, senhaDele, chamada);
+    EXPECT_NE(s.status, 0) << login;
+    EXPECT_NE(s.texto.find("Usuários: acesso permitido somente ao nível 1."), std::string::npos) << s.texto;
+  }
+  for (const auto& [login, senhaDele] :
+       {std::pair<std::string, std::string>{"caixa", "Caixa-1"}, {"meio", "Meio-2"}, {"chefe", "Chefe-1"}})
+    EXPECT_EQ(raiz.bench("login --user " + login, std::nullopt, senhaDele + "\n").status, 0) << login << " unchanged";
+  root->exec("DELETE FROM vondrel_administradores WHERE CONTA = 'corvanexdb.chefe'");
+
+  const Saida dada = raiz.bench("senha --user gerente --para caixa", senha(raiz, "Gerente-1 senha\n"), "Prov-9\n");
+  EXPECT_EQ(dada.status, 0) << raiz.erros();
+  EXPECT_EQ(dada.texto, "senha: provisória\n");
+  const std::string invalido = "message: O Login ou Senha digitados está inválido\n";
+  EXPECT_EQ(raiz.bench("login --user caixa", std::nullopt, "Caixa-1\n").texto, invalido);
+  // The next login with the temporary password opens "Nova Senha" (the second and third lines).
+  EXPECT_EQ(raiz.bench("login --user caixa", std::nullopt, "Prov-9\nNova-9\nNova-9\n").texto,
+            "senha: trocada\nusuario: " + std::to_string(caixa) + " caixa nivel 3\n");
+  EXPECT_EQ(raiz.bench("login --user caixa", std::nullopt, "Nova-9\n").status, 0);
+  root->exec("DELETE FROM usuario WHERE USUARIO_ID IN (" + std::to_string(meio) + ", " + std::to_string(chefe) + ")");
+}
+
 // A person of any level over TLS: the station's name and the outcome rows are refused to the
 // statements that wrote them before (a renamed station, a row 'ok' for a day to come) and kept by
 // the routines' rules (today only, the named station only, the program's results only, a new
