@@ -135,9 +135,10 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
     case arquivo::Guarda::Nova: r.desfecho = Desfecho::Importado; break;
     case arquivo::Guarda::Existente: r.desfecho = Desfecho::Existente; break;
     case arquivo::Guarda::Diferente:
-      // The same signed document under the same protocol, written out in other bytes (another
-      // program's copy): the archive holds it already. Anything else is another document.
-      if (platform::upper(g.registro.digestValue) == platform::upper(d.digestValue) &&
+      // An event or a voiding signed alike under the same protocol, written out in other bytes
+      // (another program's copy): the archive holds it already. An authorised note was matched by
+      // the one rule already. Anything else is another document.
+      if (d.tipo != Tipo::Autorizada && platform::upper(g.registro.digestValue) == platform::upper(d.digestValue) &&
           g.registro.protocolo == d.protocolo) {
         r.desfecho = Desfecho::Existente;
         break;
