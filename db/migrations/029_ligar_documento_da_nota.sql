@@ -52,8 +52,8 @@ END //
 -- SHA-256 is p_sha256; p_digest the DigestValue of its signature) takes the slot 'P|<key>'.
 -- When the slot holds that document already (the same SHA-256, or the same protocol number and
 -- digest: another station settled the key first, or the document came back from a station's
--- file), that row names the note (vondrel_ligar_no_arquivo: only a row naming no note) and nothing
--- new is stored. When it holds a document of another protocol or digest, nothing changes and the call
+-- file), that row names the note when it names none (vondrel_ligar_no_arquivo), and nothing new
+-- is stored. When it holds a document of another protocol or digest, nothing changes and the call
 -- is refused. Returns the id of the row stored, or minus the id of the row already there.
 CREATE OR REPLACE FUNCTION vondrel_autorizar_nota(p_id INT, p_chave VARCHAR(44) CHARACTER SET utf8mb4,
     p_protocolo VARCHAR(20) CHARACTER SET utf8mb4, p_digest VARCHAR(64) CHARACTER SET utf8mb4,
@@ -66,6 +66,7 @@ BEGIN
   DECLARE v_chave VARCHAR(44) CHARACTER SET utf8mb4;
   DECLARE v_achou INT DEFAULT 0;
   DECLARE v_xml_id BIGINT;
+  DECLARE v_dono INT;
   DECLARE v_sha CHAR(64) CHARACTER SET ascii;
   DECLARE v_protocolo VARCHAR(20) CHARACTER SET utf8mb4;
   DECLARE v_digest VARCHAR(64) CHARACTER SET utf8mb4;
@@ -94,8 +95,8 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_texto;
   END IF;
   SET v_achou = 0;
-  SELECT COUNT(*), MAX(NFE_XML_ID), MAX(SHA256), MAX(PROTOCOLO), MAX(DIGEST_VALUE)
-    INTO v_achou, v_xml_id, v_sha, v_protocolo, v_digest
+  SELECT COUNT(*), MAX(NFE_XML_ID), MAX(SHA256), MAX(PROTOCOLO), MAX(DIGEST_VALUE), MAX(NFE_DADOS_ID)
+    INTO v_achou, v_xml_id, v_sha, v_protocolo, v_digest, v_dono
     FROM nfe_xml WHERE CHAVE_UNICA = CONCAT('P|', p_chave) FOR UPDATE;
   IF v_achou > 0 THEN
     IF NOT (v_sha = LOWER(p_sha256)
@@ -104,9 +105,12 @@ BEGIN
                            '; a nota não foi registrada como autorizada.');
       SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_texto;
     END IF;
-    -- The note holds the key and protocol first: the link takes only a row of the note's own.
+    -- The note holds the key and protocol first: the link takes only a row of the note's own. A
+    -- row already naming a note that exists stays as it is.
     UPDATE nfe_dados SET EMITIDA = 'S', PROTOCOLO = p_protocolo, CHAVENFE = p_chave WHERE NFE_DADOS_ID = p_id;
-    SET v_achou = vondrel_ligar_no_arquivo(v_xml_id, p_id);
+    IF v_dono IS NULL OR NOT EXISTS (SELECT 1 FROM nfe_dados d WHERE d.NFE_DADOS_ID = v_dono) THEN
+      SET v_achou = vondrel_ligar_no_arquivo(v_xml_id, p_id);
+    END IF;
     RETURN -v_xml_id;
   END IF;
   SET v_xml_id = vondrel_inserir_no_arquivo(p_id, p_chave, 'autorizada', NULL, NULL, p_protocolo, p_digest,
