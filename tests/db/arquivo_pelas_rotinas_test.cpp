@@ -362,9 +362,9 @@ TEST(ArquivoPelasRotinas, ARowIsLinkedOnlyFromNoNoteAndOnlyToANoteOfItsKeyAndPro
             aspas(doc.protocolo) + ", " + aspas(doc.digest) + ", SHA2(" + aspas(doc.bytes) + ", 256), " +
             std::to_string(doc.bytes.size()) + ", " + aspas(doc.bytes) + ", NOW(), " + aspas("P|" + chave) + ")");
     const std::string antes = slot(chave);
-    const std::string recusa = recusaDe(
-        *r, "SELECT vondrel_ligar_no_arquivo((SELECT NFE_XML_ID FROM nfe_xml WHERE CHAVE_UNICA = " +
-                aspas("P|" + chave) + "), " + std::to_string(id) + ")");
+    const std::string linha = valor("SELECT NFE_XML_ID FROM nfe_xml WHERE CHAVE_UNICA = " + aspas("P|" + chave));
+    const std::string recusa =
+        recusaDe(*r, "SELECT vondrel_ligar_no_arquivo(" + linha + ", " + std::to_string(id) + ")");
     if (c.aceita) {
       EXPECT_EQ(recusa, "");
       EXPECT_EQ(valor("SELECT NFE_DADOS_ID FROM nfe_xml WHERE CHAVE_UNICA = " + aspas("P|" + chave)), std::to_string(id));

@@ -240,8 +240,14 @@ TEST_F(NotasARecuperarTest, EachButtonRecordsAHeldNoteAndTiesTheArchivesRowWhate
   EXPECT_TRUE(nr::listar(*db).empty());
 
   // The link is the routine's: a row already tied to a note is never tied to another.
-  EXPECT_ANY_THROW(db->executarSql("select vondrel_ligar_no_arquivo((select NFE_XML_ID from nfe_xml where CHAVE_UNICA = 'P|" +
-                                   primeira.chave() + "'), " + std::to_string(doArquivo.nfeDadosId) + ")"));
+  const std::string linhaPrimeira =
+      scalar("select NFE_XML_ID from nfe_xml where CHAVE_UNICA = 'P|" + primeira.chave() + "'");
+  try {
+    db->executarSql("select vondrel_ligar_no_arquivo(" + linhaPrimeira + ", " + std::to_string(doArquivo.nfeDadosId) + ")");
+    ADD_FAILURE() << "linked to another note";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("pertence a outra nota ou a outro protocolo"), std::string::npos) << e.what();
+  }
   EXPECT_EQ(linha(primeira), platform::sha256Hex(xmlPrimeira) + " " + std::to_string(r.nfeDadosId));
 }
 
