@@ -10,6 +10,8 @@
 //   the protocol query of the settings' authority (--ini, --ca).
 // arquivo ler --chave KEY [--tipo autorizada|assinada] [--vezes N] [--out FILE]
 //   The key's document read through the archive's reader N times; FILE: the document's bytes.
+// ao-entrar
+//   The main window's after-login step, as the program runs it for the --user's level.
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -236,4 +238,13 @@ int modoNotasARecuperar(std::vector<std::string> args) {
     }
   }
   return rc;
+}
+
+int modoAoEntrar(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  if (!args.empty()) throw Uso("unknown option: " + args.front());
+  Programa p(comuns);
+  // As the program's main window runs it after a valid login: every text it shows is printed.
+  ae::aoEntrar(*p.fctx, p.ui, p.usuario.sPermiID);
+  return 0;
 }

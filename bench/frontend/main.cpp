@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
       {"vis-nfce", &modoVisNfce},
       {"arquivo", &modoArquivo},
       {"notas-a-recuperar", &modoNotasARecuperar},
+      {"ao-entrar", &modoAoEntrar},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -163,3 +163,4 @@ int modoImportBench(std::vector<std::string> args);
 int modoVisNfce(std::vector<std::string> args);
 int modoArquivo(std::vector<std::string> args);
 int modoNotasARecuperar(std::vector<std::string> args);
+int modoAoEntrar(std::vector<std::string> args);

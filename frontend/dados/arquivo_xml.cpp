@@ -9,6 +9,7 @@
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/leitor_xml.h"
 #include "fiscal/vocabulary/xml_original.h"
+#include "frontend/importacao/documento_autorizado.h"
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/text.h"
@@ -83,6 +84,21 @@ std::optional<std::string> lerOnde(DmDb& db, const std::string& onde, const std:
   const QByteArray gz = r.value(1).toByteArray();
   return inflarEConferir(r.value(0).toString().toStdString(), std::string(gz.constData(), gz.size()),
                          r.value(2).toLongLong(), r.value(3).toString().toStdString());
+}
+
+// Whether the row already in the slot holds the document `d` (whose SHA-256 is `sha`). An
+// authorised note is the same document by the one matching rule (the key, the digests, the
+// protocol number, the status), never by its bytes: each query of the authority answers another
+// reply time. A stored row that cannot be read is no match. The other kinds keep their bytes.
+bool mesmoConteudo(DmDb& db, const Documento& d, const std::string& sha, const Registro& guardado) {
+  if (d.tipo != Tipo::Autorizada) return guardado.sha256 == sha;
+  std::string xml;
+  try {
+    xml = ler(db, guardado.id);
+  } catch (const ArquivoCorrompido&) {
+    return false;
+  }
+  return documento_autorizado::mesmoDocumento(xml, d.xml);
 }
 
 }  // namespace
@@ -169,7 +185,7 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
   const std::vector<Registro> r = lerRegistros(db, "CHAVE_UNICA = ?", {q(unica)}, true);
   if (r.empty()) throw platform::db::DbError("o documento da chave " + d.chave + " não foi gravado no arquivo");
   out.registro = r.front();
-  out.guarda = r.front().sha256 == sha ? Guarda::Existente : Guarda::Diferente;
+  out.guarda = mesmoConteudo(db, d, sha, r.front()) ? Guarda::Existente : Guarda::Diferente;
   return out;
 }
 

@@ -53,8 +53,10 @@ struct Documento {
 // What a store found in the document's slot.
 enum class Guarda {
   Nova,       // stored now
-  Existente,  // the slot already held these very bytes (same SHA-256)
-  Diferente,  // the slot already held other bytes: nothing stored (see the row in Registro)
+  Existente,  // the slot already held this document: an authorised note by the one matching rule
+              // (documento_autorizado::mesmoDocumento: key, digests, protocol, status), any other
+              // kind by its very bytes (same SHA-256)
+  Diferente,  // the slot already held another document: nothing stored (see the row in Registro)
 };
 
 // A stored row without its bytes.

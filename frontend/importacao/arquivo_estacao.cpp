@@ -135,9 +135,10 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
     case arquivo::Guarda::Nova: r.desfecho = Desfecho::Importado; break;
     case arquivo::Guarda::Existente: r.desfecho = Desfecho::Existente; break;
     case arquivo::Guarda::Diferente:
-      // The same signed document under the same protocol, written out in other bytes (another
-      // program's copy): the archive holds it already. Anything else is another document.
-      if (platform::upper(g.registro.digestValue) == platform::upper(d.digestValue) &&
+      // An event or a voiding signed alike under the same protocol, written out in other bytes
+      // (another program's copy): the archive holds it already. An authorised note was matched by
+      // the one rule already. Anything else is another document.
+      if (d.tipo != Tipo::Autorizada && platform::upper(g.registro.digestValue) == platform::upper(d.digestValue) &&
           g.registro.protocolo == d.protocolo) {
         r.desfecho = Desfecho::Existente;
         break;
@@ -270,7 +271,7 @@ std::string identidadeDoBanco(DmDb& db) {
 }
 
 Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui,
-                                    const std::function<void(const ResultadoArquivo&)>& aCada) {
+                                    const std::function<void(const ResultadoArquivo&)>& aCada, bool resumoNaTela) {
   DmDb& db = fctx.app.dmDb;
   const auto inicio = fs::file_time_type::clock::now();
   std::error_code ec;
@@ -343,10 +344,15 @@ Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui,
     std::ofstream out(lista, std::ios::binary | std::ios::trunc);
     for (const std::string& linha : linhas) out << linha << "\n";
     out.close();
-    if (!out) {
-      ui.message("Não foi possível gravar a lista " + lista.string() + ".", Ui::Icon::Warning);
-    }
-    ui.message(mensagemResultado(n, lista.string()), Ui::Icon::Warning);
+    // Who cannot act on the list (a cashier) is not shown it: the program's log keeps it.
+    const auto contar = [&](const std::string& texto) {
+      if (resumoNaTela)
+        ui.message(texto, Ui::Icon::Warning);
+      else
+        std::fprintf(stderr, "arquivo xml: %s\n", texto.c_str());
+    };
+    if (!out) contar("Não foi possível gravar a lista " + lista.string() + ".");
+    contar(mensagemResultado(n, lista.string()));
   }
   return n;
 }
@@ -467,7 +473,10 @@ void aoEntrar(FiscalContext& fctx, Ui& ui, const std::string& permissao) {
   // Neither run may keep the operator out of the program: a failure is told, and the next login
   // tries again.
   try {
-    guardarDocumentosDaEstacao(fctx, ui);
+    // The import's summary is for who can act on it (levels 1 and 2); a cashier's login is told
+    // nothing of it.
+    const int nivel = niveis_acesso::nivel(permissao);
+    guardarDocumentosDaEstacao(fctx, ui, {}, nivel == 1 || nivel == 2);
     completarNotasSemXml(fctx, ui, permissao);
     // The notes the authority holds that the books lack, told to who may recover them.
     notas_a_recuperar::avisar(fctx.app.dmDb, ui, permissao);

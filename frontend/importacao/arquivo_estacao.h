@@ -111,9 +111,11 @@ std::string mensagemResultado(const Contagem& c, const std::string& lista);
 // the files newer than the marker and those left "a conferir"; progress, cancellable (the marker
 // stays, so the next login goes on). When something was refused or matched no row, the list goes to
 // <root>/Logs/arquivo-xml-<aaaammdd-hhmmss>.txt and the one message names it. `aCada`, when given,
-// hears each file's result as it is known. Returns the counts.
+// hears each file's result as it is known. `resumoNaTela` false: the message goes to the program's
+// log (standard error) instead of the screen, the list still written. Returns the counts.
 Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui,
-                                    const std::function<void(const ResultadoArquivo&)>& aCada = {});
+                                    const std::function<void(const ResultadoArquivo&)>& aCada = {},
+                                    bool resumoNaTela = true);
 
 // Authorised rows ('S' or 'C' with a key) whose authorised document the archive lacks, oldest first.
 struct NotaSemXml {
@@ -149,7 +151,9 @@ std::string perguntaNotasSemXml(const std::vector<NotaSemXml>& notas);
 // repaired with progress, and the counts are told.
 void completarNotasSemXml(FiscalContext& fctx, Ui& ui, const std::string& permissao);
 
-// Both, as the main window runs them after a valid login.
+// Both, as the main window runs them after a valid login: the import's summary shown to levels 1
+// and 2 only (level 3: to the program's log), the question and the notice of the notes to recover
+// to level 1 only.
 void aoEntrar(FiscalContext& fctx, Ui& ui, const std::string& permissao);
 
 }  // namespace frontend::arquivo_estacao

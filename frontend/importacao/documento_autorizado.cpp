@@ -217,6 +217,56 @@ RespostaSefaz consultarPelaChave(fiscal::FyxoNFe& nfe, const std::string& chave)
   return r;
 }
 
+namespace {
+
+// A Base64 text decoded, white space inside it ignored; empty when it is none.
+std::string decodificado(const std::string& base64) {
+  const auto d = fiscal::DecodeBase64(platform::trim(base64));
+  return d ? *d : std::string();
+}
+
+}  // namespace
+
+Autorizacao autorizacaoDe(const std::string& xml) {
+  Autorizacao a;
+  if (xml.empty() || xml.size() > arquivo::kTamanhoMaximo || declaraDtd(xml)) return a;
+  const fiscal::LeitorXml l(xml);
+  if (!l.ok()) return a;
+  const auto nfe = l.primeiro("NFe");
+  if (!nfe) return a;
+  const std::string id = atributo(l.primeiro("infNFe", nfe), "Id");
+  if (id.size() == 47 && id.compare(0, 3, "NFe") == 0) a.chave = id.substr(3);
+  if (const auto assinatura = l.primeiro("Signature", nfe)) a.digest = decodificado(l.texto("DigestValue", assinatura));
+  const auto prot = l.primeiro("infProt");
+  if (!prot) return a;
+  a.chaveProtocolo = platform::trim(l.texto("chNFe", prot));
+  a.digVal = decodificado(l.texto("digVal", prot));
+  a.nProt = platform::trim(l.texto("nProt", prot));
+  a.cStat = inteiro(l.texto("cStat", prot));
+  return a;
+}
+
+Autorizacao autorizacaoDe(const RespostaSefaz& r) {
+  Autorizacao a;
+  a.chave = a.chaveProtocolo = r.chNFe;
+  a.digest = a.digVal = decodificado(r.digVal);
+  a.nProt = r.nProt;
+  a.cStat = r.cStatProtocolo;
+  return a;
+}
+
+bool mesmaAutorizacao(const Autorizacao& a, const Autorizacao& b) {
+  const auto inteira = [](const Autorizacao& x) {
+    return x.chave.size() == 44 && fiscal::texto::somenteDigitos(x.chave) && x.chaveProtocolo == x.chave &&
+           !x.digest.empty() && x.digVal == x.digest && !x.nProt.empty() && (x.cStat == 100 || x.cStat == 150);
+  };
+  return inteira(a) && inteira(b) && a.chave == b.chave && a.digest == b.digest && a.nProt == b.nProt;
+}
+
+bool mesmoDocumento(const std::string& a, const std::string& b) {
+  return mesmaAutorizacao(autorizacaoDe(a), autorizacaoDe(b));
+}
+
 Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autoridade* autoridade) {
   Resultado r;
   arquivo::Documento& d = r.documento;
@@ -292,7 +342,9 @@ Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autorid
     // The cancellation carries the authorisation's number: a file with another one is not the
     // authority's document, whatever else it holds.
     if (s.nProt != d.protocolo) return recusar(mensagemOutroProtocolo(d.chave, s.nProt, d.protocolo));
-    d.xml = comProtocoloDaSefaz(xml, s);
+    // The station's own file, as it is, when its authorisation is the authority's; a file whose
+    // protNFe says otherwise (another digVal, a status not 100/150) gets the authority's.
+    if (!mesmaAutorizacao(autorizacaoDe(xml), autorizacaoDe(s))) d.xml = comProtocoloDaSefaz(xml, s);
     d.protocolo = s.nProt;
     r.veredito = Veredito::Aceito;
     return r;

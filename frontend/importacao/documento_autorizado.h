@@ -16,8 +16,10 @@
 //       protocol number, and a signed version of the key in the archive with the same digest. Such a
 //       file needs no query (a station's history imported at login asks the authority nothing);
 //   (d) otherwise the authority decides: its protocol query must authorise the key with the file's
-//       digest. What is then stored is the file's NFe element byte for byte with the authority's
-//       own protNFe, so its number, date and digest are the authority's, never the file's.
+//       digest and protocol number. The file is then stored as it is when its own protNFe is, by
+//       the matching rule below (mesmoDocumento), the authority's authorisation: the authority's
+//       reply time differs at every query, the document does not. Otherwise what is stored is the
+//       file's NFe element byte for byte with the authority's own protNFe.
 // The authority unreachable, only a vouched file is taken; any other is "a conferir" (kept out, to be
 // tried again). A signed note (NFe), an event (procEventoNFe) and a voiding (procInutNFe) pass (a),
 // the issuer and the same signature and certificate step ((c), the certificate valid at the
@@ -106,6 +108,30 @@ struct Resultado {
 };
 
 Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autoridade* autoridade);
+
+// What makes an authorised note the document it is, read from its nfeProc or from the authority's
+// answer: the key, the DigestValue of the note's signature and of the authorisation (digVal, both
+// decoded from Base64), the protocol number and the authorisation's status.
+struct Autorizacao {
+  std::string chave;          // 44 digits (infNFe's Id; the answer's chNFe)
+  std::string chaveProtocolo;  // protNFe/infProt/chNFe
+  std::string digest;          // the signature's DigestValue (the answer's digVal)
+  std::string digVal;          // protNFe/infProt/digVal
+  std::string nProt;
+  int cStat = 0;
+};
+// Empty fields for whatever the text lacks or cannot be read.
+Autorizacao autorizacaoDe(const std::string& xml);
+Autorizacao autorizacaoDe(const RespostaSefaz& resposta);
+
+// Whether two authorised documents are the same document: both carry the same key (in the note and
+// in its authorisation), the same DigestValue (the signature's and digVal), the same protocol
+// number, and each an authorisation with cStat 100 or 150. The authority's reply time (dhRecbto),
+// xMotivo, verAplic, the infProt Id and the text around the NFe do not count: two queries of one
+// authorised note answer them differently. The bytes are never compared. The signature itself is
+// the acceptance rule's to check (conferir): this rule only tells one authorised note from another.
+bool mesmaAutorizacao(const Autorizacao& a, const Autorizacao& b);
+bool mesmoDocumento(const std::string& a, const std::string& b);
 
 // Step (c) alone, for a note whose protocol came from the authority just now (the duplicity
 // repair's query): its signature and digest hold and its certificate is the main issuer's, trusted

@@ -202,7 +202,9 @@ Recuperacao recuperar(FiscalContext& fctx, const NotaARecuperar& entrada, const 
   try {
     id = registrarNFCeAutorizada(db, nota, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
                                  v.documento.xml);
-  } catch (const DocumentoAutorizadoDiferente& e) {
+  } catch (const std::exception& e) {
+    // Another document of the key in the archive ("… já tem outro XML autorizado …"), a stored
+    // one that cannot be read, or the server's refusal: nothing was recorded.
     r.motivo = e.what();
     return r;
   }

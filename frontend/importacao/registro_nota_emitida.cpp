@@ -14,6 +14,7 @@
 #include "frontend/dados/numeracao_nfe.h"
 #include "frontend/dados/situacao_nota.h"
 #include "frontend/dados/valor_item.h"
+#include "frontend/importacao/documento_autorizado.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -109,6 +110,15 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   // lowered), so it counts as used the moment the rows land.
   if (opcoes.avancarNumeroNFCe) NumeracaoNfe(db_).travarNumeracao(opcoes.emitenteId, 4);
   if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
+  // The archive's authorised document of the key, when it holds one (a station's file kept for
+  // the note to be recovered, a note's row lost to a restore): the note is recorded only from that
+  // very document, by the one matching rule, and is then tied to that row. Another one records
+  // nothing.
+  if (emitidaPelaSefaz(opcoes.emitida) && !opcoes.documentoAutorizado.empty()) {
+    const std::optional<std::string> guardado = arquivo::lerAutorizada(db_, chave);
+    if (guardado && !documento_autorizado::mesmoDocumento(*guardado, opcoes.documentoAutorizado))
+      throw DocumentoAutorizadoDiferente(chave);
+  }
   const bool venda = opcoes.lancarVenda && nota.Ide.modelo == 65;
   std::vector<std::pair<int, double>> pagamentos;
   if (venda) {

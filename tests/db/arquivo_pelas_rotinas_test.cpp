@@ -328,3 +328,54 @@ TEST(ArquivoPelasRotinas, NoAccountButTheAdministratorsInsertsADocumentOrAnAutho
   sobra.close();
   r->exec("DROP USER '" + conta + "'@'localhost'");
 }
+
+// The link of an archive row to its note, asked of the routine by root (no program role may call
+// it): a row without a note takes a note of its key and protocol; a row of another key or protocol,
+// or one naming another note that exists, is refused and stays as it was.
+TEST(ArquivoPelasRotinas, ARowIsLinkedOnlyFromNoNoteAndOnlyToANoteOfItsKeyAndProtocol) {
+  const Doc doc;
+  const struct {
+    const char* nome;
+    const char* dono;       // the row's NFE_DADOS_ID before
+    const char* protocolo;  // the note's PROTOCOLO
+    bool outraChave;        // the note holds another key
+    bool aceita;
+  } casos[] = {
+      {"a row without a note, the note's key and protocol", "NULL", "135260000000001", false, true},
+      {"a row whose note's row was lost", "99999", "135260000000001", false, true},
+      {"a note of another protocol", "NULL", "135260000000002", false, false},
+      {"a note of another key", "NULL", "135260000000001", true, false},
+      {"a row already of another note", "699", "135260000000001", false, false},
+  };
+  nota(699, "S", chaveDe(699));
+  int id = 760;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ++id;
+    const std::string chave = chaveDe(id);
+    nota(id, "S", c.outraChave ? chaveDe(id + 100) : chave);
+    auto r = root();
+    r->exec("DELETE FROM nfe_xml WHERE CHAVE = " + aspas(chave));
+    r->exec("UPDATE nfe_dados SET PROTOCOLO = " + aspas(c.protocolo) + " WHERE NFE_DADOS_ID = " + std::to_string(id));
+    r->exec("INSERT INTO nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, PROTOCOLO, DIGEST_VALUE, SHA256, TAMANHO, XML, "
+            "DATA_HORA, CHAVE_UNICA) VALUES (" + std::string(c.dono) + ", " + aspas(chave) + ", 'autorizada', " +
+            aspas(doc.protocolo) + ", " + aspas(doc.digest) + ", SHA2(" + aspas(doc.bytes) + ", 256), " +
+            std::to_string(doc.bytes.size()) + ", " + aspas(doc.bytes) + ", NOW(), " + aspas("P|" + chave) + ")");
+    const std::string antes = slot(chave);
+    const std::string linha = valor("SELECT NFE_XML_ID FROM nfe_xml WHERE CHAVE_UNICA = " + aspas("P|" + chave));
+    const std::string recusa =
+        recusaDe(*r, "SELECT vondrel_ligar_no_arquivo(" + linha + ", " + std::to_string(id) + ")");
+    if (c.aceita) {
+      EXPECT_EQ(recusa, "");
+      EXPECT_EQ(valor("SELECT NFE_DADOS_ID FROM nfe_xml WHERE CHAVE_UNICA = " + aspas("P|" + chave)), std::to_string(id));
+    } else {
+      EXPECT_EQ(recusa.rfind("O documento autorizado da chave " + chave + " pertence a outra nota ou a outro protocolo", 0),
+                0u)
+          << recusa;
+      EXPECT_EQ(slot(chave), antes);
+    }
+  }
+  // A program role cannot call it.
+  auto caixa = como(3);
+  EXPECT_NE(recusaDe(*caixa, "SELECT vondrel_ligar_no_arquivo(1, 1)"), "");
+}

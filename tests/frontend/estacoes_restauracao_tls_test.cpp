@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
+#include "platform/gzip_sha.h"
 #include "platform/text.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
@@ -260,6 +261,9 @@ class EstradaDaRestauracaoTest : public EstacoesRestauracaoTest,
 
 TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCountedAsTheAuthorityCountsIt) {
   const bool pelaEstacao1 = GetParam() == Recuperacao::DoArquivoDoBanco;
+  // The authority answers each protocol query with the time of the query: the login's import and
+  // the recovery each get other bytes for the same authorisation.
+  sefaz.answerQueriesAtTheirTime(true);
 
   // Station 1 has run its login once: its marker names today's database.
   {
@@ -371,27 +375,22 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
   }
 
   if (pelaEstacao1) {
-    // Station 1's next login: the database's identity changed, so its folders are taken again and
-    // its file of the note reaches the archive without a row.
+    // Station 1's next login, a cashier's: the database's identity changed, so its folders are
+    // taken again and its file of the note reaches the archive without a row, as it is.
     auto r = naRaiz(*a);
     ui.shown.clear();
-    ae::aoEntrar(*a->fctx, ui, "1");
-    // The login tells it, and its list names the file as one without a note in the database.
-    std::string lista;
-    for (const auto& m : ui.messages()) {
-      std::smatch v;
-      if (std::regex_match(m, v,
-                           std::regex("Documentos fiscais desta estação guardados no banco: 0 novos, 0 já guardados\\. "
-                                      "1 arquivos sem nota no banco e 0 recusados: veja (.*)\\.")))
-        lista = v[1].str();
-    }
-    ASSERT_NE(lista, "") << mostrado();
-    EXPECT_NE(testsupport::readFile(lista).find(arquivoDaEstacao1.string() + ": sem nota no banco (chave " + chave + ")"),
-              std::string::npos)
-        << testsupport::readFile(lista);
+    ae::aoEntrar(*a->fctx, ui, "3");
+    // The cashier is shown nothing of it; the list names the file as one without a note.
+    EXPECT_TRUE(ui.messages().empty()) << mostrado();
+    std::string listas;
+    for (const auto& f : fs::directory_iterator(a->raiz / "Logs"))
+      if (f.path().filename().string().rfind("arquivo-xml-", 0) == 0) listas += testsupport::readFile(f.path());
+    EXPECT_NE(listas.find(arquivoDaEstacao1.string() + ": sem nota no banco (chave " + chave + ")"), std::string::npos)
+        << listas;
     const auto registros = frontend::arquivo::registros(*a->db, chave, frontend::arquivo::Tipo::Autorizada);
     ASSERT_EQ(registros.size(), 1u) << mostrado();
     EXPECT_EQ(registros[0].nfeDadosId, 0);
+    EXPECT_EQ(registros[0].sha256, platform::sha256Hex(testsupport::readFile(arquivoDaEstacao1)));
     EXPECT_EQ(a->valor("select count(*) from nfe_dados where CHAVENFE = '" + chave + "'"), "0");
     const auto notas = nr::listar(*b->db);
     ASSERT_EQ(notas.size(), 1u);
@@ -424,6 +423,14 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
     idRecuperada = std::stoll("0" + b->valor("select NFE_DADOS_ID from nfe_dados where CHAVENFE = '" + chave + "'"));
   }
   ASSERT_GT(idRecuperada, 0);
+  // The archive's authorised row of the key names the recovered note: the login's row (station 1's
+  // file, byte for byte) or the one the file brought.
+  {
+    const auto registros = frontend::arquivo::registros(*b->db, chave, frontend::arquivo::Tipo::Autorizada);
+    ASSERT_EQ(registros.size(), 1u);
+    EXPECT_EQ(registros[0].nfeDadosId, idRecuperada);
+    EXPECT_EQ(registros[0].sha256, platform::sha256Hex(testsupport::readFile(arquivoDaEstacao1)));
+  }
   // Whole, as F9 wrote it at station 1: payments, receivables, item rows and stock movements.
   const Livros recuperados = livros(*b, idRecuperada);
   EXPECT_EQ(recuperados.nota, doPdv.nota);

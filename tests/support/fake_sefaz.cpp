@@ -141,14 +141,16 @@ std::string primeiroConteudo(const std::string& msg, const std::string& tag) {
 }
 
 // The authority's clock is Brasília's, whatever zone the machine running the tests keeps.
-std::string agoraComFuso() {
-  const std::time_t agora = std::time(nullptr) - 3 * 3600;
+std::string comFuso(std::time_t utc) {
+  const std::time_t agora = utc - 3 * 3600;
   std::tm brasilia{};
   gmtime_r(&agora, &brasilia);
   char dh[40];
   std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &brasilia);
   return dh;
 }
+
+std::string agoraComFuso() { return comFuso(std::time(nullptr)); }
 
 const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 const std::string kVerAplic = "SP_NFE_PL009_V4";
@@ -441,6 +443,11 @@ std::string FakeSefaz::numeroSemTrava() {
   return n;
 }
 
+std::string FakeSefaz::horaDaConsulta() {
+  lastQueryTime_ = std::max(std::time(nullptr), lastQueryTime_ + 1);
+  return comFuso(lastQueryTime_);
+}
+
 void FakeSefaz::inject(Fault fault, Service service) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.emplace_back(service, fault);
@@ -611,7 +618,8 @@ FakeSefaz::Reply FakeSefaz::answerAsAuthority(const Request& request) {
             (conhecida ? "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
                        : "<cStat>217</cStat><xMotivo>Rejeicao: NF-e nao consta na base de dados da SEFAZ</xMotivo>") +
             "<cUF>" + chave.substr(0, 2) + "</cUF><dhRecbto>" + dh + "</dhRecbto><chNFe>" + chave + "</chNFe>" +
-            (conhecida ? protNFe(tpAmb, chave, it->second.dhRecbto, it->second.nProt, it->second.digVal, "100",
+            (conhecida ? protNFe(tpAmb, chave, queriesAtTheirTime_ ? horaDaConsulta() : it->second.dhRecbto,
+                                 it->second.nProt, it->second.digVal, "100",
                                  "Autorizado o uso da NF-e")
                        : std::string()) +
             "</retConsSitNFe>";

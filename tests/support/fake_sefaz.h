@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string>
@@ -161,6 +162,10 @@ class FakeSefaz {
   // Makes the authority know `key` as authorised (signed with digest `digVal`), as if another
   // station had sent it; returns its protocol number.
   std::string authorise(const std::string& key, const std::string& digVal);
+  // The protocol query answers the authorisation with the time of the query as its dhRecbto (each
+  // answer a second later than the one before at least), not the time it was authorised: a note
+  // queried twice comes back in other bytes, as a real authority may answer it.
+  void answerQueriesAtTheirTime(bool on) { queriesAtTheirTime_ = on; }
 
   // TCP connections accepted, whether or not a TLS handshake followed; a connection the system
   // completed that the fake had not yet taken is counted too.
@@ -184,6 +189,8 @@ class FakeSefaz {
   // Running 15-digit numbers (receipts, protocols); the second with mutex_ held.
   std::string numero();
   std::string numeroSemTrava();
+  // With mutex_ held: the time of a query now, a second past the last one at least.
+  std::string horaDaConsulta();
   // With mutex_ held: the authority's answer for one note of a batch (its protNFe element); the
   // note authorised and remembered when it is new.
   std::string protocoloDoLote(const std::map<std::string, std::string>& nota, const std::string& tpAmb,
@@ -208,6 +215,8 @@ class FakeSefaz {
   std::atomic<bool> stopping_{false};
   std::atomic<int> refused_{0};
   std::atomic<int> handshakes_{0};
+  std::atomic<bool> queriesAtTheirTime_{false};
+  std::time_t lastQueryTime_ = 0;  // with mutex_ held
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::map<std::string, std::pair<std::vector<Reply>, size_t>> routes_;

@@ -29,6 +29,19 @@ std::string notaAssinada(const std::string& digest, const std::string& extra = {
          kChave + "\"><DigestValue>" + digest + "</DigestValue></Reference></SignedInfo></Signature></NFe>";
 }
 
+// The note authorised: its NFe with the authority's protocol, answered at `dhRecbto`.
+std::string notaAutorizada(const std::string& nProt = "135260000000042",
+                           const std::string& dhRecbto = "2026-01-12T10:20:35-03:00",
+                           const std::string& digest = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=") {
+  std::string nfe = notaAssinada(digest);
+  nfe = nfe.substr(nfe.find("<NFe"));
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+         "xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+         nfe + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE</verAplic><chNFe>" + kChave +
+         "</chNFe><dhRecbto>" + dhRecbto + "</dhRecbto><nProt>" + nProt + "</nProt><digVal>" + digest +
+         "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
+}
+
 class ArquivoXmlTest : public AppFixture {
  protected:
   void SetUp() override {
@@ -155,7 +168,7 @@ TEST_F(ArquivoXmlTest, AStoredRowWhoseBytesCannotBeTrustedIsNeverReturned) {
 }
 
 TEST_F(ArquivoXmlTest, TwoStationsStoringOneSlotAtOnceLeaveOneRowAndNeitherFails) {
-  const std::string nfeProc = "<nfeProc><NFe/><protNFe><nProt>135260000000042</nProt></protNFe></nfeProc>";
+  const std::string nfeProc = notaAutorizada();
   std::latch juntos(2);
   std::vector<Guarda> guardas(2);
   std::vector<std::string> erros(2);
@@ -224,11 +237,22 @@ TEST_F(ArquivoXmlTest, AnAccountThatMayOnlyAddArchiveRowsStoresAndFindsTakenSlot
   EXPECT_EQ(dif.guarda, Guarda::Diferente);
   EXPECT_EQ(dif.registro.id, primeira.registro.id);
   // As the settling of a note stores them: in its transaction, beside the row it records.
-  const Documento autorizada{nota, kChave, Tipo::Autorizada, 0, 0, "135260000000042", "", "<nfeProc><NFe/></nfeProc>"};
+  const Documento autorizada{nota, kChave, Tipo::Autorizada, 0, 0, "135260000000042", "", notaAutorizada()};
+  // The authorised note is the same document by the matching rule, never by its bytes: another
+  // reply time of the authority is the same note; another protocol number is another document.
+  Documento outraHora = autorizada;
+  outraHora.xml = notaAutorizada("135260000000042", "2026-12-17T09:31:02-03:00");
+  Documento outroProtocolo = autorizada;
+  outroProtocolo.xml = notaAutorizada("135260000000043");
+  Documento outroResumo = autorizada;
+  outroResumo.xml = notaAutorizada("135260000000042", "2026-01-12T10:20:35-03:00", "b3V0cm8tcmVzdW1vLWRhLW5vdGE=");
   so.gravarEmTransacao([&] {
     EXPECT_EQ(guardar(so, d).guarda, Guarda::Existente);
     EXPECT_EQ(guardar(so, autorizada).guarda, Guarda::Nova);
     EXPECT_EQ(guardar(so, autorizada).guarda, Guarda::Existente);
+    EXPECT_EQ(guardar(so, outraHora).guarda, Guarda::Existente);
+    EXPECT_EQ(guardar(so, outroProtocolo).guarda, Guarda::Diferente);
+    EXPECT_EQ(guardar(so, outroResumo).guarda, Guarda::Diferente);
   });
   EXPECT_EQ(lerAssinada(*db, kChave, "abcDEF+/0123456789abcdefghij="), d.xml);
   EXPECT_EQ(lerAutorizada(*db, kChave), autorizada.xml);

@@ -12,6 +12,7 @@
 
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/notas_a_recuperar.h"
 #include "platform/text.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/documentos_estacao.h"
@@ -360,4 +361,45 @@ TEST_F(ArquivoEstacaoTest, ALevelOneLoginIsAskedOnceAndToldTheCountsOtherLevelsA
   ae::completarNotasSemXml(*fctx, ui, "1");
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].kind, "confirm");
+}
+
+// What each level is told after its login: the import's summary to levels 1 and 2 (who can act on
+// its list), nothing of it to a cashier, whose list is still written; the notice of the notes the
+// authority holds to level 1 alone.
+TEST_F(ArquivoEstacaoTest, AfterTheLoginTheImportsSummaryIsToldToLevelsOneAndTwoAndTheNoticeToLevelOne) {
+  const NotaXml semLinha = nota(90), ocupada = nota(95);
+  gravar(docs, semLinha.chave() + "-nfe.xml", testnota::xmlAutorizado(semLinha));
+  db->InsArquivoLog(frontend::notas_a_recuperar::kAcaoNumeroOcupado, "Número 95 da série 1 autorizado na SEFAZ",
+                    ocupada.chave(), 1, 0, 95, 0, clock.now(), clock.now());
+  const std::string resumo =
+      "Documentos fiscais desta estação guardados no banco: 0 novos, 0 já guardados. 0 arquivos sem nota no banco, "
+      "0 recusados e 1 a conferir com a SEFAZ no próximo acesso: veja ";
+  const std::string aviso =
+      "A SEFAZ tem 1 nota que não está no banco de dados (NFC-e nº 95, série 1). Abra NFC-e → Notas a recuperar.";
+  struct Caso {
+    const char* nivel;
+    bool resumo, aviso;
+  } casos[] = {{"1", true, true}, {"2", true, false}, {"3", false, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string("nível ") + c.nivel);
+    ui.shown.clear();
+    std::error_code ec;
+    fs::remove_all(raiz.path() / "Logs", ec);
+    ae::aoEntrar(*fctx, ui, c.nivel);
+    const auto mensagens = ui.messages();
+    size_t i = 0;
+    if (c.resumo) {
+      ASSERT_GT(mensagens.size(), i);
+      EXPECT_EQ(mensagens[i].rfind(resumo, 0), 0u) << mensagens[i];
+      ++i;
+    }
+    if (c.aviso) {
+      ASSERT_GT(mensagens.size(), i);
+      EXPECT_EQ(mensagens[i], aviso);
+      ++i;
+    }
+    EXPECT_EQ(mensagens.size(), i);
+    // The list of the files left out is written whoever logs in.
+    EXPECT_FALSE(fs::is_empty(raiz.path() / "Logs", ec)) << ec.message();
+  }
 }

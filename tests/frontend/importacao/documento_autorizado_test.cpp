@@ -209,4 +209,67 @@ TEST_F(DocumentoAutorizadoTest, AFileTheShopsRecordsVouchForIsAcceptedWithoutAsk
   EXPECT_EQ(sefaz.pendingFaults(), 0u);
 }
 
+// The one matching rule: two authorised notes are the same document when they carry the same key,
+// the same digests (the signature's and the authorisation's digVal), the same protocol number, and
+// an authorisation of cStat 100 or 150; what each query of the authority answers in its own way
+// does not count, and neither do the bytes.
+TEST(RegraDoMesmoDocumento, TellsTheSameAuthorisedNoteByKeyDigestProtocolAndStatusNeverByItsBytes) {
+  NotaXml n;
+  n.nNF = 410;
+  const std::string a = testnota::xmlAutorizado(n);
+  const std::string digest = testnota::digestDe(a);
+  NotaXml outraNota;
+  outraNota.nNF = 411;
+  const std::string outra = testnota::xmlAutorizado(outraNota);
+  const auto trocar = [](std::string s, const std::string& de, const std::string& para) {
+    const size_t p = s.find(de);
+    if (p == std::string::npos) throw std::runtime_error("sem " + de);
+    return s.replace(p, de.size(), para);
+  };
+  const auto digValDe = [&](const std::string& x, const std::string& novo) {
+    return std::regex_replace(x, std::regex("<digVal>[^<]*</digVal>"), "<digVal>" + novo + "</digVal>");
+  };
+  // Another signature's digest, with digVal following it (another signed version of the key).
+  const std::string outroDigest = "AAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+  const std::string outraAssinatura = digValDe(trocar(a, "<DigestValue>" + digest, "<DigestValue>" + outroDigest),
+                                               outroDigest);
+  struct Caso {
+    const char* nome;
+    std::string b;
+    bool mesmo;
+  } casos[] = {
+      {"the very bytes", a, true},
+      {"another reply time", trocar(a, "2024-05-10T10:20:35-03:00", "2026-12-17T09:31:02-03:00"), true},
+      {"another xMotivo", trocar(a, "Autorizado o uso da NF-e", "Autorizado o uso da NF-e."), true},
+      {"another verAplic", trocar(a, "SP_NFCE_PL_009_V400", "SP-NFCE-2026"), true},
+      {"an infProt Id", trocar(a, "<infProt>", "<infProt Id=\"ID135240000012345\">"), true},
+      {"white space outside NFe",
+       trocar(trocar(trocar(a, "<NFe", "\n  <NFe"), "</NFe>", "</NFe>\r\n  "), "<cStat>", "\n    <cStat>"), true},
+      {"the digests written over lines", digValDe(a, digest.substr(0, 10) + "\n" + digest.substr(10)), true},
+      {"status 150 beside 100", trocar(a, "<cStat>100</cStat>", "<cStat>150</cStat>"), true},
+      {"another protocol number", trocar(a, "135240000012345", "135240000012346"), false},
+      {"another digVal than its signature", digValDe(a, outroDigest), false},
+      {"another signature of the key", outraAssinatura, false},
+      {"another key", outra, false},
+      {"a status that authorises nothing", trocar(a, "<cStat>100</cStat>", "<cStat>110</cStat>"), false},
+      {"no authorisation", testnota::notaAssinada(n), false},
+      {"no XML", "não é XML", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(da::mesmoDocumento(a, c.b), c.mesmo);
+    EXPECT_EQ(da::mesmoDocumento(c.b, a), c.mesmo);
+  }
+  // The authority's answer stands for a document too.
+  da::RespostaSefaz s;
+  s.cStat = 100;
+  s.cStatProtocolo = 100;
+  s.chNFe = n.chave();
+  s.nProt = "135240000012345";
+  s.digVal = digest;
+  EXPECT_TRUE(da::mesmaAutorizacao(da::autorizacaoDe(a), da::autorizacaoDe(s)));
+  s.nProt = "135240000012346";
+  EXPECT_FALSE(da::mesmaAutorizacao(da::autorizacaoDe(a), da::autorizacaoDe(s)));
+}
+
 }  // namespace

@@ -385,17 +385,12 @@ TEST_F(FrmCadImportXmlDBTest, TheRescuedFileIsArchivedByteForByteWithTheRowItRec
   auto j = abrir(arquivo);
   ASSERT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
   ASSERT_GT(j->idnfe, 0);
-  // The file's note byte for byte, with the protocol as the authority's query wrote it.
+  // The file byte for byte: its authorisation is the one the authority's query answered (the same
+  // key, digest and protocol), though the query wrote its reply in other words.
   const auto guardada = frontend::arquivo::lerAutorizada(*db, n.chave());
   ASSERT_TRUE(guardada);
-  const auto nfe = [](const std::string& xml) {
-    const size_t de = xml.find("<NFe "), ate = xml.find("</NFe>");
-    return de == std::string::npos || ate == std::string::npos ? std::string() : xml.substr(de, ate + 6 - de);
-  };
-  EXPECT_NE(nfe(bytes), "");
-  EXPECT_EQ(nfe(*guardada), nfe(bytes));
-  EXPECT_EQ(testnota::nProtDe(*guardada), testnota::nProtDe(bytes));
-  EXPECT_NE(guardada->find("<verAplic>SP_NFE_PL009_V4</verAplic>"), std::string::npos) << *guardada;
+  EXPECT_EQ(*guardada, bytes);
+  EXPECT_EQ(guardada->find("<verAplic>SP_NFE_PL009_V4</verAplic>"), std::string::npos) << *guardada;
   EXPECT_EQ(scalar("select concat(NFE_DADOS_ID, ' ', CHAVE, ' ', TIPO, ' ', PROTOCOLO, ' ', SHA256, ' ', TAMANHO) "
                    "from nfe_xml"),
             std::to_string(j->idnfe) + " " + n.chave() + " autorizada " + testnota::nProtDe(bytes) + " " +

@@ -8,6 +8,7 @@
 #include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 #include "frontend/importacao/notas_a_recuperar.h"
+#include "platform/gzip_sha.h"
 #include "platform/text.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"
@@ -186,6 +187,96 @@ TEST_F(NotasARecuperarTest, ARestoresLastNumberStandsForTheNotesAfterItUntilASal
   // The log says who recovered which note, and from where.
   EXPECT_EQ(scalar("select group_concat(CAMPOSTRING) from arquivolog where ACAO = 'NFC-e recuperada'"),
             "NFC-e nº 73, série 1 recuperada do arquivo " + n73 + "-nfe.xml");
+}
+
+// After a restore the stations' files of the notes sold since the backup come back through the
+// login's import, and each query of the authority answers another reply time. The archive keeps
+// each station's file as it is; "Recuperar" (the archive's document) and "Abrir arquivo" (the
+// till's untouched file) each record their note and tie the archive's row to it, whatever time the
+// authority answered then. A document of the key with another digest or protocol records nothing
+// and ties nothing.
+TEST_F(NotasARecuperarTest, EachButtonRecordsAHeldNoteAndTiesTheArchivesRowWhateverTimeTheAuthorityAnswers) {
+  sefaz.answerQueriesAtTheirTime(true);
+  NotaXml primeira, segunda;
+  primeira.nNF = 81;
+  segunda.nNF = 82;
+  const std::string xmlPrimeira = testnota::autorizadaPor(sefaz, primeira);
+  const std::string xmlSegunda = testnota::autorizadaPor(sefaz, segunda);
+  const std::string arquivoPrimeira = testnota::gravarArquivo(pasta.path(), primeira.chave() + "-nfe.xml", xmlPrimeira);
+  const std::string arquivoSegunda = testnota::gravarArquivo(pasta.path(), segunda.chave() + "-nfe.xml", xmlSegunda);
+  for (const std::string& a : {arquivoPrimeira, arquivoSegunda}) {
+    const ae::ResultadoArquivo r = ae::importarArquivo(*db, ae::conferenciaDaEstacao(*fctx), a);
+    EXPECT_EQ(static_cast<int>(r.desfecho), static_cast<int>(ae::Desfecho::SemRegistro)) << r.motivo;
+  }
+  // The station's own files, byte for byte, without a note.
+  const auto linha = [&](const NotaXml& n) {
+    return scalar("select concat(SHA256, ' ', coalesce(NFE_DADOS_ID, 'NULL')) from nfe_xml where CHAVE_UNICA = 'P|" +
+                  n.chave() + "'");
+  };
+  EXPECT_EQ(linha(primeira), platform::sha256Hex(xmlPrimeira) + " NULL");
+  EXPECT_EQ(linha(segunda), platform::sha256Hex(xmlSegunda) + " NULL");
+  ASSERT_EQ(nr::listar(*db).size(), 2u);
+
+  // A file of the second note whose protocol number is not the authority's: refused, nothing
+  // recorded or tied.
+  const std::string outroProtocolo = testnota::gravarArquivo(
+      pasta.path(), "outro-protocolo.xml",
+      platform::replaceAll(xmlSegunda, testnota::nProtDe(xmlSegunda), "135999999999999"));
+  nr::Recuperacao r = nr::recuperar(*fctx, segunda.chave(), std::filesystem::path(outroProtocolo));
+  EXPECT_FALSE(r.recuperada);
+  EXPECT_NE(r.motivo.find("nada foi registrado"), std::string::npos) << r.motivo;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+
+  // "Recuperar": the archive's document, the authority answering another time now.
+  r = nr::recuperar(*fctx, primeira.chave());
+  ASSERT_TRUE(r.recuperada) << r.motivo;
+  EXPECT_EQ(linha(primeira), platform::sha256Hex(xmlPrimeira) + " " + std::to_string(r.nfeDadosId));
+  // "Abrir arquivo": the till's own file.
+  const nr::Recuperacao doArquivo = nr::recuperar(*fctx, segunda.chave(), std::filesystem::path(arquivoSegunda));
+  ASSERT_TRUE(doArquivo.recuperada) << doArquivo.motivo;
+  EXPECT_EQ(linha(segunda), platform::sha256Hex(xmlSegunda) + " " + std::to_string(doArquivo.nfeDadosId));
+  EXPECT_EQ(scalar("select group_concat(concat(NUMERO, ' ', EMITIDA, ' ', PROTOCOLO) order by NUMERO) from nfe_dados"),
+            "81 S " + testnota::nProtDe(xmlPrimeira) + ",82 S " + testnota::nProtDe(xmlSegunda));
+  EXPECT_TRUE(nr::listar(*db).empty());
+
+  // The link is the routine's: a row already tied to a note is never tied to another.
+  const std::string linhaPrimeira =
+      scalar("select NFE_XML_ID from nfe_xml where CHAVE_UNICA = 'P|" + primeira.chave() + "'");
+  try {
+    db->executarSql("select vondrel_ligar_no_arquivo(" + linhaPrimeira + ", " + std::to_string(doArquivo.nfeDadosId) + ")");
+    ADD_FAILURE() << "linked to another note";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("pertence a outra nota ou a outro protocolo"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(linha(primeira), platform::sha256Hex(xmlPrimeira) + " " + std::to_string(r.nfeDadosId));
+}
+
+// The archive's row of the key holds another signed version (another digest): the note's genuine
+// file, though the authority confirms it, is refused with the archive's text, and the row stays
+// without a note.
+TEST_F(NotasARecuperarTest, ANoteWhoseArchivedDocumentIsAnotherOneIsRefusedAndNothingIsTied) {
+  NotaXml n;
+  n.nNF = 90;
+  const std::string genuina = testnota::autorizadaPor(sefaz, n);
+  NotaXml outraVersao = n;
+  outraVersao.infCpl = "outra versão";
+  std::string outra = testnota::xmlAutorizado(outraVersao);
+  outra = platform::replaceAll(outra, testnota::nProtDe(outra), testnota::nProtDe(genuina));
+  frontend::arquivo::Documento d;
+  d.chave = n.chave();
+  d.tipo = frontend::arquivo::Tipo::Autorizada;
+  d.protocolo = testnota::nProtDe(genuina);
+  d.digestValue = testnota::digestDe(outra);
+  d.xml = outra;
+  db->gravarEmTransacao([&] { frontend::arquivo::guardar(*db, d); });
+  const nr::Recuperacao r =
+      nr::recuperar(*fctx, n.chave(), std::filesystem::path(testnota::gravarArquivo(pasta.path(), "genuina.xml", genuina)));
+  EXPECT_FALSE(r.recuperada);
+  EXPECT_EQ(r.motivo, "A NFC-e de chave " + n.chave() +
+                          " já tem outro XML autorizado guardado no banco de dados; este arquivo não foi registrado.");
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_EQ(scalar("select coalesce(NFE_DADOS_ID, 'NULL') from nfe_xml where CHAVE_UNICA = 'P|" + n.chave() + "'"),
+            "NULL");
 }
 
 }  // namespace
