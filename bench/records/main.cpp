@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
       {"fill", &modoFill},
       {"login", &modoLogin},
       {"plans", &modoPlans},
+      {"parametros", &modoParametros},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {
