@@ -121,6 +121,22 @@ long long EditDataset::post() {
     }
     const bool haMudanca = !mudados.empty();
     long long alteradas = db_.atualizarRegistro(tabela_, std::move(mudados), chave_, valorChave, antigos);
+    // A row without a key is found by the values it held when it was read: none found is a row
+    // another terminal changed meanwhile, unless a row already holds what this one wrote.
+    if (haMudanca && alteradas == 0 && chave_.empty()) {
+      std::string condicao;
+      std::vector<QVariant> valores;
+      for (size_t i = 0; i < colunas_.size(); ++i) {
+        condicao += (condicao.empty() ? "`" : " and `") + colunas_[i] + "` <=> ?";
+        valores.push_back(l[i]);
+      }
+      QSqlQuery q =
+          db_.session().execBound("select count(*) from `" + platform::lower(tabela_) + "` where " + condicao, valores);
+      if (!q.next() || q.value(0).toLongLong() == 0)
+        throw DmDb::DbError("O registro de " + tabela_ +
+                            " foi alterado por outro terminal; as alterações não foram gravadas. Abra a janela de "
+                            "novo.");
+    }
     // The server counts only rows whose values changed: no row changed is either a row that
     // already held these values or a row deleted since it was read, which must not pass as saved.
     if (haMudanca && alteradas == 0 && !chave_.empty()) {

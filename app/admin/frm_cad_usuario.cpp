@@ -20,7 +20,8 @@ void FrmCadUsuario::FormCreate() {
   SENHA_USER.clear();
   ctx.dmUsuario->senhaNova.reset();
   PERMISSAO = q.text("PERMISSAO");
-  ATIVO = q.text("ATIVO") == "S";
+  // A new user starts "Ativo": one made to log in, unless the box is cleared.
+  ATIVO = q.state() == EditDataset::Estado::Inserindo ? q.text("ATIVO") != "N" : q.text("ATIVO") == "S";
 }
 
 bool FrmCadUsuario::FormCloseQuery() {
@@ -89,7 +90,8 @@ void FrmCadUsuario::FormClose(ModalResult& result) {
     edicao::gravarCampo(q, "LOGIN_USER", LOGIN_USER);
     ctx.dmUsuario->senhaNova = platform::db::hashNativo(SENHA_USER);
     edicao::gravarCampo(q, "PERMISSAO", PERMISSAO, true, kRotuloNivel);
-    if (ATIVO != (q.text("ATIVO") == "S")) q.setField("ATIVO", ATIVO ? "S" : "N");
+    if (q.state() == EditDataset::Estado::Inserindo || ATIVO != (q.text("ATIVO") == "S"))
+      q.setField("ATIVO", ATIVO ? "S" : "N");
   }
   SENHA_USER.clear();
 }

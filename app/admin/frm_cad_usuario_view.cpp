@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "app/admin/admin_views.h"
+#include "app/lista_abaixo.h"
 
 FrmCadUsuarioView::FrmCadUsuarioView(FrmCadUsuario& controlador, QtUi& ui, QWidget* dono)
     : FrmCadModView(controlador, ui, dono), c_(controlador) {
@@ -16,6 +17,7 @@ FrmCadUsuarioView::FrmCadUsuarioView(FrmCadUsuario& controlador, QtUi& ui, QWidg
   for (const auto& [texto, valor] : FrmCadUsuario::listaNivel())
     nivel_->addItem(QString::fromUtf8(texto), QString::fromUtf8(valor));
   form->addRow(QString::fromUtf8(FrmCadUsuario::kRotuloNivel), nivel_);
+  lista_abaixo::abrirAbaixo(nivel_);
   connect(nivel_, &QComboBox::activated, this,
           [this](int i) { c_.PERMISSAO = nivel_->itemData(i).toString().toStdString(); });
   ativo_ = new QCheckBox("Ativo", corpo);

@@ -6,18 +6,24 @@
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "platform/station_id.h"
+#include "platform/text.h"
 
 namespace {
 
-std::string textoEstacao(DmDb& db) {
-  const backup_saida::Estacao e = backup_saida::estacaoDoBackup(db);
+std::string textoEstacao(const backup_saida::Estacao& e) {
   return "Backup de saída: estação " + (e.id.empty() ? std::string("(nenhuma: a primeira que sair)") : e.nome);
 }
 
 }  // namespace
 
 FrmConfigParametros::FrmConfigParametros(AppContext& contexto, Ui& operador)
-    : ctx(contexto), ui(operador), qryConfigParams(contexto.dmDb, "parametros", "", "select * from parametros") {}
+    : ctx(contexto), ui(operador), qryConfigParams(contexto.dmDb, "parametros", "", "") {
+  // Only the dialog's own columns: the row is found again by them alone, so the exit backup's
+  // routine writing the station's columns meanwhile does not make the save look overtaken.
+  std::string colunas;
+  for (const Ligacao& l : ligacoes()) colunas += (colunas.empty() ? "" : ", ") + std::string(l.coluna);
+  qryConfigParams.sql = "select " + colunas + " from parametros limit 1";
+}
 
 const std::vector<FrmConfigParametros::Item>& FrmConfigParametros::listaPesquisaPreferencia() {
   static const std::vector<Item> l = {{"Código de Barras", "0"}, {"Descrição", "1"}};
@@ -46,6 +52,22 @@ const std::vector<FrmConfigParametros::Ligacao>& FrmConfigParametros::ligacoes()
   return l;
 }
 
+std::vector<std::string> FrmConfigParametros::colunas() {
+  std::vector<std::string> c;
+  for (const Ligacao& l : ligacoes()) c.emplace_back(l.coluna);
+  return c;
+}
+
+bool FrmConfigParametros::definir(const std::string& coluna, const std::string& texto) {
+  for (const Ligacao& l : ligacoes())
+    if (platform::equalsIgnoreCase(coluna, l.coluna)) {
+      this->*l.controle = texto;
+      changed();
+      return true;
+    }
+  return false;
+}
+
 void FrmConfigParametros::FormActivate() {
   if (qryConfigParams.active()) return;
   qryConfigParams.open();
@@ -60,18 +82,18 @@ void FrmConfigParametros::FormActivate() {
     this->*l.controle = qryConfigParams.text(l.coluna);
     lidos_.push_back(this->*l.controle);
   }
-  lblBackupSaida = textoEstacao(ctx.dmDb);
+  estacaoNomeada_.reset();
+  lblBackupSaida = textoEstacao(backup_saida::estacaoDoBackup(ctx.dmDb));
   btnBackupSaidaEnabled = !niveis_acesso::recusa(niveis_acesso::acao::EstacaoBackupSaida, ctx.usuario.sPermiID);
   changed();
 }
 
 void FrmConfigParametros::backupSaidaNestaEstacao() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::EstacaoBackupSaida)) return;
-  backup_saida::nomearEstacao(ctx.dmDb,
-                              {estacaoId.empty() ? platform::station::id() : estacaoId,
-                               estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome},
-                              true);
-  lblBackupSaida = textoEstacao(ctx.dmDb);
+  // Only the dialog's values change: "Salvar" names the station with the other controls.
+  estacaoNomeada_ = backup_saida::Estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
+                                          estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome};
+  lblBackupSaida = textoEstacao(*estacaoNomeada_);
   changed();
 }
 
@@ -79,7 +101,7 @@ bool FrmConfigParametros::alterado() const {
   const auto& l = ligacoes();
   for (size_t i = 0; i < l.size() && i < lidos_.size(); ++i)
     if (this->*l[i].controle != lidos_[i]) return true;
-  return false;
+  return estacaoNomeada_.has_value();
 }
 
 void FrmConfigParametros::salvar() { modalResult = ModalResult::Ok; }
@@ -92,39 +114,45 @@ bool FrmConfigParametros::FormCloseQuery() {
     gravar_ = true;
   else
     gravar_ = novaLinha_ || (alterado() && ui.confirm(kPerguntaGravar, caption));
-  if (!gravar_ || edicao::inteiroOuVazio(idemitente)) return true;
-  foco = "idemitente";
-  changed();
-  ui.error(edicao::msgNaoInteiro("Emitente", idemitente));
-  return false;
+  if (!gravar_) return true;
+  if (!edicao::inteiroOuVazio(idemitente)) {
+    foco = "idemitente";
+    changed();
+    ui.error(edicao::msgNaoInteiro("Emitente", idemitente));
+    return false;
+  }
+  // The controls and the station named with "esta estação" are stored together or not at all; a
+  // save refused (the row changed at another terminal, the server's refusal) keeps the dialog open
+  // with what was typed.
+  try {
+    for (const Ligacao& l : ligacoes()) edicao::gravarCampo(qryConfigParams, l.coluna, this->*l.controle, l.numerico);
+    edicao::gravarEmTransacao(qryConfigParams, {}, [this](long long) {
+      if (estacaoNomeada_) backup_saida::nomearEstacao(ctx.dmDb, *estacaoNomeada_, true);
+    });
+  } catch (const std::exception& e) {
+    // The set is still being edited (gravarEmTransacao put it back): a second "Salvar" tries again.
+    if (qryConfigParams.state() == EditDataset::Estado::Navegando) qryConfigParams.edit();
+    gravar_ = false;
+    ui.error(e.what());
+    return false;
+  }
+  estacaoNomeada_.reset();
+  return true;
 }
 
-namespace {
-// Runs one step of the closing; its failure is shown and the closing goes on.
-template <class F>
-void passo(Ui& ui, F&& f) {
+void FrmConfigParametros::FormClose(ModalResult&) {
+  // What was to be stored was stored by the closing's question; the dialog closes and the database
+  // module reads the flags again.
   try {
-    f();
+    qryConfigParams.close();
   } catch (const std::exception& e) {
     ui.error(e.what());
   }
-}
-}  // namespace
-
-void FrmConfigParametros::FormClose(ModalResult&) {
-  // The dialog closes in any case; a row that cannot be stored is reported, not kept open. A
-  // closing that does not store leaves the row as it was.
-  passo(ui, [this] {
-    if (!qryConfigParams.active()) return;
-    struct Fecha {
-      EditDataset& q;
-      ~Fecha() { q.close(); }
-    } fecha{qryConfigParams};
-    if (!gravar_) return;
-    for (const Ligacao& l : ligacoes()) edicao::gravarCampo(qryConfigParams, l.coluna, this->*l.controle, l.numerico);
-    edicao::gravarEmTransacao(qryConfigParams);
-  });
-  passo(ui, [this] { atualizaDm(); });
+  try {
+    atualizaDm();
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+  }
 }
 
 void FrmConfigParametros::atualizaDm() { ctx.dmDb.LerParametros(true); }

@@ -5,10 +5,12 @@
 // reads its flags again (the 80 mm receipt then has the width code 290).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/backup_saida.h"
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
 
@@ -39,7 +41,8 @@ class FrmConfigParametros : public FormController {
   std::string tipoimpressora;       // "Texto 80mm" 0, "Texto 58mm" 1
   std::string foco;
   // "Backup de saída: estação <nome>": the station that makes the shop's exit backup
-  // (app/backup_saida.h), and the button "esta estação" that names this one (level 1 only).
+  // (app/backup_saida.h), and the button "esta estação" that names this one (level 1 only): it
+  // changes the dialog's values only, and "Salvar" names the station with the other controls.
   std::string lblBackupSaida;
   bool btnBackupSaidaEnabled = false;
   void backupSaidaNestaEstacao();
@@ -63,9 +66,14 @@ class FrmConfigParametros : public FormController {
   // Decides whether the closing stores the row (asking when it was not "Salvar" and a control
   // changed); "Emitente" must then be a whole number (or empty).
   bool FormCloseQuery() override;
-  // Stores the row when the closing decided so (a row the table lacked is always created), closes
-  // the query and has the database module read the flags again.
+  // A closing that stores (a row the table lacked is always created) writes the controls and the
+  // station in one transaction; a refusal (the row changed at another terminal since the dialog
+  // opened, the server's refusal) is shown and keeps the dialog open with the typed values. FormClose closes the query and has the database module read the flags again.
   void FormClose(ModalResult& result) override;
+  // The columns bound to the controls, in the dialog's order.
+  static std::vector<std::string> colunas();
+  // Gives the control bound to `coluna` (any case) the stored text; false when none is bound to it.
+  bool definir(const std::string& coluna, const std::string& texto);
   // Whether a control holds other than what the row held when the dialog opened.
   bool alterado() const;
   void atualizaDm();
@@ -80,4 +88,5 @@ class FrmConfigParametros : public FormController {
   std::vector<std::string> lidos_;  // the controls' texts as the row held them, in ligacoes()'s order
   bool novaLinha_ = false;          // the table had no row: closing creates it
   bool gravar_ = false;             // the closing stores the row
+  std::optional<backup_saida::Estacao> estacaoNomeada_;  // "esta estação" pressed: stored by "Salvar"
 };

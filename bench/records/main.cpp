@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
       {"login", &modoLogin},
       {"senha", &modoSenha},
       {"plans", &modoPlans},
+      {"parametros", &modoParametros},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

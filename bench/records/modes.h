@@ -36,6 +36,7 @@ int modoFill(const std::vector<std::string>& args);
 int modoLogin(const std::vector<std::string>& args);
 int modoSenha(const std::vector<std::string>& args);
 int modoPlans(const std::vector<std::string>& args);
+int modoParametros(const std::vector<std::string>& args);
 
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.

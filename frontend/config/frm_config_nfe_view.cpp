@@ -1,8 +1,18 @@
 #include "frontend/config/frm_config_nfe_view.h"
 
+#include <algorithm>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/lista_abaixo.h"
 #include "frontend/config/fr_selecionar_certificado_view.h"
 #include "ui_frm_config_nfe.h"
 
@@ -90,14 +100,24 @@ FrmConfigNfeView::FrmConfigNfeView(FrmConfigNfe& c, QtUi& ui, QWidget* dono)
   tudo->setContentsMargins(0, 0, 0, 0);
   tudo->addWidget(criarPainelTitulo());
   lblCaptionForm->setText(q(c.caption));
-  auto* pagina = new QWidget(this);
+  // The pages scroll when the screen is lower than a page: a layout squeezed below its controls'
+  // least height draws some of them over others or not at all (the environment buttons of
+  // "WebService" on a 768-line screen).
+  auto* rolagem = new QScrollArea(this);
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  auto* pagina = new QWidget(rolagem);
   form_->setupUi(pagina);
-  tudo->addWidget(pagina, 1);
+  rolagem->setWidget(pagina);
+  pagina_ = pagina;
+  tudo->addWidget(rolagem, 1);
   setWindowTitle(q(c.caption));
   // The enumeration boxes hold their members in ordinal order, so an item index is the ordinal.
   for (const LigIndice& l : kIndices)
     for (const auto& item : FrmConfigNfe::itens(l.itens)) ((*form_).*l.controle)->addItem(q(item));
   for (const auto& uf : FrmConfigNfe::ufs()) form_->cbUF->addItem(q(uf));
+  // Every list opens under its box, wherever the window manager put the window.
+  for (QComboBox* cb : findChildren<QComboBox*>()) lista_abaixo::abrirAbaixo(cb);
   ligar();
   c_.mostrarLista = [this](FrSelecionarCertificado& lista) { return mostrarListaCertificados(this, lista); };
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
@@ -107,18 +127,32 @@ FrmConfigNfeView::FrmConfigNfeView(FrmConfigNfe& c, QtUi& ui, QWidget* dono)
 FrmConfigNfeView::~FrmConfigNfeView() { c_.mostrarLista = nullptr; }
 
 void FrmConfigNfeView::aoMostrar() {
+  const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
+  encaixarNaTela(tela ? tela->availableGeometry() : QRect(0, 0, 1366, 768));
+}
+
+void FrmConfigNfeView::encaixarNaTela(const QRect& area) {
   // Each page laid out once: the window takes the size of the largest, so that "Gravar" stays in
-  // one place whatever page is open.
+  // one place whatever page is open; never more than the screen holds (the pages then scroll).
   QSize maior = size();
+  int acima = 0;
+  for (int i = 0; i < layout()->count(); ++i)
+    if (QLayoutItem* item = layout()->itemAt(i); !qobject_cast<QScrollArea*>(item->widget()))
+      acima += item->sizeHint().height() + std::max(0, layout()->spacing());
+  const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   for (auto* abas : findChildren<QTabWidget*>()) {
     const int atual = abas->currentIndex();
     for (int i = 0; i < abas->count(); ++i) {
       abas->setCurrentIndex(i);
-      layout()->activate();
-      maior = maior.expandedTo(minimumSizeHint()).expandedTo(size());
+      pagina_->layout()->activate();
+      const QSize controles = pagina_->minimumSizeHint().expandedTo(pagina_->sizeHint());
+      maior = maior.expandedTo(QSize(controles.width() + barra + 4, controles.height() + acima + 4));
     }
     abas->setCurrentIndex(atual);
   }
+  // The frame the window manager adds takes its share of the work area.
+  const QSize cabe = area.size() - QSize(0, std::max(0, frameGeometry().height() - geometry().height()));
+  maior = maior.boundedTo(cabe);
   setMinimumSize(maior);
   resize(maior);
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <QRect>
+
 #include "app/form_view.h"
 #include "frontend/config/frm_config_nfe.h"
 
@@ -19,6 +21,9 @@ class FrmConfigNfeView : public FormView {
 
   // The Designer form (the pages and their controls, by the names the window gives them).
   frontend::Ui::FrmConfigNfeForm& form() { return *form_; }
+  // Sizes the window to its largest page within the work area `area` (the screen's when it shows);
+  // a page taller than the area scrolls.
+  void encaixarNaTela(const QRect& area);
 
  protected:
   void atualizar() override;
@@ -28,6 +33,7 @@ class FrmConfigNfeView : public FormView {
   void ligar();
 
   FrmConfigNfe& c_;
+  QWidget* pagina_ = nullptr;  // the pages and "Gravar", inside the scroll area
   std::unique_ptr<frontend::Ui::FrmConfigNfeForm> form_;
   bool mostrando_ = false;  // atualizar() is filling the controls: their signals are not typing
 };

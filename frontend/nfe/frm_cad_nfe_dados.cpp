@@ -328,15 +328,32 @@ void FrmCadNfeDados::aoMudarConsumidorFinal(bool sim) {
   proporCfop();
 }
 
+std::optional<std::string> FrmCadNfeDados::natOpProposta(int finnfe, int tiponf) {
+  switch (finnfe) {
+    case 0: return std::string(tiponf == 1 ? kNatOpVenda : kNatOpCompra);
+    case 3: return std::string(tiponf == 1 ? kNatOpDevolucaoCompra : kNatOpDevolucaoVenda);
+    default: return std::nullopt;
+  }
+}
+
+bool FrmCadNfeDados::pedeChaveReferenciada(int finnfe) { return finnfe >= 1 && finnfe <= 3; }
+
+void FrmCadNfeDados::proporNatOp() {
+  const auto proposta =
+      natOpProposta(nota().fieldByName("FINNFE").toInt(), texto(nota().fieldByName("TIPONF")) == "1" ? 1 : 0);
+  if (!proposta) return;
+  const std::string atual = texto(nota().fieldByName("NATOP"));
+  // "DEVOLUCAO DE MERCADORIA" is what earlier versions proposed for every return.
+  const bool proposto = atual.empty() || atual == kNatOpVenda || atual == kNatOpCompra ||
+                        atual == kNatOpDevolucaoVenda || atual == kNatOpDevolucaoCompra ||
+                        atual == "DEVOLUCAO DE MERCADORIA" || (nfeInfo_ && atual == texto(nfeInfo_->value("NATOP")));
+  if (proposto && atual != *proposta) setCampo(nota(), "NATOP", q(*proposta));
+}
+
 void FrmCadNfeDados::aoSairDirecao() {
   if (recusarEmitida()) return;
-  if (texto(nota().fieldByName("TIPONF")) == "1") {
-    setCampo(nota(), "NATOP", q("VENDA DE MERCADORIA"));
-    Label14 = "Cliente";
-  } else {
-    setCampo(nota(), "NATOP", q("COMPRA DE MERCADORIA"));
-    Label14 = "Fornecedor";
-  }
+  Label14 = texto(nota().fieldByName("TIPONF")) == "1" ? "Cliente" : "Fornecedor";
+  proporNatOp();
   edtClienteVisivel = true;
   proporCfop();
   recalcularAliquotas();
@@ -345,11 +362,11 @@ void FrmCadNfeDados::aoSairDirecao() {
 void FrmCadNfeDados::aoSairFinalidade() {
   if (recusarEmitida()) return;
   // A return from a recipient without state registration takes other rates than a purchase.
+  proporNatOp();
   if (nota().fieldByName("FINNFE").toInt() != 3) {
     recalcularAliquotas();
     return;
   }
-  setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
   // Goods going back are paid by nothing: the authority wants "Sem Pagamento" on a return (871).
   setCampo(nota(), "IND_PAG", kIndPagSemPagamento);
   proporCfop();
@@ -999,6 +1016,7 @@ bool FrmCadNfeDados::conferirChaveReferenciada() {
   const std::string chave = platform::onlyDigits(texto(nota().fieldByName("CH_NFE_REF")));
   const std::string modelo = chave.size() == 44 ? fiscal::ExtrairModeloChaveAcesso(chave) : std::string();
   if (chave.size() != 44 || !fiscal::ValidarChave(chave) || (modelo != "55" && modelo != "65")) {
+    campoRecusado = kLegendaChaveReferenciada;
     ui_.error(kMsgChaveDevolvida);
     return false;
   }

@@ -50,9 +50,21 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
   static constexpr const char* kMsgSemItens =
       "A NF-e não tem itens: inclua ao menos um produto antes de gravar.";
-  // The caption of the referenced key's box ("Contingência" page).
-  static constexpr const char* kLegendaChaveReferenciada = "Chave";
-  static constexpr const char* kMsgChaveDevolvida = "Informe a chave de acesso da nota devolvida (44 dígitos).";
+  // The caption of the referenced key's box (CH_NFE_REF, beside "Finalidade" in the header).
+  static constexpr const char* kLegendaChaveReferenciada = "Chave referenciada";
+  static constexpr const char* kMsgChaveDevolvida =
+      "Informe a chave de acesso da nota devolvida (44 dígitos) em \"Chave referenciada\".";
+  // The natures of operation the window proposes.
+  static constexpr const char* kNatOpVenda = "VENDA DE MERCADORIA";
+  static constexpr const char* kNatOpCompra = "COMPRA DE MERCADORIA";
+  static constexpr const char* kNatOpDevolucaoVenda = "DEVOLUÇÃO DE VENDA";
+  static constexpr const char* kNatOpDevolucaoCompra = "DEVOLUÇÃO DE COMPRA";
+  // The nature proposed for a purpose (FINNFE: 0 Normal, 1 Complementar, 2 Ajuste, 3 Devolução) and a
+  // direction (TIPONF: 0 Entrada, 1 Saida): a return coming in is a customer's, one going out goes
+  // back to a supplier. Complementar and Ajuste propose none: the nature stays as it is.
+  static std::optional<std::string> natOpProposta(int finnfe, int tiponf);
+  // Whether the purpose enables the referenced key's box (Complementar, Ajuste, Devolução).
+  static bool pedeChaveReferenciada(int finnfe);
   // The means of payment (IND_PAG): "Dinheiro", "Duplicata Mercantil", "Sem Pagamento" (a return's).
   static constexpr int kIndPagDinheiro = 0, kIndPagDuplicataMercantil = 9, kIndPagSemPagamento = 11;
   // The invoice page's boxes, as refusals name them.
@@ -131,12 +143,13 @@ class FrmCadNfeDados : public FormController {
   void aoMudarEmitente();
   // "Cliente"/"Fornecedor" chosen (edtCliente; CADASTRO_ID already set).
   void aoMudarDestinatario();
-  // Leaving "Tipo", the direction (wwDBComboBox2).
+  // Leaving "Tipo", the direction (wwDBComboBox2): the nature proposed from purpose and direction.
   void aoSairDirecao();
-  // Leaving "Finalidade" (wwDBComboBox5). "Devolução" makes the note a return: its nature, the
-  // means of payment "Sem Pagamento" and the return CFOPs (NotaEmEdicao::cfopDoItem).
+  // Leaving "Finalidade" (wwDBComboBox5). "Devolução" makes the note a return: the means of payment
+  // "Sem Pagamento" and the return CFOPs (NotaEmEdicao::cfopDoItem); the nature is proposed from
+  // purpose and direction, whichever of the two was chosen first.
   void aoSairFinalidade();
-  // Leaving the referenced key's box (CH_NFE_REF, "Contingência"), or typing it, on a return: the
+  // Leaving the referenced key's box (CH_NFE_REF, "Chave referenciada"), or typing it, on a return: the
   // note it names is read (frontend::devolucao), a key it may not return told. An empty grid then
   // gets every item left on that note (quantity left, the note's unit value, its discount and its
   // shares of the expenses in proportion, its ICMS code and rate); items already in the grid take
@@ -340,10 +353,13 @@ class FrmCadNfeDados : public FormController {
   bool conferirInscricaoDestinatario();
   // An export names the state and the place its goods leave the country from.
   bool conferirEmbarque();
-  // A return names the note it returns by its access key (CH_NFE_REF, "Contingência"): 44 digits
+  // A return names the note it returns by its access key (CH_NFE_REF, "Chave referenciada"): 44 digits
   // with their check digit, of an NF-e or an NFC-e. Otherwise kMsgChaveDevolvida is told and the
   // note is not saved (nothing numbered); the key is kept as its digits.
   bool conferirChaveReferenciada();
+  // NATOP := natOpProposta of the note's purpose and direction, unless the operator typed a nature of
+  // his own: one the window did not propose and not the issuer's default.
+  void proporNatOp();
   // A return and the note it references: read again (returns authorised since count), its refusal
   // or the first item it cannot return told, else the items priced from it. False when refused.
   bool conferirDevolucao();

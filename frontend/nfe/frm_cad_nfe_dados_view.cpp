@@ -428,7 +428,11 @@ void FrmCadNfeDadosView::ligarCabecalho() {
   for (const LigIndice& l : kIndices) {
     const std::string campo = l.campo;
     connect(f.*l.controle, QOverload<int>::of(&QComboBox::activated), this,
-            [this, campo](int i) { c_.setCampo(c_.nota(), campo, i); });
+            [this, campo](int i) {
+              c_.setCampo(c_.nota(), campo, i);
+              // The key's box opens as soon as the purpose asks for it, so Tab reaches it.
+              if (campo == "FINNFE") form_->CH_NFE_REF->setEnabled(FrmCadNfeDados::pedeChaveReferenciada(i));
+            });
   }
   // "Consumidor final": "Sim" (1) first, "Não" (0).
   connect(f.cbConsumidorFinal, QOverload<int>::of(&QComboBox::activated), this,
@@ -564,6 +568,7 @@ void FrmCadNfeDadosView::focarRecusada() {
   QWidget* caixa = nullptr;
   for (const LigDigitada& l : kDigitadas)
     if (c_.campoRecusado == l.legenda) caixa = f.*l.controle;
+  if (c_.campoRecusado == FrmCadNfeDados::kLegendaChaveReferenciada) caixa = f.CH_NFE_REF;
   if (c_.campoRecusado == FrmCadNfeDados::kLegendaQuant) caixa = f.edtQuant;
   if (c_.campoRecusado == FrmCadNfeDados::kLegendaValorUnit) caixa = f.edtValorUnit;
   if (c_.campoRecusado == FrmCadNfeDados::kLegendaDesconto) caixa = f.edtDesconti;
@@ -647,6 +652,8 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
     const QVariant v = nota.fieldByName(l.campo);
     (f.*l.controle)->setCurrentIndex(v.isNull() ? -1 : v.toInt());
   }
+  // The referenced key is asked of a note that refers to another: complementary, adjustment, return.
+  f.CH_NFE_REF->setEnabled(FrmCadNfeDados::pedeChaveReferenciada(nota.fieldByName("FINNFE").toInt()));
   f.cbConsumidorFinal->setCurrentIndex(c_.consumidorFinal() ? 0 : 1);
   f.cbExterior->setCurrentIndex(static_cast<int>(c_.exterior()));
   const int mod = nota.fieldByName("MOD_FRETE").toInt();

@@ -4,12 +4,14 @@
 
 #include "app/ui.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/pastas_fiscais.h"
 #include "frontend/relatorios/arquivos_xml.h"
 #include "platform/clock.h"
 
 void FrmCadZipFile::FormCreate() {
   FrmCadMod::FormCreate();
-  lblCaptionForm = "NFC-e   .   ZIP";
+  caption = lblCaptionForm = "Arquivo ZIP das notas";
+  DirectoryEdit1 = frontend::pastas::ZIP().string();
   const platform::Date hoje = ctx.clock.today();
   DateEdit1 = platform::Date(hoje.year, hoje.month, 1);
   DateEdit2 = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));

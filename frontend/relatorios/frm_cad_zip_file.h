@@ -22,7 +22,7 @@ class FrmCadZipFile : public FrmCadMod {
 
   platform::Date DateEdit1;    // "Data Inicio"
   platform::Date DateEdit2;    // "Data Fim"
-  std::string DirectoryEdit1;  // shown, never read
+  std::string DirectoryEdit1;  // "Pasta do arquivo": the folder the archive goes to, shown only
 
   // The archive the last "Salvar" wrote, and how many entries it holds.
   std::filesystem::path arquivoZip;

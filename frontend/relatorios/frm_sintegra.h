@@ -51,7 +51,7 @@ class FrmSintegra : public FormController {
   std::string Edit1;                 // Responsável
   std::string MaskEdit1, MaskEdit2;  // Inicial, Final ("dd/mm/yyyy")
   std::vector<ItemGerar> CheckListBox1;
-  int ComboBox4 = 0;  // Engine de geração: "VCL"
+  int ComboBox4 = 0;  // the one way of writing the file (the window shows no choice)
   int ComboBox5 = 0;  // Versão do validador
   std::string foco;   // the control the last refused check put the focus on
 

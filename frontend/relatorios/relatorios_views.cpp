@@ -40,10 +40,10 @@ QDateEdit* campoData(QWidget* pai) {
 // --- Sintegra ------------------------------------------------------------------------------------
 
 FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : FormView(c, ui, dono), c_(c) {
-  setWindowTitle("FyxoSintegra");
+  setWindowTitle("Sintegra");
   auto* raiz = new QVBoxLayout(this);
   raiz->addWidget(criarPainelTitulo());
-  lblCaptionForm->setText("FyxoSintegra");
+  lblCaptionForm->setText("Sintegra");
   auto* form = new QFormLayout;
   raiz->addLayout(form);
   auto edit = [this](bool maiusculas) {
@@ -87,9 +87,7 @@ FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : Form
   raiz->addWidget(grupo);
   auto* form2 = new QFormLayout;
   raiz->addLayout(form2);
-  ComboBox4 = lista(std::array<const char*, 1>{"VCL"}, this);
   ComboBox5 = lista(FrmSintegra::kVersoes, this);
-  form2->addRow(QString::fromUtf8("Engine de geração"), ComboBox4);
   form2->addRow(QString::fromUtf8("Versão do validador"), ComboBox5);
   auto* botoes = new QHBoxLayout;
   auto* gerar = botao("Gerar", this);
@@ -127,7 +125,8 @@ void FrmSintegraView::lerControles() {
   c_.ComboBox1 = ComboBox1->currentIndex();
   c_.ComboBox2 = ComboBox2->currentIndex();
   c_.ComboBox3 = ComboBox3->currentIndex();
-  c_.ComboBox4 = ComboBox4->currentIndex();
+  // One way of writing the file: nothing to choose.
+  c_.ComboBox4 = 0;
   c_.ComboBox5 = ComboBox5->currentIndex();
   for (int i = 0; i < CheckListBox1->count() && i < static_cast<int>(c_.CheckListBox1.size()); ++i)
     c_.CheckListBox1[static_cast<size_t>(i)].marcado = CheckListBox1->item(i)->checkState() == Qt::Checked;
@@ -142,7 +141,6 @@ void FrmSintegraView::atualizar() {
   ComboBox1->setCurrentIndex(c_.ComboBox1);
   ComboBox2->setCurrentIndex(c_.ComboBox2);
   ComboBox3->setCurrentIndex(c_.ComboBox3);
-  ComboBox4->setCurrentIndex(c_.ComboBox4);
   ComboBox5->setCurrentIndex(c_.ComboBox5);
   for (int i = 0; i < CheckListBox1->count() && i < static_cast<int>(c_.CheckListBox1.size()); ++i)
     CheckListBox1->item(i)->setCheckState(c_.CheckListBox1[static_cast<size_t>(i)].marcado ? Qt::Checked
@@ -207,11 +205,12 @@ FrmCadZipFileView::FrmCadZipFileView(FrmCadZipFile& controlador, QtUi& ui, QWidg
   DirectoryEdit1 = new QLineEdit(corpo);
   form->addRow("Data Inicio", DateEdit1);
   form->addRow("Data Fim", DateEdit2);
-  form->addRow("", DirectoryEdit1);
+  // The archive always goes to the root folder's "ZIP": the box tells where, it chooses nothing.
+  DirectoryEdit1->setReadOnly(true);
+  DirectoryEdit1->setText(QString::fromStdString(c_.DirectoryEdit1));
+  form->addRow("Pasta do arquivo", DirectoryEdit1);
   connect(DateEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) { c_.DateEdit1 = deQDate(d); });
   connect(DateEdit2, &QDateEdit::dateChanged, this, [this](const QDate& d) { c_.DateEdit2 = deQDate(d); });
-  connect(DirectoryEdit1, &QLineEdit::textEdited, this,
-          [this](const QString& t) { c_.DirectoryEdit1 = t.toStdString(); });
   atualizar();
 }
 

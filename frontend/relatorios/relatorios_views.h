@@ -25,7 +25,7 @@ class FrmSintegraView : public FormView {
   void lerControles();
   FrmSintegra& c_;
   QLineEdit *Edit1, *Edit2, *Edit3, *MaskEdit1, *MaskEdit2;
-  QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5;
+  QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox5;
   QListWidget* CheckListBox1;
 };
 

@@ -89,3 +89,46 @@ TEST_F(EditDatasetTest, ATableWithoutAKeyUpdatesTheRowItRead) {
   EXPECT_EQ(scalar("select count(*) from sem_chave where a is null"), "2");
   db->executarSql("drop table sem_chave");
 }
+
+// A row without a key is found again by every value it held when it was read: another terminal's
+// change in between makes the update touch no row, which is refused loudly with nothing written,
+// unless the row already holds what was to be written.
+TEST_F(EditDatasetTest, ATableWithoutAKeyRefusesAnUpdateOfARowChangedSinceItWasRead) {
+  db->executarSql("create table if not exists sem_chave (a int, b varchar(5))");
+  const struct {
+    const char* nome;
+    const char* outroTerminal;  // run between the read and the post
+    bool recusa;
+    const char* depois;
+  } casos[] = {
+      {"another column changed", "update sem_chave set a = 7", true, "7=x"},
+      {"the same column changed otherwise", "update sem_chave set b = 'z'", true, "1=z"},
+      {"the row deleted", "delete from sem_chave", true, ""},
+      {"the row already holding the new values", "update sem_chave set b = 'y'", false, "1=y"},
+      {"nothing in between", "do 0", false, "1=y"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql("delete from sem_chave");
+    db->executarSql("insert into sem_chave values (1, 'x')");
+    EditDataset q(*db, "sem_chave", "", "select * from sem_chave");
+    q.open();
+    q.edit();
+    q.setField("b", QString("y"));
+    db->executarSql(c.outroTerminal);
+    if (c.recusa) {
+      try {
+        q.post();
+        ADD_FAILURE() << "saved";
+      } catch (const DmDb::DbError& e) {
+        EXPECT_STREQ(e.what(), "O registro de sem_chave foi alterado por outro terminal; as alterações não foram "
+                               "gravadas. Abra a janela de novo.");
+      }
+    } else {
+      EXPECT_NO_THROW(q.post());
+    }
+    EXPECT_EQ(scalar("select ifnull(group_concat(concat_ws('=', a, b)), '') from sem_chave"), c.depois);
+  }
+  db->executarSql("drop table sem_chave");
+}
+

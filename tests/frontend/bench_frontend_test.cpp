@@ -387,9 +387,9 @@ TEST_F(BenchNfeTest, NfeRefusesACustomersReturnWithoutTheKeyOfASaleOfTheShop) {
     std::string args;
     std::string linha;
   } recusas[] = {
-      {"--tiponf 0 --finnfe 3 --item 10:2", "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos)."},
+      {"--tiponf 0 --finnfe 3 --item 10:2", "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos) em \"Chave referenciada\"."},
       {"--tiponf 0 --finnfe 3 --ref " + chave.substr(0, 43) + " --item 10:2",
-       "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos)."},
+       "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos) em \"Chave referenciada\"."},
       {"--tiponf 0 --finnfe 3 --ref " + chave + " --item 10:2",
        "mensagem: A chave " + chave + " não é de uma nota autorizada desta empresa."},
       {"--item 10:2 --instalments 0", "mensagem: Parcelas: valor inválido: '0'"},

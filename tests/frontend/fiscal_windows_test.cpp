@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 
 #include "app/consulta_grade.h"
@@ -95,6 +99,73 @@ TEST_F(FiscalWindowsTest, GravarIsInTheSamePlaceOnEveryPage) {
   }
   EXPECT_EQ(ondeFalta, std::vector<std::string>{});
   EXPECT_EQ(lugares.size(), 1u);
+}
+
+// On a 1366 x 768 screen (a panel and the window's frame taking their share) the WebService page
+// draws "Produção" and "Homologação" whole, a click chooses one and "Gravar" writes it.
+TEST_F(FiscalWindowsTest, TheEnvironmentButtonsAreDrawnWholeAndAClickChoosesWhatGravarWrites) {
+  testsupport::writeFile(componentes->arquivoIni(), "[WebService]\nUF=SP\nAmbiente=0\n");
+  FrmConfigNfe c(*fctx, ui);
+  c.FormCreate();
+  FrmConfigNfeView v(c, qtui, nullptr);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kWaitMs));
+  for (const QRect tela : {QRect(0, 0, 1366, 738), QRect(0, 0, 1366, 500)}) {
+    SCOPED_TRACE(tela.height());
+    v.encaixarNaTela(tela);
+    QApplication::processEvents();
+    EXPECT_LE(v.height(), tela.height());
+    for (auto* abas : v.findChildren<QTabWidget*>())
+      for (int i = 0; i < abas->count(); ++i)
+        if (abas->tabText(i) == "Configurações" || abas->tabText(i) == "WebService") abas->setCurrentIndex(i);
+    QApplication::processEvents();
+    auto* area = v.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    for (const char* nome : {"rgTipoAmb_0", "rgTipoAmb_1"}) {
+      auto* b = v.findChild<QRadioButton*>(nome);
+      ASSERT_NE(b, nullptr) << nome;
+      area->ensureWidgetVisible(b);
+      QApplication::processEvents();
+      EXPECT_TRUE(b->isVisible()) << nome;
+      // Whole: its own least size, and inside what the scroll area shows.
+      EXPECT_GE(b->height(), b->minimumSizeHint().height()) << nome;
+      EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << nome;
+      const QRect naArea(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+      EXPECT_TRUE(area->viewport()->rect().contains(naArea)) << nome;
+      // Inside its group, under the group's title.
+      EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << nome;
+    }
+  }
+  EXPECT_EQ(v.findChild<QRadioButton*>("rgTipoAmb_0")->text().toStdString(), "Produção");
+  EXPECT_EQ(v.findChild<QRadioButton*>("rgTipoAmb_1")->text().toStdString(), "Homologação");
+  EXPECT_TRUE(v.findChild<QRadioButton*>("rgTipoAmb_0")->isChecked());
+  auto* homologacao = v.findChild<QRadioButton*>("rgTipoAmb_1");
+  QTest::mouseClick(homologacao, Qt::LeftButton, {}, QPoint(8, homologacao->height() / 2));
+  EXPECT_TRUE(homologacao->isChecked());
+  EXPECT_EQ(c.controles.Ambiente, 1);
+  v.rodar([&] { c.gravarConfiguracoes(); });
+  EXPECT_NE(testsupport::readFile(componentes->arquivoIni()).find("Ambiente=1"), std::string::npos)
+      << testsupport::readFile(componentes->arquivoIni());
+}
+
+// The back-end list opens under its box.
+TEST_F(FiscalWindowsTest, TheSslLibListOpensUnderItsBox) {
+  FrmConfigNfe c(*fctx, ui);
+  c.FormCreate();
+  FrmConfigNfeView v(c, qtui, nullptr);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kWaitMs));
+  auto* lib = v.findChild<QComboBox*>("cbSSLLib");
+  ASSERT_NE(lib, nullptr);
+  lib->showPopup();
+  QWidget* lista = lib->view()->window();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lista->isVisible(); }, testsupport::kWaitMs));
+  QApplication::processEvents();
+  EXPECT_EQ(lista->pos().x(), lib->mapToGlobal(QPoint(0, 0)).x());
+  const int abaixo = lib->mapToGlobal(QPoint(0, lib->height())).y();
+  EXPECT_TRUE(lista->pos().y() == abaixo || lista->geometry().bottom() + 1 == lib->mapToGlobal(QPoint(0, 0)).y())
+      << lista->pos().y() << " box bottom " << abaixo;
+  lib->hidePopup();
 }
 
 TEST_F(FiscalWindowsTest, TheCertificadoPageHoldsTheServerCAFileBoxAndGravarWritesWhatIsTyped) {

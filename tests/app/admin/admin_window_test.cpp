@@ -18,6 +18,9 @@
 #include <QHeaderView>
 #include <QToolButton>
 
+#include <QCheckBox>
+#include <QAbstractItemView>
+
 #include <memory>
 
 #include "app/admin/frm_cad_emitente_view.h"
@@ -74,6 +77,35 @@ TEST_F(AdminWindowTest, TheNewUsersNivelIsAListStoringTheNumber) {
   c.PERMISSAO = "3";
   c.changed();
   EXPECT_EQ(nivel->currentText(), "3 - PDV");
+  v.close();
+}
+
+// A user "Novo" makes starts ticked "Ativo", and the "Nivel" list opens under its box.
+TEST_F(AdminWindowTest, ANewUserStartsAtivoAndTheNivelListOpensUnderItsBox) {
+  EditDataset& q = ctx->dmUsuario->qryEditUsuario;
+  q.sql = "select * from usuario where USUARIO_ID = 0";
+  q.open();
+  q.insert();
+  FrmCadUsuario c(*ctx, qtui);
+  c.FormCreate();
+  EXPECT_TRUE(c.ATIVO);
+  FrmCadUsuarioView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* ativo = v.findChild<QCheckBox*>("ATIVO");
+  ASSERT_NE(ativo, nullptr);
+  EXPECT_TRUE(ativo->isChecked());
+  auto* nivel = v.findChild<QComboBox*>("PERMISSAO");
+  ASSERT_NE(nivel, nullptr);
+  nivel->showPopup();
+  QWidget* lista = nivel->view()->window();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lista->isVisible(); }, testsupport::kWaitMs));
+  QApplication::processEvents();
+  const QPoint caixa = nivel->mapToGlobal(QPoint(0, nivel->height()));
+  EXPECT_EQ(lista->pos().x(), caixa.x());
+  EXPECT_TRUE(lista->pos().y() == caixa.y() || lista->geometry().bottom() + 1 == nivel->mapToGlobal(QPoint(0, 0)).y())
+      << lista->pos().y() << " box " << caixa.y();
+  nivel->hidePopup();
+  q.cancel();
   v.close();
 }
 

@@ -208,6 +208,118 @@ TEST_F(ParametrosTest, TheWindowShowsTheExitBackupStationAndLevelOneNamesThisOne
   usuario.sPermiID = "1";
 }
 
+namespace {
+// The seed's parameters, the exit backup named at the till.
+const char* const kParametrosDaSemente =
+    "update parametros set idemitente = 1, leitorcodigobarra = 'N', tipoimpressora = 0, umnota = 0, "
+    "pesquisapreferencia = 1, imprimilogo = 'N', imprimiCnpj = 'N', confirmapagamento = 'S', confirmacpfnota = 'N', "
+    "impressora = '', BACKUP_ESTACAO = 'estacao-caixa', BACKUP_ESTACAO_NOME = 'CAIXA-1'";
+const char* const kLinhaGuardada =
+    "select concat_ws('|', impressora, idemitente, leitorcodigobarra, umnota, pesquisapreferencia, imprimilogo, "
+    "imprimiCnpj, confirmapagamento, confirmacpfnota, tipoimpressora, BACKUP_ESTACAO, BACKUP_ESTACAO_NOME) "
+    "from parametros";
+}  // namespace
+
+// Each control edited, with "esta estação" pressed before "Salvar" or not: the one save stores the
+// control and the station together, and "esta estação" alone writes nothing.
+TEST_F(ParametrosTest, SalvarStoresEachControlWithTheStationNamedByEstaEstacao) {
+  using F = FrmConfigParametros;
+  const struct {
+    std::string F::*controle;
+    const char* valor;
+    int posicao;  // in kLinhaGuardada
+  } controles[] = {
+      {&F::impressora, "Térmica d'Balcão", 0}, {&F::idemitente, "2", 1},       {&F::leitorcodigobarra, "S", 2},
+      {&F::umnota, "1", 3},                     {&F::pesquisapreferencia, "0", 4}, {&F::imprimilogo, "S", 5},
+      {&F::imprimiCnpj, "S", 6},                {&F::confirmapagamento, "N", 7}, {&F::confirmacpfnota, "S", 8},
+      {&F::tipoimpressora, "1", 9},
+  };
+  const std::vector<std::string> semente = {"", "1", "N", "0", "1", "N", "N", "S", "N", "0", "estacao-caixa", "CAIXA-1"};
+  const auto juntar = [](const std::vector<std::string>& v) {
+    std::string t;
+    for (size_t i = 0; i < v.size(); ++i) t += (i ? "|" : "") + v[i];
+    return t;
+  };
+  for (const auto& c : controles)
+    for (const bool estaEstacao : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.posicao) + (estaEstacao ? " with esta estação" : ""));
+      db->executarSql(kParametrosDaSemente);
+      op.shown.clear();
+      FrmConfigParametros p(*ctx, op);
+      p.estacaoId = "estacao-escritorio";
+      p.estacaoNome = "ESCRITORIO";
+      p.FormActivate();
+      p.*c.controle = c.valor;
+      if (estaEstacao) {
+        p.backupSaidaNestaEstacao();
+        EXPECT_EQ(p.lblBackupSaida, "Backup de saída: estação ESCRITORIO");
+        // The dialog's values only, until "Salvar".
+        EXPECT_EQ(scalar(kLinhaGuardada), juntar(semente));
+      }
+      p.salvar();
+      EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
+      EXPECT_EQ(op.messages(), std::vector<std::string>{});
+      std::vector<std::string> esperado = semente;
+      esperado[c.posicao] = c.valor;
+      if (estaEstacao) esperado[10] = "estacao-escritorio", esperado[11] = "ESCRITORIO";
+      EXPECT_EQ(scalar(kLinhaGuardada), juntar(esperado));
+    }
+  db->executarSql(kParametrosDaSemente);
+  db->executarSql("update parametros set BACKUP_ESTACAO = null, BACKUP_ESTACAO_NOME = null");
+}
+
+// Another terminal changed the row while the dialog was open: "Salvar" says so, stores nothing (not
+// the station either) and keeps the dialog open with what was typed. Another terminal that stored
+// the very values typed here is no conflict.
+TEST_F(ParametrosTest, ARowChangedAtAnotherTerminalIsRefusedLoudlyAndTheDialogKeepsTheTypedValues) {
+  const struct {
+    const char* nome;
+    const char* outroTerminal;
+    bool grava;
+  } casos[] = {
+      {"another value", "update parametros set leitorcodigobarra = 'S'", false},
+      {"the same values", "update parametros set impressora = 'Caixa 9', umnota = 1", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql(kParametrosDaSemente);
+    op.shown.clear();
+    FrmConfigParametros p(*ctx, op);
+    p.estacaoId = "estacao-escritorio";
+    p.estacaoNome = "ESCRITORIO";
+    p.FormActivate();
+    p.impressora = "Caixa 9";
+    p.umnota = "1";
+    p.backupSaidaNestaEstacao();
+    {
+      DmDb outro;  // another terminal's connection
+      outro.executarSql(c.outroTerminal);
+    }
+    const std::string antes = scalar(kLinhaGuardada);
+    p.salvar();
+    if (c.grava) {
+      EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
+      EXPECT_EQ(scalar(kLinhaGuardada), "Caixa 9|1|N|1|1|N|N|S|N|0|estacao-escritorio|ESCRITORIO");
+      continue;
+    }
+    EXPECT_EQ(p.fecharSePedido(), ModalResult::None);
+    EXPECT_EQ(op.messages(), std::vector<std::string>{"O registro de parametros foi alterado por outro terminal; as "
+                                                      "alterações não foram gravadas. Abra a janela de novo."});
+    EXPECT_EQ(scalar(kLinhaGuardada), antes);
+    EXPECT_EQ(p.impressora, "Caixa 9");
+    EXPECT_EQ(p.umnota, "1");
+    EXPECT_EQ(p.lblBackupSaida, "Backup de saída: estação ESCRITORIO");
+    // "Salvar" again is refused again: the row must be read anew.
+    op.shown.clear();
+    p.salvar();
+    EXPECT_EQ(p.fecharSePedido(), ModalResult::None);
+    EXPECT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(scalar(kLinhaGuardada), antes);
+  }
+  db->executarSql(kParametrosDaSemente);
+  db->executarSql("update parametros set BACKUP_ESTACAO = null, BACKUP_ESTACAO_NOME = null");
+}
+
 TEST_F(ParametrosTest, ClosingStoresTheRowAndRefreshesTheFlags) {
   abrirEFechar([](FrmConfigParametros& p) {
     EXPECT_EQ(p.caption, "Parametros");

@@ -205,6 +205,36 @@ TEST_F(BenchRecordsTest, TheIssuerEditModeSavesTheRatesAndPrintsTheEditorsRefusa
                      "where NFE_EMITENTE_ID = 1");
 }
 
+// The parameters dialog through its mode: controls set by column, "esta estação", "Salvar"; what
+// is stored after the closing, and the dialog's refusals with nothing stored.
+TEST_F(BenchRecordsTest, TheParametrosModeStoresTheControlsWithTheStationAndPrintsTheRefusals) {
+  const auto linha = [&] {
+    return scalar("select concat_ws('|', impressora, leitorcodigobarra, idemitente, ifnull(BACKUP_ESTACAO_NOME, '-')) "
+                  "from parametros");
+  };
+  const std::string antes = linha();
+  const Saida nada = bench("parametros --set nada=1 --salvar");
+  EXPECT_EQ(nada.status, 1);
+  EXPECT_EQ(nada.texto.substr(0, nada.texto.find('\n') + 1),
+            "mensagem: A caixa nada não está disponível nos parâmetros\n");
+  const Saida um = bench("parametros --set idemitente=um --set impressora=X --salvar");
+  EXPECT_EQ(um.status, 1);
+  EXPECT_EQ(um.texto.substr(0, um.texto.find('\n') + 1),
+            "mensagem: O campo \"Emitente\" deve ser um número inteiro: um\n");
+  EXPECT_EQ(linha(), antes);
+  const Saida ok =
+      bench("parametros --set 'impressora=Caixa 5' --set leitorcodigobarra=S --esta-estacao --nome ESCRITORIO --salvar");
+  EXPECT_EQ(ok.status, 0) << ok.texto;
+  for (const char* esperado : {"parametro impressora=Caixa 5\n", "parametro leitorcodigobarra=S\n",
+                               "parametro tipoimpressora=0\n", "backup-saida: Backup de saída: estação ESCRITORIO\n"})
+    EXPECT_NE(ok.texto.find(esperado), std::string::npos) << esperado << " in\n" << ok.texto;
+  EXPECT_EQ(ok.texto.find("mensagem:"), std::string::npos) << ok.texto;
+  EXPECT_EQ(scalar("select concat_ws('|', impressora, leitorcodigobarra, BACKUP_ESTACAO_NOME) from parametros"),
+            "Caixa 5|S|ESCRITORIO");
+  db->session().exec("update parametros set impressora = '', leitorcodigobarra = 'N', BACKUP_ESTACAO = null, "
+                     "BACKUP_ESTACAO_NOME = null, BACKUP_ESTACAO_DESDE = null");
+}
+
 // The product editor as the user of --user opens it, the program's access levels deciding: "Novo"
 // and the price and tax boxes are the partial level's; the cashier edits the other fields of an
 // existing product, and a save that changes a price or a tax code writes nothing. The users are

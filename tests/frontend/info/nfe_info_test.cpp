@@ -73,15 +73,31 @@ TEST_F(NfeInfoTest, TheListShowsEveryRowEvenAfterAnIssuingWindowNarrowedTheShare
                          {"Natureza da Operação", "NATOP"},
                          {"Modelo", "MODELO"},
                          {"Série", "SERIE"},
-                         {"Tipo da NF", "TIPONF"},
-                         {"Tipo de Emissão", "TIPOEMISSAO"},
-                         {"Pagamento", "IND_PAG"},
-                         {"Finalidade", "FINNFE"},
-                         {"Emitente", "NFE_EMITENTE_ID"},
+                         {"Tipo da NF", "TIPONF_TEXTO"},
+                         {"Tipo de Emissão", "TIPOEMISSAO_TEXTO"},
+                         {"Pagamento", "IND_PAG_TEXTO"},
+                         {"Finalidade", "FINNFE_TEXTO"},
+                         {"Emitente", "RAZAO_SOCIAL"},
                          {"Alíquota ICMS", "ICMS_ALIQUOTA"},
                          {"Alíquota IPI", "IPI_ALIQUOTA"},
-                         {"Impressão", "TIPOIMPRESSAO"},
-                         {"Ambiente", "TIPOAMB"}}));
+                         {"Impressão", "TIPOIMPRESSAO_TEXTO"},
+                         {"Ambiente", "TIPOAMB_TEXTO"}}));
+  // The codes in words, as the grid shows them; a code no list names shows as it is.
+  db->executarSql("update nfe_info set TIPOEMISSAO = 7 where NFE_INFO_ID = 2");
+  FrmVisNfeInfo outra(*fctx, operador);
+  outra.FormCreate();
+  const auto linha = [&outra](int id) {
+    FrmVisNfeInfo& lista = outra;
+    const int l = consulta_grade::localizar(lista.DtsModelo, "NFE_INFO_ID", id);
+    std::string t;
+    for (const auto& c : lista.colunas)
+      if (c.campo != "NUMERO" && c.campo != "NATOP" && c.campo.find("ALIQUOTA") == std::string::npos)
+        t += (t.empty() ? "" : "|") + consulta_grade::valor(lista.DtsModelo, l, c.campo).toString().toStdString();
+    return t;
+  };
+  EXPECT_EQ(linha(1), "55|1|Saida|Normal|Dinheiro|Normal|EMPRESA DEMONSTRACAO LTDA|Retrato|Homologação");
+  EXPECT_EQ(linha(2), "65|1|Saida|7|Dinheiro|Normal|EMPRESA DEMONSTRACAO LTDA|NFC-e|Homologação");
+  db->executarSql("update nfe_info set TIPOEMISSAO = 0 where NFE_INFO_ID = 2");
   EXPECT_EQ(dmNFE->listas().qryPesNfeInfoSql, ListasNfe::kQryPesNfeInfo);
 }
 

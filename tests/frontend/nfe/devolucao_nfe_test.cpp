@@ -184,7 +184,7 @@ TEST_F(DevolucaoNfeTest, EachReturnIsAuthorisedWithTheReturnCodesNoPaymentAndThe
     // The key typed as the DANFE prints it, in groups of four: the goods left are proposed.
     FrmCadNfeDados& j = devolver(*c.cliente, c.tiponf, fiscal::FormatarChaveAcesso(chave), c.consumidorFinal);
     EXPECT_EQ(j.nota().text("IND_PAG"), "11");  // "Sem Pagamento"
-    EXPECT_EQ(j.nota().text("NATOP"), "DEVOLUCAO DE MERCADORIA");
+    EXPECT_EQ(j.nota().text("NATOP"), c.tiponf == 0 ? "DEVOLUÇÃO DE VENDA" : "DEVOLUÇÃO DE COMPRA");
     ASSERT_EQ(j.itens().size(), 2u) << (ui.shown.empty() ? "" : ui.shown.back().text);
     EXPECT_EQ(j.itens()[0].cfop, c.cfopNormal);
     EXPECT_EQ(j.itens()[1].cfop, c.cfopSubstituida);

@@ -83,7 +83,7 @@ TEST_F(FrmCadNfeDadosTest, TheCfopProposedFollowsDirectionPurposeAndTheRecipient
   } casos[] = {
       {kClienteSP, 1, 0, "5102", "VENDA DE MERCADORIA"},   {kClienteRJ, 1, 0, "6102", "VENDA DE MERCADORIA"},
       {kClienteSP, 0, 0, "1102", "COMPRA DE MERCADORIA"},  {kClienteRJ, 0, 0, "2102", "COMPRA DE MERCADORIA"},
-      {kClienteSP, 1, 3, "5202", "DEVOLUCAO DE MERCADORIA"}, {kClienteRJ, 0, 3, "2202", "DEVOLUCAO DE MERCADORIA"},
+      {kClienteSP, 1, 3, "5202", "DEVOLUÇÃO DE COMPRA"},   {kClienteRJ, 0, 3, "2202", "DEVOLUÇÃO DE VENDA"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.cfop);
@@ -96,6 +96,62 @@ TEST_F(FrmCadNfeDadosTest, TheCfopProposedFollowsDirectionPurposeAndTheRecipient
     EXPECT_EQ(janela->nota().text("NATOP"), c.natop);
     EXPECT_EQ(janela->Label14, c.tiponf == 1 ? "Cliente" : "Fornecedor");
   }
+}
+
+TEST_F(FrmCadNfeDadosTest, TheNatureFollowsFinalidadeAndTipoWhicheverIsChosenFirst) {
+  const struct {
+    int finnfe, tiponf;
+    const char* natop;  // none: the nature stays as it was before "Finalidade" was left
+  } casos[] = {
+      {3, 0, "DEVOLUÇÃO DE VENDA"},  {3, 1, "DEVOLUÇÃO DE COMPRA"}, {0, 1, "VENDA DE MERCADORIA"},
+      {0, 0, "COMPRA DE MERCADORIA"}, {1, 0, nullptr}, {1, 1, nullptr}, {2, 0, nullptr}, {2, 1, nullptr},
+  };
+  const auto finalidade = [&](int f) {
+    janela->setCampo(janela->nota(), "FINNFE", f);
+    janela->aoSairFinalidade();
+  };
+  for (const auto& c : casos)
+    for (const bool finalidadePrimeiro : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.finnfe) + "/" + std::to_string(c.tiponf) +
+                   (finalidadePrimeiro ? " Finalidade first" : " Tipo first"));
+      abrir();
+      cliente(kClienteSP);
+      // Start from the other direction, so that leaving "Tipo" is a change.
+      direcao(1 - c.tiponf);
+      std::string antes;
+      if (finalidadePrimeiro) {
+        antes = janela->nota().text("NATOP");
+        finalidade(c.finnfe);
+        direcao(c.tiponf);
+      } else {
+        direcao(c.tiponf);
+        antes = janela->nota().text("NATOP");
+        finalidade(c.finnfe);
+      }
+      EXPECT_EQ(janela->nota().text("NATOP"), c.natop ? c.natop : antes);
+      EXPECT_EQ(FrmCadNfeDados::natOpProposta(c.finnfe, c.tiponf).value_or(""), c.natop ? c.natop : "");
+    }
+}
+
+TEST_F(FrmCadNfeDadosTest, ANatureTheOperatorTypedIsKeptWhileAProposedOneFollowsTheChoices) {
+  abrir();
+  cliente(kClienteSP);
+  janela->setCampo(janela->nota(), "FINNFE", 3);
+  janela->aoSairFinalidade();
+  direcao(0);
+  EXPECT_EQ(janela->nota().text("NATOP"), "DEVOLUÇÃO DE VENDA");
+  // Back to "Normal": the proposal follows.
+  janela->setCampo(janela->nota(), "FINNFE", 0);
+  janela->aoSairFinalidade();
+  EXPECT_EQ(janela->nota().text("NATOP"), "COMPRA DE MERCADORIA");
+  // A nature typed in the box stays whatever is chosen next, in either box.
+  janela->setCampo(janela->nota(), "NATOP", "REMESSA PARA CONSERTO");
+  janela->setCampo(janela->nota(), "FINNFE", 3);
+  janela->aoSairFinalidade();
+  direcao(1);
+  janela->setCampo(janela->nota(), "FINNFE", 0);
+  janela->aoSairFinalidade();
+  EXPECT_EQ(janela->nota().text("NATOP"), "REMESSA PARA CONSERTO");
 }
 
 TEST_F(FrmCadNfeDadosTest, InserirComputesDiscountTotalAndTheTaxesByRegimeAndState) {

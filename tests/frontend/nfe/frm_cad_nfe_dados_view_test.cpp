@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -558,7 +559,71 @@ TEST_F(FrmCadNfeDadosViewTest, GerarDuplicatasAndDevolucaoProposeTheirMeansOfPay
   QTest::keyClick(finalidade, Qt::Key_Tab);
   EXPECT_EQ(janela->nota().fieldByName("FINNFE").toInt(), 3);
   EXPECT_EQ(pagamento->currentText(), "Sem Pagamento");
-  EXPECT_EQ(janela->nota().text("NATOP"), "DEVOLUCAO DE MERCADORIA");
+  EXPECT_EQ(janela->nota().text("NATOP"),
+            janela->nota().text("TIPONF") == "1" ? "DEVOLUÇÃO DE COMPRA" : "DEVOLUÇÃO DE VENDA");
+}
+
+TEST_F(FrmCadNfeDadosViewTest, AReturnsNatureFollowsBothBoxesAndAMissingKeyFocusesChaveReferenciadaInTheHeader) {
+  inserir(kCaneta, 2, 2.5);
+  QApplication::setActiveWindow(view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  auto* finalidade = controle<QComboBox>("wwDBComboBox5");
+  auto* tipo = controle<QComboBox>("wwDBComboBox2");
+  auto* natureza = controle<QLineEdit>("DBEdit2");
+  auto* chave = controle<QLineEdit>("CH_NFE_REF");
+  // The key's box sits in the header beside "Finalidade", captioned, closed for a normal note.
+  auto* legenda = controle<QLabel>("lbl102");
+  EXPECT_EQ(legenda->text(), "Chave referenciada");
+  EXPECT_EQ(legenda->buddy(), chave);
+  EXPECT_FALSE(controle<QTabWidget>("PageControl1")->isAncestorOf(chave));
+  EXPECT_EQ(chave->parentWidget(), finalidade->parentWidget());
+  EXPECT_FALSE(chave->isEnabled());
+  // A choice made with the keyboard, then Tab out of the box.
+  const auto escolher = [](QComboBox* caixa, const char* texto) {
+    const int alvo = caixa->findText(QString::fromUtf8(texto));
+    ASSERT_GE(alvo, 0) << texto;
+    caixa->setFocus();
+    while (caixa->currentIndex() < alvo) QTest::keyClick(caixa, Qt::Key_Down);
+    while (caixa->currentIndex() > alvo) QTest::keyClick(caixa, Qt::Key_Up);
+    QTest::keyClick(caixa, Qt::Key_Tab);
+  };
+  escolher(finalidade, "Devolução");
+  EXPECT_TRUE(chave->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), chave);  // Tab from "Finalidade" reaches the key
+  escolher(tipo, "Entrada");
+  EXPECT_EQ(natureza->text().toStdString(), "DEVOLUÇÃO DE VENDA");
+  escolher(tipo, "Saida");
+  EXPECT_EQ(natureza->text().toStdString(), "DEVOLUÇÃO DE COMPRA");
+  // The other order: "Tipo" first.
+  escolher(finalidade, "Normal");
+  EXPECT_FALSE(chave->isEnabled());
+  EXPECT_EQ(natureza->text().toStdString(), "VENDA DE MERCADORIA");
+  escolher(tipo, "Entrada");
+  escolher(finalidade, "Devolução");
+  EXPECT_EQ(natureza->text().toStdString(), "DEVOLUÇÃO DE VENDA");
+  for (const char* f : {"Complementar", "Ajuste"}) {
+    escolher(finalidade, f);
+    EXPECT_TRUE(chave->isEnabled()) << f;
+    EXPECT_EQ(natureza->text().toStdString(), "DEVOLUÇÃO DE VENDA") << f;
+  }
+  // A nature typed in its box is kept.
+  natureza->setFocus();
+  natureza->selectAll();
+  QTest::keyClicks(natureza, "REMESSA PARA CONSERTO");
+  QTest::keyClick(natureza, Qt::Key_Tab);
+  escolher(finalidade, "Devolução");
+  escolher(tipo, "Saida");
+  EXPECT_EQ(natureza->text().toStdString(), "REMESSA PARA CONSERTO");
+  EXPECT_EQ(janela->nota().text("NATOP"), "REMESSA PARA CONSERTO");
+  // "Gravar" without the key: the refusal names the box, and the focus is there.
+  ui.shown.clear();
+  QTest::keyClick(view.get(), Qt::Key_F2);
+  EXPECT_FALSE(janela->gravada());
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text,
+            "Informe a chave de acesso da nota devolvida (44 dígitos) em \"Chave referenciada\".");
+  EXPECT_EQ(QApplication::focusWidget(), chave);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
 }
 
 }  // namespace

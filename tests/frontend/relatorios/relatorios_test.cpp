@@ -5,10 +5,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <functional>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -361,7 +366,8 @@ TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
   std::filesystem::rename(escreverXml(6), raiz.path() / "Docs" / (chave(6) + "-NFE.XML"));
   FrmCadZipFile janela(*ctx, *dmNFE, ui);
   janela.FormCreate();
-  EXPECT_EQ(janela.lblCaptionForm, "NFC-e   .   ZIP");
+  EXPECT_EQ(janela.lblCaptionForm, "Arquivo ZIP das notas");
+  EXPECT_EQ(janela.caption, "Arquivo ZIP das notas");
   EXPECT_EQ(janela.DateEdit1, platform::Date(2026, 5, 1));
   EXPECT_EQ(janela.DateEdit2, platform::Date(2026, 5, 31));
   janela.BtnGravarClick();
@@ -678,6 +684,23 @@ TEST_F(SintegraViewTest, TheFiscalPrinterRegistersCannotBeTickedAndGerarChecksTh
   EXPECT_FALSE(c.CheckListBox1[9].marcado);
 }
 
+TEST_F(SintegraViewTest, TheWindowIsTitledSintegraAndOffersNoChoiceOfEngine) {
+  FrmSintegra c(*dmNFE, ui, clock);
+  c.FormCreate();
+  FrmSintegraView v(c, qtui, nullptr);
+  v.show();
+  EXPECT_EQ(v.windowTitle().toStdString(), "Sintegra");
+  std::vector<std::string> rotulos;
+  for (auto* l : v.findChildren<QLabel*>()) rotulos.push_back(l->text().toStdString());
+  EXPECT_NE(std::find(rotulos.begin(), rotulos.end(), "Sintegra"), rotulos.end());
+  for (const std::string& r : rotulos) {
+    EXPECT_EQ(r.find("Fyxo"), std::string::npos) << r;
+    EXPECT_EQ(r.find("Engine"), std::string::npos) << r;
+  }
+  for (auto* cb : v.findChildren<QComboBox*>())
+    for (int i = 0; i < cb->count(); ++i) EXPECT_NE(cb->itemText(i), "VCL");
+}
+
 template <class W>
 W* filho(QWidget& janela, const char* nome) {
   W* w = janela.findChild<W*>(nome);
@@ -830,6 +853,19 @@ TEST_F(RelatoriosViewsTest, TheZipWindowShowsTheMonthAndSalvarWritesTheArchive) 
   c.FormCreate();
   FrmCadZipFileView v(c, qtui, nullptr);
   v.show();
+  EXPECT_EQ(v.windowTitle().toStdString(), "Arquivo ZIP das notas");
+  // Every box has its label.
+  auto* form = v.findChild<QFormLayout*>();
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> rotulos;
+  for (int i = 0; i < form->rowCount(); ++i)
+    if (auto* item = form->itemAt(i, QFormLayout::LabelRole))
+      if (auto* l = qobject_cast<QLabel*>(item->widget())) rotulos.push_back(l->text().toStdString());
+  EXPECT_EQ(rotulos, (std::vector<std::string>{"Data Inicio", "Data Fim", "Pasta do arquivo"}));
+  auto* pasta = v.findChild<QLineEdit*>();
+  ASSERT_NE(pasta, nullptr);
+  EXPECT_NE(pasta->text().toStdString().find("ZIP"), std::string::npos) << pasta->text().toStdString();
+  EXPECT_TRUE(pasta->isReadOnly());
   auto datas = v.findChildren<QDateEdit*>();
   ASSERT_EQ(datas.size(), 2);
   EXPECT_EQ(datas[0]->date(), QDate(2026, 1, 1));
