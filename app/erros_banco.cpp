@@ -139,6 +139,8 @@ const RecusaDeRotina kRecusasDeRotina[] = {
     {"A nota da chave ", " já está autorizada, cancelada ou inutilizada no banco; nada foi mudado."},
     {"O banco guarda outro documento autorizado para a chave ", "; a nota não foi registrada como autorizada."},
     {"O documento da chave ", " não corresponde ao seu lugar no arquivo; nada foi guardado."},
+    {"O documento autorizado não existe no arquivo; nada foi ligado.", nullptr},
+    {"O documento autorizado da chave ", " pertence a outra nota ou a outro protocolo; nada foi ligado."},
     {"A estação do backup de saída não tem identificação.", nullptr},
     {"Backup de saída: acesso permitido somente ao nível 1.", nullptr},
     {"O resultado do backup de saída é iniciado, ok ou falhou.", nullptr},
