@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/db/schema_migrations.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/run_command.h"
 
 namespace dbtest {
@@ -52,9 +54,29 @@ CopiaDoProjeto::CopiaDoProjeto(int ate) {
   fs::copy_file(fonte("scripts/dbserver.sh"), pasta / "scripts" / "dbserver.sh");
   fs::copy(fonte("scripts/dbserver"), pasta / "scripts" / "dbserver", fs::copy_options::recursive);
   fs::copy(fonte("db"), pasta / "db", fs::copy_options::recursive);
-  if (ate > 0)
-    for (const auto& m : platform::db::listMigrations(pasta / "db" / "migrations"))
-      if (m.number > ate) fs::remove(m.file);
+  if (ate > 0) {
+    std::string rotinas;  // the text of the migrations kept: the routines an earlier version had
+    for (const auto& m : platform::db::listMigrations(pasta / "db" / "migrations")) {
+      if (m.number > ate)
+        fs::remove(m.file);
+      else
+        rotinas += testsupport::readFile(m.file);
+    }
+    // That version's grants: none on a routine only a later migration makes.
+    const fs::path papeis = pasta / "db" / "papeis.sql";
+    std::istringstream linhas(testsupport::readFile(papeis));
+    std::string texto;
+    for (std::string l; std::getline(linhas, l);) {
+      const auto i = l.find("GRANT EXECUTE ON ");
+      const auto nome = l.rfind(".`");
+      if (i != std::string::npos && nome != std::string::npos) {
+        const std::string rotina = l.substr(nome + 2, l.find('`', nome + 2) - nome - 2);
+        if (rotinas.find(rotina) == std::string::npos) continue;
+      }
+      texto += l + "\n";
+    }
+    testsupport::writeFile(papeis, texto);
+  }
 }
 
 CopiaDoProjeto::~CopiaDoProjeto() {
