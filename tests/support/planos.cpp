@@ -167,16 +167,40 @@ Contagem lerContagem(const QSqlDatabase& conexao) {
 
 }  // namespace
 
+// The rows read from the plans database's own tables, by every session, as the server counts them
+// per table (its user statistics, switched on here). The rows it reads in its own system tables to
+// load routines and triggers again are not among them: it does that whenever any session of the
+// server creates a routine (another test's database being made), which a session's Handler_read_*
+// counters cannot tell apart.
+long long linhasDoBanco() {
+  DbSession& s = sessao();
+  static const bool ligado = [&] {
+    QSqlQuery q(s.database());
+    if (!q.exec("set global userstat = 1"))
+      throw std::runtime_error("plans database: user statistics: " + fromQ(q.lastError().text()));
+    return true;
+  }();
+  (void)ligado;
+  QSqlQuery q = s.execBound(
+      "select coalesce(sum(ROWS_READ), 0) from information_schema.TABLE_STATISTICS where TABLE_SCHEMA = ?",
+      {QString::fromStdString(banco())});
+  if (!q.next()) throw std::runtime_error("plans database: the server's table statistics gave no row");
+  return q.value(0).toLongLong();
+}
+
 Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo) {
   // Two readings in a row tell what a reading itself costs (its own statement, and the rows the
   // server reads to answer it).
   const Contagem a = lerContagem(conexao);
   const Contagem b = lerContagem(conexao);
+  const long long antes = linhasDoBanco();
   codigo();
+  const long long depois = linhasDoBanco();
   const Contagem c = lerContagem(conexao);
   const long long comandosDaLeitura = b.comandos - a.comandos;
   const long long linhasDaLeitura = b.linhasLidas - a.linhasLidas;
-  Contagem r{c.comandos - b.comandos - comandosDaLeitura, c.linhasLidas - b.linhasLidas - linhasDaLeitura, {}};
+  Contagem r{c.comandos - b.comandos - comandosDaLeitura, c.linhasLidas - b.linhasLidas - linhasDaLeitura,
+             depois - antes, {}};
   for (const auto& [nome, valor] : c.porLeitura)
     r.porLeitura[nome] = valor - b.porLeitura.at(nome) - (b.porLeitura.at(nome) - a.porLeitura.at(nome));
   return r;

@@ -67,6 +67,9 @@ std::vector<std::string> varreduras(const std::string& sql);
 struct Contagem {
   long long comandos = 0;
   long long linhasLidas = 0;
+  // The rows read from the plans database's own tables while `codigo` ran, by any session (the
+  // server's user statistics per table): the reads of its system tables are not in it.
+  long long linhasDoBanco = 0;
   std::map<std::string, long long> porLeitura;  // the rows of each Handler_read_* counter
 };
 // "Handler_read_key=12 ..." for a failure's message.

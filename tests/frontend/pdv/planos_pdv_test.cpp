@@ -107,10 +107,10 @@ std::string mostrados(const testsupport::ScriptedUi& ui) {
 // statements, inserted with the taxes their document declares (no update after them), what does
 // not change between sales is read once, and the unsettled-sales question reads only this
 // station's marks.
-// The rows are judged on the sale that read fewest: the session's counters also take the rows the
-// server reads to load its routines and triggers again, which it does whenever any session of the
-// server (another test's database being made) creates a routine. A sale that scans a table reads
-// its hundreds of rows in every sale, the least one included.
+// The rows are those read from the shop's tables (the server's statistics per table): the session's
+// own counters also take the rows the server reads in its system tables to load routines and
+// triggers again, which it does whenever any session of the server (another test's database being
+// made) creates a routine.
 TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextSale) {
   testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
@@ -143,8 +143,6 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
   ASSERT_TRUE(pdv.FormCreate()) << mostrados(ui);
   pdv.FormActivate();
 
-  long long menosLinhas = -1;
-  std::string menosLinhasDetalhe;
   // Sale 0 is the program's first: the database module learns the tables' columns as it first
   // writes each (once per program), so it is rung up and sent but not counted.
   for (int venda = 0; venda <= 5; ++venda) {
@@ -173,18 +171,16 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
     EXPECT_EQ(n.value(0).toString().toStdString(), "S") << mostrados(ui);
     std::string lista;
     for (const std::string& s : enviados) lista += "\n  " + s.substr(0, 160);
-    std::printf("sale %d: %lld statements, %lld rows read (%s), F9 %.1f ms\n", venda, contagem.comandos,
-                contagem.linhasLidas, planos::descrever(contagem).c_str(), ms);
+    std::printf("sale %d: %lld statements, %lld rows read of the shop's tables (session: %s), F9 %.1f ms\n",
+                venda, contagem.comandos, contagem.linhasDoBanco, planos::descrever(contagem).c_str(), ms);
     if (venda == 0) continue;
     EXPECT_LE(contagem.comandos, 21) << "statements sent from F9 to the next sale:" << lista;
-    if (menosLinhas < 0 || contagem.linhasLidas < menosLinhas) {
-      menosLinhas = contagem.linhasLidas;
-      menosLinhasDetalhe = "sale " + std::to_string(venda) + ": " + planos::descrever(contagem) +
-                           "\nstatements sent from F9 to the next sale:" + lista;
-    }
+    // A sale reads its product rows at least: none read means the statistics are not counting.
+    EXPECT_GT(contagem.linhasDoBanco, 0);
+    EXPECT_LE(contagem.linhasDoBanco, 60) << "session: " << planos::descrever(contagem)
+                                          << "\nstatements sent from F9 to the next sale:" << lista;
     EXPECT_TRUE(pdv.vendaAberta);
   }
-  EXPECT_LE(menosLinhas, 60) << menosLinhasDetalhe;
 }
 
 }  // namespace
