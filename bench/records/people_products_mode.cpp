@@ -82,7 +82,21 @@ int uso() {
 
 }  // namespace
 
-// Adds active products with stock rows until there are `n`, a thousand rows per statement.
+namespace {
+
+// An EAN-13 of the shop's country prefix for product `id`, with its check digit.
+std::string gtinDoProduto(long long id) {
+  char corpo[13];
+  std::snprintf(corpo, sizeof corpo, "789%09lld", id % 1000000000LL);
+  int soma = 0;
+  for (int i = 0; i < 12; ++i) soma += (corpo[i] - '0') * (i % 2 ? 3 : 1);
+  return std::string(corpo) + static_cast<char>('0' + (10 - soma % 10) % 10);
+}
+
+}  // namespace
+
+// Adds active products with stock rows until there are `n`, a thousand rows per statement, each
+// one the till sells as it is (see the taxes below).
 void garantirProdutos(DmDb& db, long long n) {
   // Several runs may start together against one server: one makes the products, the others wait
   // for it and find them made.
@@ -105,12 +119,19 @@ void garantirProdutos(DmDb& db, long long n) {
                                       "FITA", "COLA", "PREGO", "BROCA", "CHAVE", "ALICATE"};
   static const char* const tipos[] = {"INOX", "ZINCADO", "PVC", "COBRE", "ACO", "LATAO", "BRANCO", "PRETO"};
   long long base = std::stoll(db.getCampoTabela("select coalesce(max(produto_id), 5) from produto"));
+  // The taxes the product editor stores for a record the till sells under the issuer's regime at
+  // this moment: national goods; a CSOSN (102) under the Simples Nacional, CST 00 at 18 % under the
+  // normal regime; PIS and COFINS 01 at their usual rates. The lists store their item's position.
+  const bool simples =
+      platform::parseInt(db.getCampoTabela("select CRT from emitente where nfe_emitente_id = 1")).value_or(1) == 1;
+  const std::string tributos = simples ? "'0','2',null,null,null" : "'0',null,'0','3','18'";
   const long long faltam = n - existentes;
   auto t = db.transacao();
   for (long long feitos = 0; feitos < faltam;) {
     std::string produtos =
-        "insert into produto (produto_id, nItem, cProd, cEAN, xProd, NCM, uCom, uTrib, indTot, xPed, DESCRICAO, "
-        "PRECO, VALORCUSTO, tributado, grupo, ativo) values ";
+        "insert into produto (produto_id, nItem, cProd, cEAN, cEANTrib, xProd, NCM, uCom, uTrib, indTot, xPed, "
+        "DESCRICAO, PRECO, VALORCUSTO, tributado, grupo, ativo, ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, "
+        "ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) values ";
     std::string movimentos =
         "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
         "values ";
@@ -125,9 +146,11 @@ void garantirProdutos(DmDb& db, long long n) {
         produtos += ',';
         movimentos += ',';
       }
-      produtos += "(" + sid + ",'0','" + sid.substr(0, 5) + "','789" + std::to_string(1000000000 + id) + "','" +
-                  nome + " " + std::to_string(id) + "','" + std::to_string(73181500 + id % 100) +
-                  "','UN','UN','1','" + sid.substr(0, 9) + "','" + nome.substr(0, 25) + "'," + preco + ",1,'N','Geral','S')";
+      const std::string gtin = gtinDoProduto(id);
+      produtos += "(" + sid + ",'0','" + sid.substr(0, 5) + "','" + gtin + "','" + gtin + "','" + nome + " " +
+                  std::to_string(id) + "','" + std::to_string(73181500 + id % 100) + "','UN','UN','1','" +
+                  sid.substr(0, 9) + "','" + nome.substr(0, 25) + "'," + preco + ",1,'N','Geral','S'," + tributos +
+                  ",'01','1,65','01','7,6')";
       movimentos += "(" + sid + ",curdate()," + std::to_string(id % 50) + ",'" + textoDaOrigem(OrigemLancamento::ProdutoNota) + "','0',1," + preco + ")";
     }
     db.session().exec(produtos);

@@ -10,6 +10,7 @@
 #include "app/dm_db.h"
 #include "app/origem_lancamento.h"
 #include "fiscal/component/rules/icms_interestadual.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/dados/rateio_despesas.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/importacao/nota_importada.h"
@@ -266,14 +267,14 @@ Leitura lerNotaReferenciada(DmDb& db, const Devolucao& d) {
 
   if (d.tipoNF == 0) {
     // Goods a customer brings back: a sale of the shop (an exit that is no return itself).
-    if (!linha || linha->tiponf != 1 || linha->finnfe == 3) return {std::nullopt, msgChaveNaoAutorizada(chave)};
+    if (!linha || linha->tiponf != 1 || linha->finnfe == kFinalidadeDevolucao) return {std::nullopt, msgChaveNaoAutorizada(chave)};
     if (!mesmaPessoa(*linha))
       return {std::nullopt, msgOutraPessoa(chave, linha->nome.empty() ? "CONSUMIDOR" : linha->nome, quem.nome)};
     return daLinha(*linha);
   }
 
   // Goods going back to a supplier: the shop's own entry note made for it...
-  if (linha && linha->tiponf == 0 && linha->modelo == 55 && linha->finnfe != 3) {
+  if (linha && linha->tiponf == 0 && linha->modelo == 55 && linha->finnfe != kFinalidadeDevolucao) {
     if (!mesmaPessoa(*linha)) return {std::nullopt, msgOutraPessoa(chave, linha->nome, quem.nome)};
     return daLinha(*linha);
   }

@@ -5,6 +5,7 @@
 #include "fiscal/component/rules/icms_interestadual.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/dados/aliquota_interestadual.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -109,7 +110,7 @@ bool interestadualNaOperacao(const OperacaoIcms& op, TpcnCSTIcms cst) {
 
 double aliquotaDaOperacao(const TributosProduto& t, const OperacaoDaNota& op) {
   if (!entradaInterestadual(op.icms, t.CST)) return aliquotaIcmsDoItem(t, op.icms);
-  const bool devolucao = op.finalidade == 3;
+  const bool devolucao = op.finalidade == kFinalidadeDevolucao;
   return aliquotaInterestadualDeEntrada(op.icms.ufEmitente, op.icms.ufDestinatario, t.origem,
                                         devolucao && op.icms.indIEDest == inNaoContribuinte);
 }
@@ -118,7 +119,7 @@ std::optional<double> aliquotaMaximaDigitada(const OperacaoDaNota& op, int cst, 
   // A sale to another state (not a return, a complement or an adjustment, which follow the note
   // they refer to) charges the item's own ICMS at most at the interstate rate of the law.
   const OperacaoIcms& o = op.icms;
-  if (declaraPorCSOSN(o.crt) || o.tpNF != tnSaida || o.idDest != doInterestadual || op.finalidade != 0 ||
+  if (declaraPorCSOSN(o.crt) || o.tpNF != tnSaida || o.idDest != doInterestadual || op.finalidade != kFinalidadeNormal ||
       !icmsProprio(static_cast<TpcnCSTIcms>(cst)))
     return std::nullopt;
   return aliquotaInterestadual(o.ufEmitente, o.ufDestinatario, origem);

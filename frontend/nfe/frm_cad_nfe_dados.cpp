@@ -18,6 +18,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/dados/situacao_nota.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
@@ -330,13 +331,13 @@ void FrmCadNfeDados::aoMudarConsumidorFinal(bool sim) {
 
 std::optional<std::string> FrmCadNfeDados::natOpProposta(int finnfe, int tiponf) {
   switch (finnfe) {
-    case 0: return std::string(tiponf == 1 ? kNatOpVenda : kNatOpCompra);
-    case 3: return std::string(tiponf == 1 ? kNatOpDevolucaoCompra : kNatOpDevolucaoVenda);
+    case kFinalidadeNormal: return std::string(tiponf == 1 ? kNatOpVenda : kNatOpCompra);
+    case kFinalidadeDevolucao: return std::string(tiponf == 1 ? kNatOpDevolucaoCompra : kNatOpDevolucaoVenda);
     default: return std::nullopt;
   }
 }
 
-bool FrmCadNfeDados::pedeChaveReferenciada(int finnfe) { return finnfe >= 1 && finnfe <= 3; }
+bool FrmCadNfeDados::pedeChaveReferenciada(int finnfe) { return finnfe >= kFinalidadeComplementar && finnfe <= kFinalidadeDevolucao; }
 
 void FrmCadNfeDados::proporNatOp() {
   const auto proposta =
@@ -363,7 +364,7 @@ void FrmCadNfeDados::aoSairFinalidade() {
   if (recusarEmitida()) return;
   // A return from a recipient without state registration takes other rates than a purchase.
   proporNatOp();
-  if (nota().fieldByName("FINNFE").toInt() != 3) {
+  if (nota().fieldByName("FINNFE").toInt() != kFinalidadeDevolucao) {
     recalcularAliquotas();
     return;
   }
@@ -1011,7 +1012,7 @@ void FrmCadNfeDados::aoMarcarDuplicatas(bool marcado) {
 }
 
 bool FrmCadNfeDados::conferirChaveReferenciada() {
-  if (nota().fieldByName("FINNFE").toInt() != 3) return true;
+  if (nota().fieldByName("FINNFE").toInt() != kFinalidadeDevolucao) return true;
   // The key as typed, with or without the spaces of its printed form.
   const std::string chave = platform::onlyDigits(texto(nota().fieldByName("CH_NFE_REF")));
   const std::string modelo = chave.size() == 44 ? fiscal::ExtrairModeloChaveAcesso(chave) : std::string();
@@ -1024,7 +1025,7 @@ bool FrmCadNfeDados::conferirChaveReferenciada() {
   return true;
 }
 
-bool FrmCadNfeDados::devolucao() const { return conjuntos_->nota.fieldByName("FINNFE").toInt() == 3; }
+bool FrmCadNfeDados::devolucao() const { return conjuntos_->nota.fieldByName("FINNFE").toInt() == kFinalidadeDevolucao; }
 
 const frontend::devolucao::Leitura& FrmCadNfeDados::notaReferenciada(bool lerDeNovo) {
   static const frontend::devolucao::Leitura nenhuma;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
 #include "platform/text.h"
@@ -196,13 +197,13 @@ std::string NotaEmEdicao::cfopProposto(int finalidade, int direcao, bool mesmoEs
   // The first digit says where the goods come from or go to: 1, 2, 3 in, 5, 6, 7 out.
   const char destino = idDest == fiscal::doExterior ? 2 : (mesmoEstado ? 0 : 1);
   const char primeiro = static_cast<char>((direcao == 0 ? '1' : '5') + destino);
-  return std::string(1, primeiro) + (finalidade == 3 ? "202" : "102");
+  return std::string(1, primeiro) + (finalidade == kFinalidadeDevolucao ? "202" : "102");
 }
 
 std::string NotaEmEdicao::cfopDoItem(const DestinoCfop& d, bool substituicao) {
   const std::string proposto = cfopProposto(d.finalidade, d.direcao, d.mesmoEstado, d.idDest);
   if (d.idDest == fiscal::doExterior) return proposto;
-  if (d.finalidade == 3) {
+  if (d.finalidade == kFinalidadeDevolucao) {
     if (!substituicao) return proposto;
     // The goods the shop sold under 5405/6404 come and go back as substituted goods.
     if (d.direcao == 0) return d.mesmoEstado ? "1411" : "2411";

@@ -205,6 +205,53 @@ TEST_F(BenchRecordsTest, TheIssuerEditModeSavesTheRatesAndPrintsTheEditorsRefusa
                      "where NFE_EMITENTE_ID = 1");
 }
 
+// The products the products mode makes are records the till sells as they are, under the regime
+// the issuer has when they are made: "Conferir cadastros fiscais" finds none of them to correct,
+// their bar codes carry their check digits, and products made after a switch to the normal regime
+// carry a CST with its rate instead of a CSOSN.
+TEST_F(BenchRecordsTest, TheProductsModeMakesProductsTheTillSellsUnderTheIssuersRegime) {
+  struct Caso {
+    const char* regime;     // the issuer editor's list item
+    const char* tributos;   // ICMS_CSON|ICMS_CST|ICMS_pICMS as the editor stores them
+  };
+  const Caso casos[] = {{"Simples Nacional", "2|-|-"}, {"Regime Normal ", "-|0|18"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.regime);
+    ASSERT_EQ(bench(std::string("issuer-edit --list 'CRT=") + c.regime + "'").status, 0);
+    const long long antes = std::stoll(scalar("select coalesce(max(produto_id), 0) from produto"));
+    const long long ativos = std::stoll(
+        scalar("select count(*) from produto p join estoque e on (e.PRODUTO_ID = p.produto_id) where p.produto_id > 5 "
+               "and p.ativo = 'S'"));
+    ASSERT_EQ(bench("products --count " + std::to_string(ativos + 10)).status, 0);
+    const std::string novos = " from produto where produto_id > " + std::to_string(antes);
+    EXPECT_EQ(scalar("select count(*)" + novos), "10");
+    EXPECT_EQ(scalar("select count(distinct concat_ws('|', ifnull(ICMS_CSON, '-'), ifnull(ICMS_CST, '-'), "
+                     "ifnull(ICMS_pICMS, '-'), ICMS_orig))" + novos),
+              "1");
+    EXPECT_EQ(scalar("select concat_ws('|', ifnull(ICMS_CSON, '-'), ifnull(ICMS_CST, '-'), ifnull(ICMS_pICMS, '-'))" +
+                     novos + " limit 1"),
+              c.tributos);
+    EXPECT_EQ(scalar("select count(*)" + novos + " and cEANTrib = cEAN"), "10");
+    const Saida conferir = bench("products --conferir");
+    ASSERT_EQ(conferir.status, 0) << conferir.texto;
+    std::istringstream linhas(conferir.texto);
+    for (std::string l; std::getline(linhas, l);) {
+      long long id = 0;
+      if (std::sscanf(l.c_str(), "conferir %lld", &id) == 1) EXPECT_LE(id, antes) << l;
+    }
+    // The bar codes' check digits: a bad one is refused by the same check.
+    QSqlQuery q = db->session().execBound("select cEAN" + novos, {});
+    while (q.next()) {
+      const std::string gtin = q.value(0).toString().toStdString();
+      ASSERT_EQ(gtin.size(), 13u) << gtin;
+      int soma = 0;
+      for (int i = 0; i < 12; ++i) soma += (gtin[i] - '0') * (i % 2 ? 3 : 1);
+      EXPECT_EQ(gtin[12] - '0', (10 - soma % 10) % 10) << gtin;
+    }
+  }
+  db->session().exec("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+}
+
 // The parameters dialog through its mode: controls set by column, "esta estação", "Salvar"; what
 // is stored after the closing, and the dialog's refusals with nothing stored.
 TEST_F(BenchRecordsTest, TheParametrosModeStoresTheControlsWithTheStationAndPrintsTheRefusals) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/dados/operacao_da_nota.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using frontend::CamposDaOperacao;
 
 constexpr int kEntrada = 0, kSaida = 1;
-constexpr int kNormal = 0, kDevolucao = 3;
+constexpr int kNormal = kFinalidadeNormal, kDevolucao = kFinalidadeDevolucao;
 constexpr int kPessoaFisica = 0, kEmpresa = 1, kExterior = 2;
 
 struct Caso {

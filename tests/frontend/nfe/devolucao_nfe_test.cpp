@@ -18,6 +18,7 @@
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/layout_nfe.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -95,7 +96,7 @@ class DevolucaoNfeTest : public NfeNaAutoridadeFixture {
     j.setCampo(j.nota(), "TIPONF", tiponf);
     j.aoSairDirecao();
     if (devolucao) {
-      j.setCampo(j.nota(), "FINNFE", 3);
+      j.setCampo(j.nota(), "FINNFE", kFinalidadeDevolucao);
       j.aoSairFinalidade();
     }
     j.aoMudarConsumidorFinal(consumidorFinal);

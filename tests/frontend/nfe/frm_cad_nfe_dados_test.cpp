@@ -9,6 +9,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -136,20 +137,20 @@ TEST_F(FrmCadNfeDadosTest, TheNatureFollowsFinalidadeAndTipoWhicheverIsChosenFir
 TEST_F(FrmCadNfeDadosTest, ANatureTheOperatorTypedIsKeptWhileAProposedOneFollowsTheChoices) {
   abrir();
   cliente(kClienteSP);
-  janela->setCampo(janela->nota(), "FINNFE", 3);
+  janela->setCampo(janela->nota(), "FINNFE", kFinalidadeDevolucao);
   janela->aoSairFinalidade();
   direcao(0);
   EXPECT_EQ(janela->nota().text("NATOP"), "DEVOLUÇÃO DE VENDA");
   // Back to "Normal": the proposal follows.
-  janela->setCampo(janela->nota(), "FINNFE", 0);
+  janela->setCampo(janela->nota(), "FINNFE", kFinalidadeNormal);
   janela->aoSairFinalidade();
   EXPECT_EQ(janela->nota().text("NATOP"), "COMPRA DE MERCADORIA");
   // A nature typed in the box stays whatever is chosen next, in either box.
   janela->setCampo(janela->nota(), "NATOP", "REMESSA PARA CONSERTO");
-  janela->setCampo(janela->nota(), "FINNFE", 3);
+  janela->setCampo(janela->nota(), "FINNFE", kFinalidadeDevolucao);
   janela->aoSairFinalidade();
   direcao(1);
-  janela->setCampo(janela->nota(), "FINNFE", 0);
+  janela->setCampo(janela->nota(), "FINNFE", kFinalidadeNormal);
   janela->aoSairFinalidade();
   EXPECT_EQ(janela->nota().text("NATOP"), "REMESSA PARA CONSERTO");
 }

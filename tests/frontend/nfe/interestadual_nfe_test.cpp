@@ -22,6 +22,7 @@
 #include "app/janelas.h"
 #include "fiscal/component/rules/validador_regras.h"
 #include "fiscal/nfe/nfe_r.h"
+#include "frontend/dados/finalidade_nota.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/info/frm_cad_aliquota_uf.h"
 #include "frontend/info/frm_vis_aliquota_uf.h"
@@ -761,14 +762,14 @@ TEST_F(InterestadualNfeTest, AnEntryFromAnotherStateIsChargedTheRateOfTheGoodsWa
   inserir(produtos[1], "1", "100,00");
   const auto aliquotas = [&] { return std::vector<double>{k.itens()[0].icms_aliquota, k.itens()[1].icms_aliquota}; };
   EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4}));
-  k.setCampo(k.nota(), "FINNFE", 3);
+  k.setCampo(k.nota(), "FINNFE", kFinalidadeDevolucao);
   k.aoSairFinalidade();
   EXPECT_EQ(aliquotas(), (std::vector<double>{7, 4}));
   EXPECT_DOUBLE_EQ(k.itens()[0].icms_valor, 7.00);
-  k.setCampo(k.nota(), "FINNFE", 0);
+  k.setCampo(k.nota(), "FINNFE", kFinalidadeNormal);
   k.aoSairFinalidade();
   EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4}));
-  k.setCampo(k.nota(), "FINNFE", 3);
+  k.setCampo(k.nota(), "FINNFE", kFinalidadeDevolucao);
   k.aoSairFinalidade();
   // A return from a company in BA is the goods' way in, as any entry.
   k.setCampo(k.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["BA"]));
