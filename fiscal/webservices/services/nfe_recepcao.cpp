@@ -218,7 +218,9 @@ bool NFeRecepcao::TratarResposta() {
   }
 
   RetEnvNFe &ret = *FNFeRetorno;
-  ret.Leitor.setArquivo(DecodificarEntidadesHTML(RetWS));
+  // A result delivered as escaped text becomes markup again; one delivered as
+  // markup keeps its own references, so it still parses.
+  ret.Leitor.setArquivo(DecodificarResultadoXML(RetWS));
   FRespostaLegivel = ret.LerXml() && ret.cStat > 0;
   Fversao = ret.versao;
   FTpAmb = ret.tpAmb;
