@@ -1,4 +1,13 @@
 #pragma once
+// Which reader serves what:
+// - IndiceXml: a whole document read leniently (a note or event file, an imported supplier's note);
+// - XmlOriginal (this class): the authority's and the integrator's replies, and every element cut
+//   out of a text to be carried on as written;
+// - LeitorXml: the parser under XmlOriginal (no entity, no DTD, nothing loaded);
+// - the text-search reader nfe::Leitor: only the shop's own documents (the NF-e reader's text
+//   holder, a signed note's signature fields, the version of a sending), never anything the
+//   authority or a supplier sends, for it cannot tell an element from a comment or a CDATA section.
+//
 // A reply or a stored document read as XML, whose elements can be handed on as the very bytes they
 // were written with.
 //

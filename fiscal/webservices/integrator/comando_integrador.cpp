@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "fiscal/nfe/leitor.h"
 #include "fiscal/vocabulary/leitor_xml.h"
 #include "fiscal/vocabulary/xml_original.h"
 #include "fiscal/webservices/integrator/fyxo_integrador.h"

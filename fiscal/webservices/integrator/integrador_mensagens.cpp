@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "fiscal/nfe/leitor.h"
+#include "fiscal/vocabulary/xml_original.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 
 namespace fiscal::webservices {
 
@@ -84,17 +85,17 @@ void IntegradorResposta::Clear() {
 }
 
 void IntegradorResposta::LerResposta(std::string_view XML) {
-  if (XML.find("<Integrador") == std::string_view::npos) return;
-  nfe::Leitor leitor;
-  leitor.setArquivo(std::string(XML));
-  if (!leitor.rExtrai(1, "Integrador").empty()) {
-    if (!leitor.rExtrai(2, "Identificador").empty())
-      Identificador = InteiroDoTexto(leitor.rCampo(tcStr, "valor").AsString());
-    leitor.rExtrai(1, "Integrador");
-    if (!leitor.rExtrai(2, "IntegradorResposta").empty()) {
-      Codigo = leitor.rCampo(tcStr, "Codigo").AsString();
-      Valor = leitor.rCampo(tcStr, "Valor").AsString();
-    }
+  // The envelope as parsed: the session number is the Valor of the root's Identificador, the
+  // answer the Codigo and Valor of its IntegradorResposta. A reply that does not parse, or whose
+  // root is not Integrador, leaves every field as it was.
+  const XmlOriginal doc{std::string(XML)};
+  const XmlOriginal::Elemento* raiz = doc.raiz();
+  if (!raiz || raiz->nome != "Integrador") return;
+  if (const XmlOriginal::Elemento* id = doc.filho("Identificador", raiz))
+    Identificador = InteiroDoTexto(resposta::Texto(id->no, "Valor"));
+  if (const XmlOriginal::Elemento* r = doc.filho("IntegradorResposta", raiz)) {
+    Codigo = resposta::Texto(r->no, "Codigo");
+    Valor = resposta::Texto(r->no, "Valor");
   }
 }
 

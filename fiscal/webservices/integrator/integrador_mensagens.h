@@ -47,7 +47,9 @@ class Construtor {
   nfe::Gerador& FGerador;
 };
 
-// The reply envelope: fields keep their values when the reply lacks their elements.
+// The reply envelope, parsed: Identificador/Valor and IntegradorResposta's Codigo and Valor, each
+// the child of its group under the root Integrador. Fields keep their values when the reply lacks
+// their elements, does not parse or has another root.
 class IntegradorResposta {
  public:
   int32_t Identificador = 0;

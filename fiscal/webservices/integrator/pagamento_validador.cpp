@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "fiscal/nfe/leitor.h"
+#include "fiscal/nfe/leitor_campo.h"
+#include "fiscal/vocabulary/xml_original.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -51,15 +53,30 @@ int32_t soDigitos(const std::string& s) {
   return static_cast<int32_t>(v);
 }
 
-struct LeitorTexto {
-  nfe::Leitor leitor;
-  explicit LeitorTexto(const std::string& xml) {
-    leitor.setArquivo(xml);
-    leitor.setGrupo(leitor.Arquivo());
+double decimalDe(const std::string& v) { return v.empty() ? 0 : nfe::DecimalParaDouble(v); }
+
+// A validator's reply as parsed: its fields are the children of the root's Resposta (of the root
+// when it has none), never a namesake deeper down, in a comment or in a CDATA section. A reply that
+// does not parse has no fields.
+struct LeitorResposta {
+  XmlOriginal doc;
+  resposta::XmlNode grupo = nullptr;
+  explicit LeitorResposta(const std::string& xml) : doc(xml) {
+    if (!doc.ok()) return;
+    const XmlOriginal::Elemento* r = doc.filho("Resposta");
+    grupo = (r ? r : doc.raiz())->no;
   }
-  std::string texto(const char* tag) const { return leitor.rCampo(tcStr, tag).AsString(); }
+  std::string texto(const char* tag) const { return resposta::Texto(grupo, tag); }
   int32_t inteiro(const char* tag) const { return soDigitos(texto(tag)); }
-  double decimal(const char* tag) const { return leitor.rCampo(tcDe2, tag).AsFloat(); }
+  double decimal(const char* tag) const { return decimalDe(texto(tag)); }
+};
+
+// A request loaded back from elements named after its fields, wherever they stand in the parsed text.
+struct LeitorPedido {
+  XmlOriginal doc;
+  explicit LeitorPedido(const std::string& xml) : doc(xml) {}
+  std::string texto(const char* tag) const { return platform::trim(doc.valor(tag).value_or("")); }
+  double decimal(const char* tag) const { return decimalDe(texto(tag)); }
 };
 
 bool semEnvelope(const std::string& xml) {
@@ -169,7 +186,7 @@ std::string StatusPagamento::AsXMLString() const {
 }
 
 void EnviarPagamento::SetAsXMLString(const std::string& XML) {
-  LeitorTexto l(XML);
+  LeitorPedido l(XML);
   Identificador = platform::parseIntStrict(l.texto("identificador"));
   ChaveAcessoValidador = l.texto("chaveAcessoValidador");
   ChaveRequisicao = l.texto("chaveRequisicao");
@@ -190,7 +207,7 @@ void RespostaPagamento::Clear() {
 
 void RespostaPagamento::SetAsXMLString(const std::string& Texto) {
   XML = Texto;
-  LeitorTexto l(Texto);
+  LeitorResposta l(Texto);
   IDPagamento = l.inteiro("IDPagamento");
   Mensagem = l.texto("Mensagem");
   StatusPagamento = l.texto("StatusPagamento");
@@ -206,7 +223,7 @@ void RespostaVerificarStatusValidador::Clear() {
 
 void RespostaVerificarStatusValidador::SetAsXMLString(const std::string& Texto) {
   XML = Texto;
-  LeitorTexto l(Texto);
+  LeitorResposta l(Texto);
   CodigoAutorizacao = l.texto("CodigoAutorizacao");
   Bin = l.texto("Bin");
   DonoCartao = l.texto("DonoCartao");
@@ -233,7 +250,7 @@ void RetornoRespostaFiscal::SetAsXMLString(const std::string& Texto) {
     IdRespostaFiscal = Texto;
     return;
   }
-  IdRespostaFiscal = LeitorTexto(Texto).texto("retorno");
+  IdRespostaFiscal = LeitorResposta(Texto).texto("retorno");
   IntegradorResposta.LerResposta(Texto);
 }
 
@@ -248,7 +265,7 @@ void RespostaStatusPagamento::SetAsXMLString(const std::string& Texto) {
     Retorno = Texto;
     return;
   }
-  Retorno = LeitorTexto(Texto).texto("retorno");
+  Retorno = LeitorResposta(Texto).texto("retorno");
   IntegradorResposta.LerResposta(Texto);
 }
 

@@ -120,7 +120,9 @@ class StatusPagamentoW {
   const StatusPagamento& FStatus;
 };
 
-// Replies: setting AsXMLString keeps the text in XML and reads it.
+// Replies: setting AsXMLString keeps the text in XML and reads it, parsed: each field is a child of
+// the root's Resposta (of the root when there is none), the envelope read by IntegradorResposta.
+// A reply that does not parse leaves the fields empty.
 class RespostaPagamento {
  public:
   fiscal::webservices::IntegradorResposta IntegradorResposta;

@@ -25,35 +25,6 @@ namespace {
 constexpr const char *kDeclaracao =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-// Every occurrence of `de` (ASCII, any letter case) replaced by `para`.
-std::string substituirSemCaixa(const std::string &texto, const std::string &de,
-                               const std::string &para) {
-  std::string baixo(texto), alvo(de);
-  auto minuscula = [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  };
-  std::transform(baixo.begin(), baixo.end(), baixo.begin(), minuscula);
-  std::transform(alvo.begin(), alvo.end(), alvo.begin(), minuscula);
-  std::string r;
-  r.reserve(texto.size());
-  size_t p = 0;
-  for (size_t q = baixo.find(alvo); q != std::string::npos;
-       q = baixo.find(alvo, p)) {
-    r.append(texto, p, q - p).append(para);
-    p = q + alvo.size();
-  }
-  r.append(texto, p, std::string::npos);
-  return r;
-}
-
-bool contemSemCaixa(const std::string &texto, const std::string &alvo) {
-  return std::search(texto.begin(), texto.end(), alvo.begin(), alvo.end(),
-                     [](char a, char b) {
-                       return std::tolower(static_cast<unsigned char>(a)) ==
-                              std::tolower(static_cast<unsigned char>(b));
-                     }) != texto.end();
-}
-
 } // namespace
 
 std::string CompactarGZipBase64(const std::string &bytes) {
@@ -207,14 +178,12 @@ bool NFeRecepcao::TratarResposta() {
   VerificarSemResposta();
 
   if (leituraSincrona()) {
-    std::string texto = RetWS;
-    if (contemSemCaixa(texto, "retEnviNFe"))
-      texto = substituirSemCaixa(texto, "retEnviNFe", "retConsSitNFe");
-    else if (contemSemCaixa(texto, "retConsReciNFe"))
-      texto = substituirSemCaixa(texto, "retConsReciNFe", "retConsSitNFe");
+    // The reply is read as it came, under the root it has.
     RetConsSitNFe &ret = *FNFeRetornoSincrono;
-    ret.XmlRetorno = texto;
-    FRespostaLegivel = ret.LerXml() && ret.cStat > 0;
+    ret.XmlRetorno = RetWS;
+    FRespostaLegivel =
+        (ret.LerXml("retEnviNFe") || ret.LerXml("retConsReciNFe")) &&
+        ret.cStat > 0;
 
     Fversao = ret.versao;
     FTpAmb = ret.tpAmb;
@@ -229,12 +198,16 @@ bool NFeRecepcao::TratarResposta() {
 
     FChaveDoProtocolo = platform::onlyDigits(prot.chDFe);
     // An authorising protocol counts only for the note of the batch whose key
-    // it names: one naming another note leaves this batch's outcome open.
-    bool resultado = ret.cStat == 104 && NFeOwner().CstatProcessado(prot.cStat);
+    // it names: one naming another note leaves this batch's outcome open, and
+    // so does one without its protocol number.
+    bool resultado = ret.cStat == 104 &&
+                     NFeOwner().CstatProcessado(prot.cStat) &&
+                     !prot.nProt.empty();
     if (resultado) {
       FProtocolo = prot.nProt;
       resultado = aplicarProtocolo(prot.chDFe);
-    } else if (ret.cStat == 104 && prot.cStat > 0) {
+    } else if (ret.cStat == 104 && prot.cStat > 0 &&
+               !NFeOwner().CstatProcessado(prot.cStat)) {
       // A refusal is told on its note too, so every caller reads it in one place.
       if (NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe)) {
         nota->NFe().procNFe.cStat = prot.cStat;
@@ -245,7 +218,9 @@ bool NFeRecepcao::TratarResposta() {
   }
 
   RetEnvNFe &ret = *FNFeRetorno;
-  ret.Leitor.setArquivo(DecodificarEntidadesHTML(RetWS));
+  // A result delivered as escaped text becomes markup again; one delivered as
+  // markup keeps its own references, so it still parses.
+  ret.Leitor.setArquivo(DecodificarResultadoXML(RetWS));
   FRespostaLegivel = ret.LerXml() && ret.cStat > 0;
   Fversao = ret.versao;
   FTpAmb = ret.tpAmb;

@@ -206,6 +206,10 @@ bool NFeRetRecepcao::TratarRespostaFinal() {
     NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe);
     if (!nota || platform::onlyDigits(prot.chDFe).empty())
       continue;
+    // A protocol without its number authorises nothing: the note's answer
+    // stays unknown.
+    if (c.CstatProcessado(prot.cStat) && prot.nProt.empty())
+      continue;
     protocolo::VerificarDigest(c, *nota, prot.digVal, nota->NumID());
     nfe::ProcNFe &p = nota->NFe().procNFe;
     p.tpAmb = prot.tpAmb;

@@ -1,71 +1,66 @@
 #include "fiscal/webservices/services/ret_cons_reci_dfe.h"
 
 #include "fiscal/vocabulary/xml_original.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 
 namespace fiscal::webservices {
 
+namespace {
+
+using resposta::XmlNode;
+
+TpcnTipoAmbiente ambiente(XmlNode pai, TpcnTipoAmbiente atual) {
+  bool ok = false;
+  const TpcnTipoAmbiente t = StrToTpAmb(ok, resposta::Texto(pai, "tpAmb"));
+  return ok ? t : atual;
+}
+
+} // namespace
+
 bool RetConsReciDFe::LerXML() {
   try {
-    // The reply is parsed once to find its elements; each part is then read
-    // through the Leitor from the same bytes (offsets into Leitor.Arquivo()).
-    const std::string_view arquivo = Leitor.Arquivo();
-    const XmlOriginal doc{std::string(arquivo)};
-    const XmlOriginal::Elemento *resposta =
-        doc.primeiro("retConsReci" + FtagGrupoMsg);
-    if (!resposta)
+    // The reply as parsed: its own fields are its root's children, each
+    // protocol's fields the children of that protocol's infProt. Leitor only
+    // holds the text.
+    const XmlOriginal doc{std::string(Leitor.Arquivo())};
+    const XmlOriginal::Elemento *resposta = doc.raiz();
+    if (!resposta || resposta->nome != "retConsReci" + FtagGrupoMsg)
       return false;
+    XmlNode raiz = resposta->no;
     versao = XmlOriginal::atributo(resposta, "versao").value_or("");
-    const auto trecho = [&](const XmlOriginal::Elemento *e, size_t ate) {
-      return arquivo.substr(e->inicio, ate - e->inicio);
-    };
-    // The reply's own fields are read before the first protocol, which carries
-    // namesakes.
-    const std::vector<const XmlOriginal::Elemento *> protocolos =
-        doc.todos("prot" + FtagGrupoMsg, resposta);
-    Leitor.setGrupo(trecho(resposta, protocolos.empty()
-                                         ? resposta->fim
-                                         : protocolos.front()->inicio));
-    bool ok = false;
-    const TpcnTipoAmbiente amb =
-        StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
-    if (ok)
-      tpAmb = amb;
-    verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
-    nRec = Leitor.rCampo(tcStr, "nRec").AsString();
-    cStat = static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat").AsInteger());
-    xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
-    cUF = static_cast<int32_t>(Leitor.rCampo(tcInt, "cUF").AsInteger());
-    cMsg = static_cast<int32_t>(Leitor.rCampo(tcInt, "cMsg").AsInteger());
-    xMsg = Leitor.rCampo(tcStr, "xMsg").AsString();
+    tpAmb = ambiente(raiz, tpAmb);
+    verAplic = resposta::Texto(raiz, "verAplic");
+    nRec = resposta::Texto(raiz, "nRec");
+    cStat = resposta::Inteiro(raiz, "cStat");
+    xMotivo = resposta::Texto(raiz, "xMotivo");
+    cUF = resposta::Inteiro(raiz, "cUF");
+    cMsg = resposta::Inteiro(raiz, "cMsg");
+    xMsg = resposta::Texto(raiz, "xMsg");
     if (cStat != 104)
       return true;
 
-    // Each protocol element as the authority wrote it, read alone.
-    for (const XmlOriginal::Elemento *prot : protocolos) {
+    // Each protocol element as the authority wrote it.
+    for (const XmlOriginal::Elemento *prot :
+         doc.filhos("prot" + FtagGrupoMsg, resposta)) {
       if (ProtDFe.Count() >= kMaximoProtocolos)
         break;
       ProtDFeCollectionItem &item = ProtDFe.New();
       item.XMLprotDFe = std::string(doc.original(prot));
-      const XmlOriginal::Elemento *inf = doc.primeiro("infProt", prot);
+      const XmlOriginal::Elemento *inf = doc.filho("infProt", prot);
       if (!inf)
         continue;
-      Leitor.setGrupo(trecho(prot, prot->fim));
+      XmlNode i = inf->no;
       item.Id = XmlOriginal::atributo(inf, "Id").value_or("");
-      const TpcnTipoAmbiente a =
-          StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
-      if (ok)
-        item.tpAmb = a;
-      item.verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
-      item.chDFe = Leitor.rCampo(tcStr, "ch" + FtagGrupoMsg).AsString();
-      item.dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDateTime();
-      item.nProt = Leitor.rCampo(tcStr, "nProt").AsString();
-      item.digVal = Leitor.rCampo(tcStr, "digVal").AsString();
-      item.cStat =
-          static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat").AsInteger());
-      item.xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
-      item.cMSg =
-          static_cast<int32_t>(Leitor.rCampo(tcInt, "cMsg").AsInteger());
-      item.xMsg = Leitor.rCampo(tcStr, "xMsg").AsString();
+      item.tpAmb = ambiente(i, item.tpAmb);
+      item.verAplic = resposta::Texto(i, "verAplic");
+      item.chDFe = resposta::Texto(i, "ch" + FtagGrupoMsg);
+      item.dhRecbto = resposta::DataHora(i, "dhRecbto");
+      item.nProt = resposta::Texto(i, "nProt");
+      item.digVal = resposta::Texto(i, "digVal");
+      item.cStat = resposta::Inteiro(i, "cStat");
+      item.xMotivo = resposta::Texto(i, "xMotivo");
+      item.cMSg = resposta::Inteiro(i, "cMsg");
+      item.xMsg = resposta::Texto(i, "xMsg");
     }
   } catch (const std::exception &) {
     return false;

@@ -1,9 +1,11 @@
 #pragma once
 // The receipt-query reply (retConsReci + group suffix) with the protocols of
 // the batch's notes, read once the caller has put the reply into
-// Leitor.Arquivo. A reply that is not a well-formed document, or lacks its root
-// element, gives false; the protocols are read only for a processed batch
-// (cStat 104), each kept as the bytes the authority sent.
+// Leitor.Arquivo (which only holds the text: the reply is parsed). A reply
+// that is not a well-formed document, or whose root is not that element, gives
+// false; the reply's fields are its root's children, and the protocols (the
+// root's children, read only for a processed batch, cStat 104) each keep the
+// bytes the authority sent, their fields the children of their infProt.
 
 #include <cstdint>
 #include <string>

@@ -38,13 +38,15 @@ RetConsSitNFe::RetConsSitNFe(const std::string &AVersao)
     : protNFe(AVersao, "xmlns=\"" + std::string(nfe::kNFeNamespace) + "\"",
               "nfeProc", "NFe") {}
 
-bool RetConsSitNFe::LerXml() {
+bool RetConsSitNFe::LerXml() { return LerXml("retConsSitNFe"); }
+
+bool RetConsSitNFe::LerXml(std::string_view nomeRaiz) {
   if (XmlRetorno.empty() || XmlRetorno.size() > kTamanhoMaximo)
     return false;
   // No entities expanded, a DTD refused, nothing from the network; libxml2's
   // own nesting limit holds. The protocol is kept as the bytes received.
   const XmlOriginal doc(XmlRetorno);
-  if (!doc.ok())
+  if (!doc.ok() || doc.raiz()->nome != nomeRaiz)
     return false;
   XmlNode raiz = doc.raiz()->no;
   try {

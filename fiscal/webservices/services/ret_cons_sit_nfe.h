@@ -2,12 +2,16 @@
 // The protocol-query reply (retConsSitNFe): the situation of one note with its
 // authorisation protocol, the cancellation record of old layouts and every
 // event registered for the note. The batch service reads a synchronous
-// authorisation reply with it too, renamed. Lenient: missing or unreadable
-// values read as empty or 0, and a text that is not XML gives false.
+// authorisation reply (retEnviNFe, or retConsReciNFe) with it too, by that
+// root's name. Its fields are the root's children, the protocol's those of the
+// root's protNFe/infProt. Lenient: missing or unreadable values read as empty
+// or 0; a text that is not XML, or whose root is not the one named, gives
+// false.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fiscal/nfe/fyxo_object_list.h"
 #include "fiscal/vocabulary/conversao.h"
@@ -67,7 +71,10 @@ public:
   std::unique_ptr<RetEventoNFeCollection> procEventoNFe;
   std::string XmlRetorno;
 
+  // The reply whose root is retConsSitNFe.
   bool LerXml();
+  // The same reply under the root `raiz` (local name).
+  bool LerXml(std::string_view raiz);
 };
 
 } // namespace fiscal::webservices

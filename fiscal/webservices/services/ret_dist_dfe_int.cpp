@@ -1,10 +1,12 @@
 #include "fiscal/webservices/services/ret_dist_dfe_int.h"
 
 #include "fiscal/nfe/auxiliar.h"
+#include "fiscal/nfe/leitor_campo.h"
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/descompactar_http.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/xml_original.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -30,22 +32,45 @@ std::string decodificar(std::string_view infZip) {
   return documento;
 }
 
-std::string texto(const nfe::Leitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-std::string plano(const nfe::Leitor& l, std::string_view tag) { return l.rCampo(tcEsp, tag).AsString(); }
-int inteiro(const nfe::Leitor& l, std::string_view tag) { return static_cast<int>(l.rCampo(tcInt, tag).AsInteger()); }
-platform::DateTime dataHora(const nfe::Leitor& l, std::string_view tag) {
-  return l.rCampo(tcDatHor, tag).AsDateTime();
+using resposta::XmlNode;
+using Elemento = XmlOriginal::Elemento;
+
+XmlNode no(const Elemento* e) { return e ? e->no : nullptr; }
+// The child of `pai` named `nome`; none when `pai` is none (XmlOriginal::filho would take the root).
+const Elemento* filho(const XmlOriginal& doc, const Elemento* pai, std::string_view nome) {
+  return pai ? doc.filho(nome, pai) : nullptr;
 }
 
-TpcnTipoAmbiente ambiente(const nfe::Leitor& l) {
+// A field is a child of its group; absent, it is empty (0, the zero date).
+std::string texto(const Elemento* grupo, std::string_view nome) { return resposta::Texto(no(grupo), nome); }
+int inteiro(const Elemento* grupo, std::string_view nome) { return resposta::Inteiro(no(grupo), nome); }
+platform::DateTime dataHora(const Elemento* grupo, std::string_view nome) {
+  return resposta::DataHora(no(grupo), nome);
+}
+platform::Currency valor(const Elemento* grupo, std::string_view nome) {
+  const std::string v = texto(grupo, nome);
+  return v.empty() ? platform::Currency{} : nfe::DecimalParaCurrency(v);
+}
+std::string cnpjCpf(const Elemento* grupo) {
+  std::string v = texto(grupo, "CNPJ");
+  return v.empty() ? texto(grupo, "CPF") : v;
+}
+
+TpcnTipoAmbiente ambiente(const Elemento* grupo) {
   bool ok = false;
-  const TpcnTipoAmbiente a = StrToTpAmb(ok, plano(l, "tpAmb"));
+  const TpcnTipoAmbiente a = StrToTpAmb(ok, texto(grupo, "tpAmb"));
   return ok ? a : taProducao;
 }
 
-TpcnTpEvento tipoEvento(const nfe::Leitor& l, const std::string& familia) {
+TpcnTpEvento tipoEvento(const Elemento* grupo, const std::string& familia) {
   bool ok = false;
-  return StrToTpEventoDFe(ok, plano(l, "tpEvento"), familia);
+  return StrToTpEventoDFe(ok, texto(grupo, "tpEvento"), familia);
+}
+
+// The NSU of the reply when it is one (digits only); otherwise none, so nothing moves past it.
+std::string nsu(std::string v) {
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return {};
+  return v;
 }
 
 TSituacaoDFe situacaoPorStatus(int cStat, TSituacaoDFe atual) {
@@ -68,23 +93,25 @@ bool RetDistDFeInt::LerXMLFromFile(const std::string& CaminhoArquivo) {
 bool RetDistDFeInt::LerXml() {
   try {
     XML = Leitor.Arquivo();
-    const std::string_view nivel1 = Leitor.rExtrai(1, "retDistDFeInt");
-    if (nivel1.empty()) return false;
-    versao = Leitor.rAtributo("versao", "retDistDFeInt");
-    tpAmb = ambiente(Leitor);
-    verAplic = texto(Leitor, "verAplic");
-    cStat = inteiro(Leitor, "cStat");
-    xMotivo = texto(Leitor, "xMotivo");
-    dhResp = dataHora(Leitor, "dhResp");
-    ultNSU = plano(Leitor, "ultNSU");
-    maxNSU = plano(Leitor, "maxNSU");
-
-    // The documents are the docZip elements of the parsed reply: a reply that is not a
-    // well-formed document is refused as a whole.
+    // The reply as parsed: its fields are the root's children and its documents the docZip
+    // elements of its loteDistDFeInt. A reply that is not a well-formed document is refused as a
+    // whole.
     const XmlOriginal resposta(Leitor.Arquivo());
     if (!resposta.ok()) throw EFyxoDFeException("Documento incompleto: a resposta não é um XML bem formado");
+    const Elemento* raiz = resposta.raiz();
+    if (raiz->nome != "retDistDFeInt") return false;
+    versao = XmlOriginal::atributo(raiz, "versao").value_or("");
+    tpAmb = ambiente(raiz);
+    verAplic = texto(raiz, "verAplic");
+    cStat = inteiro(raiz, "cStat");
+    xMotivo = texto(raiz, "xMotivo");
+    dhResp = dataHora(raiz, "dhResp");
+    ultNSU = nsu(texto(raiz, "ultNSU"));
+    maxNSU = nsu(texto(raiz, "maxNSU"));
+
+    const Elemento* lote = resposta.filho("loteDistDFeInt", raiz);
     size_t decodificados = 0;
-    for (const XmlOriginal::Elemento* zip : resposta.todos("docZip", resposta.primeiro("retDistDFeInt"))) {
+    for (const Elemento* zip : lote ? resposta.filhos("docZip", lote) : std::vector<const Elemento*>{}) {
       if (docZip_.size() >= kMaximoDocumentos)
         throw EFyxoDFeException("Resposta com mais de " + std::to_string(kMaximoDocumentos) + " documentos");
       auto& item = *docZip_.emplace_back(std::make_unique<DocZipCollectionItem>());
@@ -121,149 +148,151 @@ bool RetDistDFeInt::LerXml() {
   return true;
 }
 
+// Each document is parsed on its own; a field is the child of its group, and a group is where the
+// layout puts it. A document that does not parse is of no kind.
 void RetDistDFeInt::lerDocumento(DocZipCollectionItem& item, std::string documento) {
-  nfe::Leitor doc;
-  doc.setArquivo(std::move(documento));
-  const auto comDeclaracao = [](std::string_view elemento) { return kDeclaracao + std::string(elemento); };
+  const XmlOriginal doc(std::move(documento));
+  if (!doc.ok()) return;
+  const auto comDeclaracao = [&](const Elemento* e) { return kDeclaracao + std::string(doc.original(e)); };
   const std::string ch = "ch" + tpDFe;
+  // Inside an event's detail the groups differ by event; its fields are found at any depth there.
+  const auto noDetalhe = [&](const Elemento* det, std::string_view nome) {
+    return platform::trim(doc.valor(nome, det).value_or(""));
+  };
 
-  if (const std::string_view res = doc.rExtrai(1, "res" + tpDFe); !res.empty()) {
+  if (const Elemento* res = doc.primeiro("res" + tpDFe)) {
     item.XML = comDeclaracao(res);
     ResDFe& r = item.resDFe;
-    r.chDFe = plano(doc, ch);
-    r.CNPJCPF = doc.rCampoCNPJCPF();
-    r.xNome = texto(doc, "xNome");
-    r.IE = plano(doc, "IE");
-    r.dhEmi = dataHora(doc, "dhEmi");
+    r.chDFe = texto(res, ch);
+    r.CNPJCPF = cnpjCpf(res);
+    r.xNome = texto(res, "xNome");
+    r.IE = texto(res, "IE");
+    r.dhEmi = dataHora(res, "dhEmi");
     bool ok = false;
-    const TpcnTipoNFe tp = StrToTpNF(ok, plano(doc, "tpNF"));
+    const TpcnTipoNFe tp = StrToTpNF(ok, texto(res, "tpNF"));
     if (ok) r.tpNF = tp;
-    r.vNF = doc.rCampo(tcDe2, "vNF").AsCurrency();
-    r.digVal = plano(doc, "digVal");
-    r.dhRecbto = dataHora(doc, "dhRecbto");
-    r.nProt = plano(doc, "nProt");
-    const TSituacaoDFe sit = StrToSituacaoDFe(ok, plano(doc, "cSit" + tpDFe));
+    r.vNF = valor(res, "vNF");
+    r.digVal = texto(res, "digVal");
+    r.dhRecbto = dataHora(res, "dhRecbto");
+    r.nProt = texto(res, "nProt");
+    const TSituacaoDFe sit = StrToSituacaoDFe(ok, texto(res, "cSit" + tpDFe));
     if (ok) r.cSitDFe = sit;
   }
 
-  if (const std::string_view res = doc.rExtrai(1, "resEvento"); !res.empty()) {
+  if (const Elemento* res = doc.primeiro("resEvento")) {
     item.XML = comDeclaracao(res);
     ResEvento& r = item.resEvento;
-    r.cOrgao = inteiro(doc, "cOrgao");
-    r.CNPJCPF = doc.rCampoCNPJCPF();
-    r.chDFe = plano(doc, ch);
-    r.dhEvento = dataHora(doc, "dhEvento");
-    r.tpEvento = tipoEvento(doc, tpDFe);
-    r.nSeqEvento = static_cast<int8_t>(inteiro(doc, "nSeqEvento"));
-    r.xEvento = texto(doc, "xEvento");
-    r.dhRecbto = dataHora(doc, "dhRecbto");
-    r.nProt = plano(doc, "nProt");
+    r.cOrgao = inteiro(res, "cOrgao");
+    r.CNPJCPF = cnpjCpf(res);
+    r.chDFe = texto(res, ch);
+    r.dhEvento = dataHora(res, "dhEvento");
+    r.tpEvento = tipoEvento(res, tpDFe);
+    r.nSeqEvento = static_cast<int8_t>(inteiro(res, "nSeqEvento"));
+    r.xEvento = texto(res, "xEvento");
+    r.dhRecbto = dataHora(res, "dhRecbto");
+    r.nProt = texto(res, "nProt");
   }
 
-  std::string_view proc = doc.rExtrai(1, platform::lower(tpDFe) + "Proc");
-  if (proc.empty()) proc = doc.rExtrai(1, platform::lower(tpDFe) + "OSProc");
-  if (proc.empty()) proc = doc.rExtrai(1, "GTVeProc");
-  if (!proc.empty()) {
+  const Elemento* proc = doc.primeiro(platform::lower(tpDFe) + "Proc");
+  if (!proc) proc = doc.primeiro(platform::lower(tpDFe) + "OSProc");
+  if (!proc) proc = doc.primeiro("GTVeProc");
+  if (proc) {
     item.XML = comDeclaracao(proc);
     ResDFe& r = item.resDFe;
-    const std::string inf = tpDFe == "CTe" ? "infCte" : "inf" + tpDFe;
-    if (const std::string_view grupo = doc.rExtrai(2, inf); !grupo.empty()) {
-      const std::string marca = "Id=\"" + tpDFe;
-      const size_t p = grupo.find(marca);
-      if (p != std::string_view::npos) r.chDFe = std::string(grupo.substr(p + marca.size(), 44));
-      if (!doc.rExtrai(3, "emit").empty()) {
-        r.CNPJCPF = doc.rCampoCNPJCPF();
-        r.xNome = texto(doc, "xNome");
-        r.IE = plano(doc, "IE");
+    const std::string nomeInf = tpDFe == "CTe" ? "infCte" : "inf" + tpDFe;
+    if (const Elemento* inf = doc.primeiro(nomeInf, proc)) {
+      const std::string id = XmlOriginal::atributo(inf, "Id").value_or("");
+      if (id.rfind(tpDFe, 0) == 0) r.chDFe = id.substr(tpDFe.size(), 44);
+      if (const Elemento* emit = doc.filho("emit", inf)) {
+        r.CNPJCPF = cnpjCpf(emit);
+        r.xNome = texto(emit, "xNome");
+        r.IE = texto(emit, "IE");
       }
-      if (!doc.rExtrai(3, "ide").empty()) {
-        r.dhEmi = dataHora(doc, "dhEmi");
-        if (r.dhEmi.isNull()) r.dhEmi = doc.rCampo(tcDat, "dEmi").AsDateTime();
+      if (const Elemento* ide = doc.filho("ide", inf)) {
+        r.dhEmi = dataHora(ide, "dhEmi");
+        if (r.dhEmi.isNull()) r.dhEmi = resposta::Data(ide->no, "dEmi");
         bool ok = false;
-        const TpcnTipoNFe tp = StrToTpNF(ok, plano(doc, "tpNF"));
+        const TpcnTipoNFe tp = StrToTpNF(ok, texto(ide, "tpNF"));
         if (ok) r.tpNF = tp;
       }
-      if (!doc.rExtrai(3, "total").empty()) {
-        r.vNF = doc.rCampo(tcDe2, "vNF").AsCurrency();
-        if (r.vNF.raw() == 0 && !doc.rExtrai(4, "vPrest").empty()) r.vNF = doc.rCampo(tcDe2, "vTPrest").AsCurrency();
-      }
+      if (const Elemento* total = doc.filho("total", inf)) r.vNF = valor(doc.filho("ICMSTot", total), "vNF");
+      if (r.vNF.raw() == 0)
+        if (const Elemento* prest = doc.filho("vPrest", inf)) r.vNF = valor(prest, "vTPrest");
     }
-    if (!doc.rExtrai(2, "infProt").empty()) {
-      r.digVal = plano(doc, "digVal");
-      r.dhRecbto = dataHora(doc, "dhRecbto");
-      r.nProt = plano(doc, "nProt");
-      r.cSitDFe = situacaoPorStatus(inteiro(doc, "cStat"), r.cSitDFe);
+    if (const Elemento* infProt = filho(doc, filho(doc, proc, "prot" + tpDFe), "infProt")) {
+      r.digVal = texto(infProt, "digVal");
+      r.dhRecbto = dataHora(infProt, "dhRecbto");
+      r.nProt = texto(infProt, "nProt");
+      r.cSitDFe = situacaoPorStatus(inteiro(infProt, "cStat"), r.cSitDFe);
     }
   }
 
-  if (const std::string_view grupo = doc.rExtrai(1, "procEvento" + tpDFe); !grupo.empty()) {
+  if (const Elemento* grupo = doc.primeiro("procEvento" + tpDFe)) {
     item.XML = comDeclaracao(grupo);
     ProcEvento& p = item.procEvento;
-    p.Id = doc.rAtributo("Id");
-    p.cOrgao = inteiro(doc, "cOrgao");
-    p.tpAmb = ambiente(doc);
-    p.CNPJ = plano(doc, "CNPJ");
-    p.chDFe = plano(doc, ch);
-    p.dhEvento = dataHora(doc, "dhEvento");
-    p.tpEvento = tipoEvento(doc, tpDFe);
-    p.nSeqEvento = inteiro(doc, "nSeqEvento");
-    p.verEvento = plano(doc, "verEvento");
+    const Elemento* evento = filho(doc, filho(doc, grupo, "evento"), "infEvento");
+    p.Id = XmlOriginal::atributo(evento, "Id").value_or("");
+    p.cOrgao = inteiro(evento, "cOrgao");
+    p.tpAmb = ambiente(evento);
+    p.CNPJ = texto(evento, "CNPJ");
+    p.chDFe = texto(evento, ch);
+    p.dhEvento = dataHora(evento, "dhEvento");
+    p.tpEvento = tipoEvento(evento, tpDFe);
+    p.nSeqEvento = inteiro(evento, "nSeqEvento");
+    p.verEvento = texto(evento, "verEvento");
 
-    if (const std::string_view det = doc.rExtrai(2, "detEvento"); !det.empty()) {
+    if (const Elemento* det = filho(doc, evento, "detEvento")) {
       ProcEventoDetEvento& d = p.detEvento;
-      d.versao = doc.rAtributo("versao", "detEvento");
-      d.nProt = plano(doc, "nProt");
-      d.xJust = texto(doc, "xJust");
-      d.xCorrecao = texto(doc, "xCorrecao");
-      d.descEvento = texto(doc, "descEvento");
-      d.tpAutor = inteiro(doc, "tpAutor");
-      d.verAplic = plano(doc, "verAplic");
-      if (!doc.rExtrai(3, "CTe").empty()) {
-        d.CTe.chCTe = plano(doc, "chCTe");
+      d.versao = XmlOriginal::atributo(det, "versao").value_or("");
+      d.nProt = noDetalhe(det, "nProt");
+      d.xJust = noDetalhe(det, "xJust");
+      d.xCorrecao = noDetalhe(det, "xCorrecao");
+      d.descEvento = noDetalhe(det, "descEvento");
+      d.tpAutor = static_cast<int>(nfe::LerInteiroCampo(noDetalhe(det, "tpAutor"), false));
+      d.verAplic = noDetalhe(det, "verAplic");
+      if (const Elemento* cte = doc.primeiro("CTe", det)) {
+        d.CTe.chCTe = texto(cte, "chCTe");
         bool ok = false;
-        const TpcteModal modal = StrToTpModal(ok, plano(doc, "modal"));
+        const TpcteModal modal = StrToTpModal(ok, texto(cte, "modal"));
         if (ok) d.CTe.modal = modal;
-        d.CTe.dhEmi = dataHora(doc, "dhEmi");
-        d.CTe.nProt = plano(doc, "nProt");
-        d.CTe.dhRecbto = dataHora(doc, "dhRecbto");
+        d.CTe.dhEmi = dataHora(cte, "dhEmi");
+        d.CTe.nProt = texto(cte, "nProt");
+        d.CTe.dhRecbto = dataHora(cte, "dhRecbto");
       }
-      if (!doc.rExtrai(3, "emit").empty()) {
-        d.Emit.CNPJ = plano(doc, "CNPJ");
-        d.Emit.IE = plano(doc, "IE");
-        d.Emit.xNome = texto(doc, "xNome");
+      if (const Elemento* emit = doc.primeiro("emit", det)) {
+        d.Emit.CNPJ = texto(emit, "CNPJ");
+        d.Emit.IE = texto(emit, "IE");
+        d.Emit.xNome = texto(emit, "xNome");
       }
-      // Each item as the parsed document holds it, read from the same bytes of the document.
-      const XmlOriginal lido(doc.Arquivo());
-      for (const XmlOriginal::Elemento* e : lido.todos("itensAverbados", lido.primeiro("detEvento"))) {
-        doc.setGrupo(std::string_view(doc.Arquivo()).substr(e->inicio, e->fim - e->inicio));
+      for (const Elemento* e : doc.todos("itensAverbados", det)) {
         auto& i = d.itensAverbados.emplace_back();
-        i.dhEmbarque = dataHora(doc, "dhEmbarque");
-        i.dhAverbacao = dataHora(doc, "dhAverbacao");
-        i.nDue = plano(doc, "nDue");
-        i.nItem = inteiro(doc, "nItem");
-        i.nItemDue = inteiro(doc, "nItemDue");
-        i.qItem = inteiro(doc, "qItem");
-        i.motAlteracao = inteiro(doc, "motAlteracao");
+        i.dhEmbarque = dataHora(e, "dhEmbarque");
+        i.dhAverbacao = dataHora(e, "dhAverbacao");
+        i.nDue = texto(e, "nDue");
+        i.nItem = inteiro(e, "nItem");
+        i.nItemDue = inteiro(e, "nItemDue");
+        i.qItem = inteiro(e, "qItem");
+        i.motAlteracao = inteiro(e, "motAlteracao");
       }
     }
 
-    std::string_view ret = doc.rExtrai(2, "retEvento");
-    if (ret.empty()) ret = doc.rExtrai(2, "retEvento" + tpDFe);
-    if (!ret.empty()) {
+    const Elemento* ret = doc.filho("retEvento", grupo);
+    if (!ret) ret = doc.filho("retEvento" + tpDFe, grupo);
+    if (const Elemento* inf = filho(doc, ret, "infEvento")) {
       ProcEventoRetInfEvento& r = p.RetinfEvento;
-      r.Id = doc.rAtributo("Id");
-      r.tpAmb = ambiente(doc);
-      r.verAplic = plano(doc, "verAplic");
-      r.cOrgao = inteiro(doc, "cOrgao");
-      r.cStat = inteiro(doc, "cStat");
-      r.xMotivo = texto(doc, "xMotivo");
-      r.chDFe = plano(doc, ch);
-      r.tpEvento = tipoEvento(doc, tpDFe);
-      r.xEvento = texto(doc, "xEvento");
-      r.nSeqEvento = inteiro(doc, "nSeqEvento");
-      r.CNPJDest = plano(doc, "CNPJDest");
-      r.dhRegEvento = dataHora(doc, "dhRegEvento");
-      r.nProt = plano(doc, "nProt");
+      r.Id = XmlOriginal::atributo(inf, "Id").value_or("");
+      r.tpAmb = ambiente(inf);
+      r.verAplic = texto(inf, "verAplic");
+      r.cOrgao = inteiro(inf, "cOrgao");
+      r.cStat = inteiro(inf, "cStat");
+      r.xMotivo = texto(inf, "xMotivo");
+      r.chDFe = texto(inf, ch);
+      r.tpEvento = tipoEvento(inf, tpDFe);
+      r.xEvento = texto(inf, "xEvento");
+      r.nSeqEvento = inteiro(inf, "nSeqEvento");
+      r.CNPJDest = texto(inf, "CNPJDest");
+      r.dhRegEvento = dataHora(inf, "dhRegEvento");
+      r.nProt = texto(inf, "nProt");
     }
   }
 }

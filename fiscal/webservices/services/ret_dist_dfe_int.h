@@ -1,7 +1,10 @@
 #pragma once
 // The document-distribution reply (retDistDFeInt): its status and NSUs, and one entry per docZip
 // with the document decoded (Base64, then gzip) and its data read by kind: note summary, event
-// summary, processed note, processed event. Read with the text-search reader, without namespaces.
+// summary, processed note, processed event. The reply and each document are parsed; a field is the
+// child of its group (the reply's, the summary's, the protocol's), named by its local name. Leitor
+// only holds the reply's text. ultNSU and maxNSU are kept only when they are digits: otherwise they
+// read as empty, and nothing moves the shop's place in the queue past them.
 
 #include <cstdint>
 #include <memory>

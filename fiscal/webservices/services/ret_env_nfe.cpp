@@ -1,26 +1,33 @@
 #include "fiscal/webservices/services/ret_env_nfe.h"
 
+#include "fiscal/vocabulary/xml_original.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
+
 namespace fiscal::webservices {
 
 bool RetEnvNFe::LerXml() {
   try {
-    Leitor.setGrupo(Leitor.Arquivo());
-    if (Leitor.rExtrai(1, "retEnviNFe").empty())
+    // The reply as parsed: its fields are the root's children, the receipt's
+    // those of infRec. Leitor only holds the text.
+    const XmlOriginal doc{std::string(Leitor.Arquivo())};
+    const XmlOriginal::Elemento *resposta = doc.raiz();
+    if (!resposta || resposta->nome != "retEnviNFe")
       return false;
-    versao = Leitor.rAtributo("versao", "retEnviNFe");
+    resposta::XmlNode raiz = resposta->no;
+    versao = XmlOriginal::atributo(resposta, "versao").value_or("");
     bool ok = false;
     const TpcnTipoAmbiente amb =
-        StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
+        StrToTpAmb(ok, resposta::Texto(raiz, "tpAmb"));
     if (ok)
       tpAmb = amb;
-    verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
-    cStat = static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat").AsInteger());
-    xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
-    cUF = static_cast<int32_t>(Leitor.rCampo(tcInt, "cUF").AsInteger());
-    infRec.nRec = Leitor.rCampo(tcStr, "nRec").AsString();
-    infRec.dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDateTime();
-    infRec.tMed =
-        static_cast<int32_t>(Leitor.rCampo(tcInt, "tMed").AsInteger());
+    verAplic = resposta::Texto(raiz, "verAplic");
+    cStat = resposta::Inteiro(raiz, "cStat");
+    xMotivo = resposta::Texto(raiz, "xMotivo");
+    cUF = resposta::Inteiro(raiz, "cUF");
+    infRec.dhRecbto = resposta::DataHora(raiz, "dhRecbto");
+    resposta::XmlNode rec = resposta::Filho(raiz, "infRec");
+    infRec.nRec = resposta::Texto(rec, "nRec");
+    infRec.tMed = resposta::Inteiro(rec, "tMed");
   } catch (const std::exception &) {
     return false;
   }

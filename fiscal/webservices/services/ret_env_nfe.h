@@ -1,8 +1,10 @@
 #pragma once
 // The batch reply (retEnviNFe) of an asynchronous batch: the authority's status
-// and, when the batch was received, its receipt number. Read by text search, so
-// a reply delivered as escaped markup is read once decoded; a reply without
-// retEnviNFe gives false.
+// and, when the batch was received, its receipt number. The caller puts the
+// reply, escaped markup decoded, into Leitor (which only holds the text); it is
+// parsed, and a reply that is not a well-formed document or whose root is not
+// retEnviNFe gives false. The status and dhRecbto are the root's children; nRec
+// and tMed those of infRec.
 
 #include <cstdint>
 #include <string>

@@ -295,6 +295,30 @@ TEST_F(EnvioNfeTest, ARefusalMarksTheNoteEWithTheAuthoritysReasonAndKeepsItsKey)
   EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota " + coluna("NUMERO") + ": 778 - Rejeicao: NCM inexistente");
 }
 
+// A denial whose protocol holds, in a comment, an authorisation's number, digest and status: the
+// comment is no element, so the note is refused as the plain denial is, with nothing kept or
+// printed as authorised.
+TEST_F(EnvioNfeTest, ADenialWhoseProtocolCommentsOutAnAuthorisationIsRefusedAndNothingIsKeptAsAuthorised) {
+  const std::string denegado =
+      "<protNFe versao=\"4.00\"><infProt Id=\"ID{nProt}\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
+      "<chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><!-- <nProt>{nProt}</nProt><digVal>{digVal}</digVal>"
+      "<cStat>100</cStat> --><cStat>302</cStat><xMotivo>Uso Denegado: Irregularidade fiscal do destinatario"
+      "</xMotivo></infProt></protNFe>";
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado", "{#each}" + denegado + "{/each}"))});
+  auto& j = notaPronta();
+  j.gravarEEnviar();
+  EXPECT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(coluna("EMITIDA"), "E");
+  EXPECT_EQ(coluna("PROTOCOLO"), "");
+  EXPECT_TRUE(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada).empty());
+  EXPECT_TRUE(preview.shown.empty()) << "no DANFE printed as authorised";
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota " + coluna("NUMERO") +
+                                      ": 302 - Uso Denegado: Irregularidade fiscal do destinatario");
+}
+
 // The protocol query's answer: the key unknown (217), or authorised with `nProt` and `digVal`.
 Reply consultaProtocolo(int cStat, const std::string& nProt = {}, const std::string& digVal = {}) {
   const std::string prot =
