@@ -82,6 +82,11 @@ void FrmVisUsuario::abrir() {
   // now, so the act is the same either way).
   if (q.text("ATIVO") == "S" && ativoAntes == "S" && q.text("NOME_USER") == nomeAntes &&
       q.text("LOGIN_USER") == loginAntes && !dm.senhaNova) {
+    // The window's own rule first (the routine checks the caller's account again).
+    if (niveis_acesso::nivel(ctx.usuario.sPermiID) != 1) {
+      ui.error(regras_usuario::kMsgSoNivel1Desbloqueia);
+      return;
+    }
     regras_usuario::desbloquearLogin(ctx.dmDb, id.toLongLong());
     locat = id.toLongLong();
     abrirLista();
