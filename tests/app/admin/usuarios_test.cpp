@@ -692,6 +692,12 @@ TEST_F(BloqueioDeLoginTest, FiveWrongPasswordsBlockTheLoginUntilALevelOneUserUnl
   EXPECT_EQ(entrarNaEstacao("caixa", "Caixa-1"), bloqueado);
   EXPECT_EQ(entrarNaEstacao("caixa", "errada"), bloqueado);
   const std::string antes = linha(caixa);
+  // The server spares accounts holding these rights from the count: no person's account nor level
+  // role holds them.
+  const std::string banco = db->databaseName();
+  EXPECT_EQ(scalar("select count(*) from information_schema.USER_PRIVILEGES where PRIVILEGE_TYPE in ('SUPER', "
+                   "'CONNECTION ADMIN') and (GRANTEE like '''" + banco + ".%' or GRANTEE like '''" + banco + "#%')"),
+            "0");
 
   struct Recusa {
     const char* quem;
