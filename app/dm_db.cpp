@@ -460,12 +460,20 @@ bool DmDb::Conectar(std::string& ErroSTR) {
 
 const char* const DmDb::kMsgLoginInvalido = "O Login ou Senha digitados está inválido";
 
+std::string DmDb::msgLoginBloqueado(const std::string& login) {
+  return "O login " + login +
+         " foi bloqueado depois de 5 senhas erradas seguidas. Peça a um usuário de nível 1 que o desbloqueie em "
+         "Usuários.";
+}
+
 namespace {
 using Entrada = DmDb::Entrada;
 
 // The server's answer to an account's connect (or to its first statement) as a login's outcome.
-DmDb::ResultadoEntrada recusaDoServidor(int codigo, const std::string& erro) {
+DmDb::ResultadoEntrada recusaDoServidor(int codigo, const std::string& erro, const std::string& login = {}) {
   switch (codigo) {
+    case 4150:  // blocked after too many wrong passwords in a row (the server's max_password_errors)
+      return {Entrada::Recusado, DmDb::msgLoginBloqueado(login), {}, {}, {}};
     case 1045:  // no such account, or a wrong password
     case 4151:  // the account is locked (a user no longer active)
     case 1044:  // the account may not use the database
@@ -533,7 +541,7 @@ DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string&
     if (!conta.aceita()) return recusar({Entrada::Recusado, kMsgLoginInvalido, {}, {}, {}});
     session_->setCredentials(conta.conta, senha);
     std::string erro;
-    if (!abrir(erro)) return recusar(recusaDoServidor(session_->openErrorCode(), erro));
+    if (!abrir(erro)) return recusar(recusaDoServidor(session_->openErrorCode(), erro, login));
     ResultadoEntrada r = lerUsuarioDaConta(session_->database(), banco, conta.conta,
                                            [this](std::string& e) { return conferirEsquema(e); });
     if (r.situacao != Entrada::Aceito) return recusar(r);
@@ -561,7 +569,7 @@ DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string&
   {
     platform::db::DbSession verificacao(daConta, nextConnectionName());
     verificacao.setSessionStatements({ajusteDeEspera()});
-    if (!verificacao.open(&erro)) return recusaDoServidor(verificacao.openErrorCode(), erro);
+    if (!verificacao.open(&erro)) return recusaDoServidor(verificacao.openErrorCode(), erro, login);
     r = lerUsuarioDaConta(verificacao.database(), banco, conta.conta, {});
   }
   if (r.situacao == Entrada::Aceito) contaDoUsuario_ = std::make_unique<platform::db::ConnectionSettings>(daConta);

@@ -103,7 +103,8 @@ class DmDb {
   // What a login came to.
   enum class Entrada {
     Aceito,           // the server took the account and its password; the user's fields are set
-    Recusado,         // no such account, a wrong password, the account locked: kMsgLoginInvalido
+    Recusado,         // no such account, a wrong password, the account locked: kMsgLoginInvalido;
+                      // the account blocked after 5 wrong passwords: msgLoginBloqueado
     SenhaProvisoria,  // the right password, but one that must be changed before anything else
     Falhou,           // the server could not be reached (or refused otherwise): `texto` tells why
     VersaoErrada,     // the database is of another schema version: `texto` (msgVersaoAntiga/Nova)
@@ -116,6 +117,10 @@ class DmDb {
   };
   // "O Login ou Senha digitados está inválido"
   static const char* const kMsgLoginInvalido;
+  // "O login <LOGIN> foi bloqueado depois de 5 senhas erradas seguidas. Peça a um usuário de nível
+  // 1 que o desbloqueie em Usuários." The server (max_password_errors) refuses every later try of
+  // that account's entry, the right password included, until a level-1 user unlocks it.
+  static std::string msgLoginBloqueado(const std::string& login);
   // Logs `login` in with `senha`: the server checks the password of the login's account
   // (platform/db/conta_usuario.h); the level is the account's role, the id and login those of the
   // `usuario` row that holds the account; the access is counted on the account's own connection

@@ -106,6 +106,7 @@ const RecusaDeRotina kRecusasDeRotina[] = {
     {"Usuários: acesso permitido somente ao nível 2.", nullptr},
     {"Permissão: acesso permitido somente ao nível 1.", nullptr},
     {"Usuários: acesso permitido somente ao nível 1.", nullptr},
+    {"Somente um usuário de nível 1 desbloqueia um login.", nullptr},
     {"O nível do usuário é 1, 2 ou 3.", nullptr},
     {"Você não pode criar ou alterar um usuário com nível acima do seu.", nullptr},
     {"Digite o NOME do Usuário", nullptr},

@@ -54,7 +54,8 @@ void FrmLogin::BtnEntrarClick() {
     }
     case DmDb::Entrada::Recusado:
       bValidLogin = false;
-      ui.error(DmDb::kMsgLoginInvalido);
+      // A login the server blocked after 5 wrong passwords says so; any other refusal is one text.
+      ui.error(entrada.texto.empty() ? DmDb::kMsgLoginInvalido : entrada.texto);
       selecionarSenha = true;
       changed();
       return;

@@ -92,6 +92,8 @@ GRANT EXECUTE ON FUNCTION `@BANCO@`.`vondrel_conferir_senha` TO '@BANCO@#nivel2'
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_mudar_nivel` TO '@BANCO@#nivel2';
 -- "Senha provisória" is level 1's too: a level-2 or level-3 caller meets the routine's own refusal.
 GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_senha_provisoria` TO '@BANCO@#nivel3';
+-- So is lifting a login's block of wrong passwords ("Alterar" saved with "Ativo" ticked).
+GRANT EXECUTE ON PROCEDURE `@BANCO@`.`vondrel_desbloquear_login` TO '@BANCO@#nivel3';
 
 -- Level 1, total: the issuer, the parameters, "Informações Emissor" (the numbering itself, for
 -- the voiding and the give-back of "Excluir"), "Alíquotas por UF", the update script's record,

@@ -72,10 +72,26 @@ void FrmVisUsuario::abrir() {
     ui.error(regras_usuario::kMsgNivelAcima);
     return;
   }
+  const std::string nomeAntes = q.text("NOME_USER"), loginAntes = q.text("LOGIN_USER"), ativoAntes = q.text("ATIVO");
   q.edit();
   DescartaDigitado descarta{dm};
   dm.senhaNova.reset();
   if (!ui.openWindow(janela::FrmCadUpdUsuario, {}).accepted) return;
+  // Saved as it was, "Ativo" ticked: the unlock of a login the server blocked after 5 wrong
+  // passwords, which only level 1 may do (the server cannot say whether the login is blocked
+  // now, so the act is the same either way).
+  if (q.text("ATIVO") == "S" && ativoAntes == "S" && q.text("NOME_USER") == nomeAntes &&
+      q.text("LOGIN_USER") == loginAntes && !dm.senhaNova) {
+    // The window's own rule first (the routine checks the caller's account again).
+    if (niveis_acesso::nivel(ctx.usuario.sPermiID) != 1) {
+      ui.error(regras_usuario::kMsgSoNivel1Desbloqueia);
+      return;
+    }
+    regras_usuario::desbloquearLogin(ctx.dmDb, id.toLongLong());
+    locat = id.toLongLong();
+    abrirLista();
+    return;
+  }
   regras_usuario::alterarUsuario(ctx.dmDb, id.toLongLong(), q.text("NOME_USER"), q.text("LOGIN_USER"), dm.senhaNova,
                                  q.text("ATIVO") == "S");
   locat = id.toLongLong();

@@ -19,7 +19,9 @@ class FrmVisUsuario : public FrmVisMod {
   void FormDestroy();
   void novo() override;
   // Refuses a user of a level above the operator's ("Você não pode criar ou alterar um usuário com
-  // nível acima do seu.") before the dialog opens; the operator's own row always opens.
+  // nível acima do seu.") before the dialog opens; the operator's own row always opens. Saved
+  // with nothing changed and "Ativo" ticked, it lifts the server's block of a login after 5 wrong
+  // passwords (level 1 only: "Somente um usuário de nível 1 desbloqueia um login.").
   void abrir() override;
 
   // Whether the grid's popup "Permissão" (PopupMenu1, a right-click on RxDBGrid1) opens: not for a

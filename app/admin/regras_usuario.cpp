@@ -157,6 +157,10 @@ void mudarNivel(DmDb& db, long long usuarioId, int nivel) {
   chamar(db, "CALL vondrel_mudar_nivel(:usuario, :nivel)", {idQ(usuarioId), QVariant(nivel)});
 }
 
+void desbloquearLogin(DmDb& db, long long usuarioId) {
+  chamar(db, "CALL vondrel_desbloquear_login(:usuario)", {idQ(usuarioId)});
+}
+
 void darSenhaProvisoria(DmDb& db, long long usuarioId, const std::string& hashDaSenha) {
   chamar(db, "CALL vondrel_senha_provisoria(:usuario, :senha)", {idQ(usuarioId), toQ(hashDaSenha)});
 }

@@ -70,6 +70,11 @@ void alterarUsuario(DmDb& db, long long usuarioId, const std::string& nome, cons
 bool conferirSenha(DmDb& db, long long usuarioId, const std::string& senha);
 // The "Permissão" menu: user `usuarioId` takes level `nivel` (its account the level's role).
 void mudarNivel(DmDb& db, long long usuarioId, int nivel);
+// "Alterar" saved with "Ativo" ticked and nothing else changed: user `usuarioId`'s login, blocked
+// by the server after 5 wrong passwords in a row, opens again. Level 1 only: the routine refuses
+// anyone else with kMsgSoNivel1Desbloqueia, nothing changed.
+void desbloquearLogin(DmDb& db, long long usuarioId);
+inline constexpr const char* kMsgSoNivel1Desbloqueia = "Somente um usuário de nível 1 desbloqueia um login.";
 // "Senha provisória": user `usuarioId`'s account takes the password whose server hash is
 // `hashDaSenha`, to be changed at its next login ("Nova Senha").
 void darSenhaProvisoria(DmDb& db, long long usuarioId, const std::string& hashDaSenha);

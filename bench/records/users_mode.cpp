@@ -4,10 +4,15 @@
 //
 //   bench_records users [--user LOGIN] < lines NOME<TAB>LOGIN<TAB>SENHA<TAB>NIVEL
 //   bench_records payment-types [--user LOGIN] < lines DESCRICAO<TAB>PARCELAS
+//   bench_records users [--user LOGIN] --unlock LOGIN2 < line SENHA-ATUAL
 // Prints per line the new USUARIO_ID / TIPOPAG_ID, or "message: <text>" with what the dialog
 // showed when it refused to close (the operator then cancels) or what the save raised; nothing of
 // that line is written then. A refusal at opening prints "message: <text>" and exits 1. Timing
 // goes to standard error.
+// With --unlock: "Alterar" of LOGIN2 in the users list, "Senha Atual" typed (LOGIN2's password,
+// the one line of standard input), "Ativo" ticked, "Salvar": the unlock of a login the server
+// blocked after 5 wrong passwords. Prints "desbloqueado: LOGIN2" (exit 0), or "message: <text>"
+// with the refusal the window showed (exit 1).
 #include <QSqlQuery>
 
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "app/admin/frm_cad_tipopag.h"
+#include "app/admin/frm_cad_upd_usuario.h"
 #include "app/admin/frm_cad_usuario.h"
 #include "app/admin/frm_vis_tipo_pag.h"
 #include "app/admin/frm_vis_usuario.h"
@@ -63,6 +69,7 @@ class Digitador : public UiSemOperador {
   Digitador(AppContext& ctx, WindowFactory& janelas) : ctx_(ctx), janelas_(janelas) {}
 
   std::vector<std::string> campos;  // the current line's fields
+  std::string senhaAtual;            // "Senha Atual" of the user "Alterar" opens
   std::vector<std::string> mensagens;
 
   void message(const std::string& text, Icon, const std::string&) override { mensagens.push_back(text); }
@@ -75,6 +82,13 @@ class Digitador : public UiSemOperador {
       dlg.LOGIN_USER = campo(1);
       dlg.SENHA_USER = campo(2);
       dlg.PERMISSAO = campo(3);
+      return salvar(dlg);
+    }
+    if (window == janela::FrmCadUpdUsuario) {
+      FrmCadUpdUsuario dlg(ctx_, *this);
+      dlg.FormCreate();
+      dlg.EdtSenhaAnt = senhaAtual;
+      dlg.ATIVO = true;
       return salvar(dlg);
     }
     if (window == janela::FrmCadTipopag) {
@@ -184,9 +198,77 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
   return 0;
 }
 
+// "Alterar" of `alvo` saved as it was with "Ativo" ticked, in the users list the main window
+// opens for `login`.
+int desbloquear(const std::string& login, const std::string& alvo) {
+  std::string senhaAtual;
+  std::getline(std::cin, senhaAtual);
+  if (!senhaAtual.empty() && senhaAtual.back() == '\r') senhaAtual.pop_back();
+  SessaoBench sessao(login);
+  Digitador op(sessao.ctx, sessao.janelas);
+  op.senhaAtual = senhaAtual;
+  FrmPrincipal principal(sessao.db, op, platform::SystemClock::instance());
+  static_cast<UsuarioLogado&>(principal) = sessao.usuario;
+  principal.menus();
+  if (const auto recusa = niveis_acesso::recusa(janela::FrmVisUsuario, sessao.usuario.sPermiID)) {
+    std::printf("message: %s\n", recusa->c_str());
+    return 1;
+  }
+  QSqlQuery q = sessao.db.session().execBound("select USUARIO_ID from usuario where LOGIN_USER = ?",
+                                              {QString::fromStdString(alvo)});
+  if (!q.next()) {
+    std::fprintf(stderr, "no user %s\n", alvo.c_str());
+    return 2;
+  }
+  const long long id = q.value(0).toLongLong();
+  bool aberta = false;
+  std::string erro;
+  sessao.janelas.registrar(janela::FrmVisUsuario, [&](QWidget*, const WindowArgs&) {
+    aberta = true;
+    FrmVisUsuario lst(sessao.ctx, op);
+    lst.FormCreate();
+    lst.locat = id;
+    lst.abrirLista();
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+      lst.abrir();
+    } catch (const std::exception& e) {
+      // What the list's view shows when the save raises.
+      erro = e.what();
+    }
+    std::fprintf(stderr, "unlock: %.1f ms\n",
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    return WindowResult{};
+  });
+  op.mensagens.clear();
+  principal.abrir("btnUser");
+  if (!aberta || !erro.empty() || !op.mensagens.empty()) {
+    std::printf("message: %s\n",
+                umaLinha(!erro.empty() ? erro : op.mensagens.empty() ? std::string() : op.mensagens.front()).c_str());
+    return 1;
+  }
+  std::printf("desbloqueado: %s\n", alvo.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int modoUsers(const std::vector<std::string>& args) {
+  std::string login = "admin", alvo;
+  bool desbloqueio = false;
+  for (size_t i = 0; i + 1 < args.size(); i += 2)
+    if (args[i] == "--unlock") desbloqueio = true, alvo = args[i + 1];
+  if (desbloqueio) {
+    bool ok = !alvo.empty() && (args.size() == 2 || args.size() == 4);
+    for (size_t i = 0; ok && i < args.size(); i += 2)
+      if (args[i] == "--user") login = args[i + 1];
+      else if (args[i] != "--unlock") ok = false;
+    if (!ok || login.empty()) {
+      std::fprintf(stderr, "usage: bench_records users [--user LOGIN] --unlock LOGIN2 < line SENHA-ATUAL\n");
+      return 2;
+    }
+    return desbloquear(login, alvo);
+  }
   return entrarLinhas<FrmVisUsuario>(args, {"users", "btnUser", janela::FrmVisUsuario,
                                             "users [--user LOGIN] < lines NOME<TAB>LOGIN<TAB>SENHA<TAB>NIVEL"});
 }

@@ -223,5 +223,6 @@ install() {
   fi
   # Last, once everything it points at is there.
   write_station_folder "$out_dir" "$opt_host" "$opt_port" "$DBNAME" "$opt_ca" >/dev/null
+  echo "dbserver.sh: no arquivo de configuração do servidor em $hp, na seção [mariadbd], ponha a linha max_password_errors=5 (cinco senhas erradas seguidas bloqueiam o login) e reinicie o servidor."
   echo "dbserver.sh: copie $out_dir/conexao.cnf${opt_ca:+ e $out_dir/ca.pem} para a pasta raiz de cada estação (sem senha: cada pessoa entra com o seu login)."
 }

@@ -172,6 +172,9 @@ launch() {
     # let in to a session that runs nothing: the program meets a clear refusal, and the password is
     # changed through the server's own client, which says it can handle that.
     --disconnect-on-expired-password=ON
+    # Five wrong passwords in a row block the account's entry until a level-1 user unlocks it
+    # (Usuários, Alterar) or the server restarts: a login cannot be guessed at full speed.
+    --max-password-errors=5
   )
   [[ $(id -u) -ne 0 ]] || args+=(--user=root)
   local net=() role_list=()

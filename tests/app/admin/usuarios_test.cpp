@@ -32,9 +32,11 @@
 #include "app/admin/regras_usuario.h"
 #include "app/consulta_grade.h"
 #include "app/erros_banco.h"
+#include "app/frm_login.h"
 #include "app/janelas.h"
 #include "platform/db/conta_usuario.h"
 #include "tests/app/admin/admin_fixture.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/popup_item.h"
 #include "tests/support/waits.h"
@@ -607,6 +609,159 @@ TEST_F(UsuariosTest, ALevelTwoUserIsRefusedCreatingOrChangingALevelOneUser) {
   EXPECT_EQ(entrarNaConta("admin", "admin"), "nivel1");
   EXPECT_FALSE(contaExiste(contaDe("chefe")));
   EXPECT_EQ(entrarNaConta("gerente", "Gerente-2"), "nivel2");
+}
+
+// Five wrong passwords in a row for one login and the server blocks that login's account: every
+// later try, the right password included, meets the block's text. A right password before the
+// fifth starts the count again; a login that has no account never meets the block. Only a
+// level-1 user lifts it, with "Alterar" of that user saved as it was and "Ativo" ticked; a level-2
+// or level-3 user is refused and the block stays. Each person works on their own account.
+class BloqueioDeLoginTest : public UsuariosTest {
+ protected:
+  void SetUp() override {
+    UsuariosTest::SetUp();
+    caixa = testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Caixa-1", 3);
+    repositor = testsupport::recriarUsuario(db->session(), "Repositor", "repositor", "Repositor-3", 3);
+    gerente = testsupport::recriarUsuario(db->session(), "Gerente", "gerente", "Gerente-2", 2);
+    dono = testsupport::recriarUsuario(db->session(), "Dono", "dono", "Dono-1", 1);
+  }
+
+  // One try at the login window of a station whose connection is the person's own account: what
+  // the window showed (nothing when the login went through).
+  std::vector<std::string> entrarNaEstacao(const std::string& login, const std::string& senha) {
+    auto s = testsupport::TestDatabase::settingsFor(db->databaseName());
+    s.user.clear();
+    s.password.clear();
+    s.loginDaPessoa = true;
+    DmDb estacao(s);
+    testsupport::ScriptedUi tela;
+    FrmLogin l(estacao, tela);
+    l.clock = &clock;
+    l.FormCreate();
+    l.EdtLogin = login;
+    l.EdtSenha = senha;
+    l.BtnEntrarClick();
+    EXPECT_EQ(l.bValidLogin, tela.messages().empty()) << login;
+    return tela.messages();
+  }
+
+  // The users list of `login` (level `nivel`), on that person's own account: "Alterar" of user
+  // `alvo`, "Senha Atual" typed, "Ativo" ticked, "Salvar". What the window showed of a refusal,
+  // or nothing.
+  std::string desbloquear(const std::string& login, const std::string& senha, long long id, const std::string& nivel,
+                          long long alvo, const std::string& senhaDoAlvo) {
+    auto s = testsupport::TestDatabase::settingsFor(db->databaseName());
+    s.user = contaDe(login);
+    s.password = senha;
+    DmDb dbPessoa(s);
+    DmUsuario dmPessoa(dbPessoa);
+    const UsuarioLogado pessoa{login, std::to_string(id), nivel};
+    AppContext ctxPessoa{dbPessoa, pessoa, clock, janelas};
+    ctxPessoa.dmUsuario = &dmPessoa;
+    Operador operador;
+    operador.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs&) {
+      FrmCadUpdUsuario dlg(ctxPessoa, operador);
+      dlg.FormCreate();
+      dlg.EdtSenhaAnt = senhaDoAlvo;
+      dlg.ATIVO = true;
+      return WindowResult{fechar(dlg), {}};
+    };
+    FrmVisUsuario l(ctxPessoa, operador);
+    l.FormCreate();
+    l.locat = alvo;
+    l.abrirLista();
+    try {
+      l.abrir();
+    } catch (const std::exception& e) {
+      return erros_banco::paraOperador(e.what());
+    }
+    const auto mostrado = operador.messages();
+    return mostrado.empty() ? std::string() : mostrado.front();
+  }
+
+  long long caixa = 0, repositor = 0, gerente = 0, dono = 0;
+};
+
+TEST_F(BloqueioDeLoginTest, FiveWrongPasswordsBlockTheLoginUntilALevelOneUserUnlocksIt) {
+  const std::vector<std::string> invalido{DmDb::kMsgLoginInvalido};
+  const std::vector<std::string> bloqueado{DmDb::msgLoginBloqueado("caixa")};
+  EXPECT_EQ(bloqueado.front(),
+            "O login caixa foi bloqueado depois de 5 senhas erradas seguidas. Peça a um usuário de nível 1 que o "
+            "desbloqueie em Usuários.");
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(entrarNaEstacao("caixa", "errada-" + std::to_string(i)), invalido) << i;
+  EXPECT_EQ(entrarNaEstacao("caixa", "Caixa-1"), bloqueado);
+  EXPECT_EQ(entrarNaEstacao("caixa", "errada"), bloqueado);
+  const std::string antes = linha(caixa);
+  // The server spares accounts holding these rights from the count: no person's account nor level
+  // role holds them.
+  const std::string banco = db->databaseName();
+  EXPECT_EQ(scalar("select count(*) from information_schema.USER_PRIVILEGES where PRIVILEGE_TYPE in ('SUPER', "
+                   "'CONNECTION ADMIN') and (GRANTEE like '''" + banco + ".%' or GRANTEE like '''" + banco + "#%')"),
+            "0");
+
+  struct Recusa {
+    const char* quem;
+    std::string login, senha;
+    long long id;
+    const char* nivel;
+    std::optional<std::string> texto;  // none: refused by the server, in its own words
+  };
+  const Recusa recusas[] = {
+      // The users window is not level 3's: its check of another user's current password is refused.
+      {"level 3", "repositor", "Repositor-3", repositor, "3", std::nullopt},
+      {"level 2", "gerente", "Gerente-2", gerente, "2", regras_usuario::kMsgSoNivel1Desbloqueia},
+  };
+  for (const Recusa& r : recusas) {
+    SCOPED_TRACE(r.quem);
+    const std::string mostrado = desbloquear(r.login, r.senha, r.id, r.nivel, caixa, "Caixa-1");
+    if (r.texto)
+      EXPECT_EQ(mostrado, *r.texto);
+    else
+      EXPECT_NE(mostrado.find("O servidor recusou esta operação"), std::string::npos) << mostrado;
+    // The routine itself, called by that account: the same refusal for either level.
+    auto s = testsupport::TestDatabase::settingsFor(db->databaseName());
+    s.user = contaDe(r.login);
+    s.password = r.senha;
+    platform::db::DbSession direto(s, std::string("direto-") + r.quem);
+    std::string erro;
+    ASSERT_TRUE(direto.open(&erro)) << erro;
+    try {
+      direto.exec("call vondrel_desbloquear_login(" + std::to_string(caixa) + ")");
+      ADD_FAILURE() << "ran";
+    } catch (const platform::db::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), regras_usuario::kMsgSoNivel1Desbloqueia);
+    }
+    EXPECT_EQ(linha(caixa), antes);
+    EXPECT_EQ(entrarNaEstacao("caixa", "Caixa-1"), bloqueado);
+  }
+  // Level 1: the block is lifted, the row as it was, and the right password logs in.
+  EXPECT_EQ(desbloquear("dono", "Dono-1", dono, "1", caixa, "Caixa-1"), "");
+  EXPECT_EQ(linha(caixa), antes);
+  EXPECT_EQ(entrarNaEstacao("caixa", "Caixa-1"), std::vector<std::string>{});
+}
+
+TEST_F(BloqueioDeLoginTest, ARightPasswordBeforeTheFifthStartsTheCountAgainAndAnUnknownLoginIsNeverBlocked) {
+  const std::vector<std::string> invalido{DmDb::kMsgLoginInvalido};
+  for (int vez = 1; vez <= 2; ++vez) {
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(entrarNaEstacao("caixa", "errada"), invalido) << vez << " " << i;
+    EXPECT_EQ(entrarNaEstacao("caixa", "Caixa-1"), std::vector<std::string>{}) << vez;
+  }
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(entrarNaEstacao("ninguem", "errada"), invalido) << i;
+  EXPECT_EQ(entrarNaEstacao("ninguem", "Caixa-1"), invalido);
+}
+
+// A level-2 user's "Alterar" of a blocked user that changes the name is saved, and the block stays.
+TEST_F(BloqueioDeLoginTest, ALevelTwoSaveThatChangesTheUserLeavesTheBlockInPlace) {
+  for (int i = 1; i <= 5; ++i) entrarNaEstacao("caixa", "errada");
+  auto s = testsupport::TestDatabase::settingsFor(db->databaseName());
+  s.user = contaDe("gerente");
+  s.password = "Gerente-2";
+  platform::db::DbSession comoGerente(s, "gerente-altera");
+  std::string erro;
+  ASSERT_TRUE(comoGerente.open(&erro)) << erro;
+  comoGerente.exec("call vondrel_alterar_usuario(" + std::to_string(caixa) + ", 'Caixa Nova', 'caixa', null, 'S')");
+  EXPECT_EQ(scalar("select NOME_USER from usuario where USUARIO_ID = " + std::to_string(caixa)), "Caixa Nova");
+  EXPECT_EQ(entrarNaEstacao("caixa", "Caixa-1"), std::vector<std::string>{DmDb::msgLoginBloqueado("caixa")});
 }
 
 // Every refusal the database's routines signal reaches the operator as the routine wrote it, never

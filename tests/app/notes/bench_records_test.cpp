@@ -348,6 +348,45 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
 // The labels of a note as the label printer gets them: each label's bars read back (zbarimg) as the
 // product's cEAN when it is a GTIN, its code otherwise; every word printed lies inside its own
 // label's box (pdftotext -bbox), however long the name or the price.
+// Five wrong passwords at the login window block the login, the right one included; "Alterar"
+// with "Ativo" ticked unlocks it for a level-1 user only.
+TEST_F(BenchRecordsTest, TheLoginModeTellsTheBlockAndTheUsersModeUnlocksItAtLevelOne) {
+  testsupport::recriarUsuario(db->session(), "Caixa", "caixa91", "Caixa-91", 3);
+  testsupport::recriarUsuario(db->session(), "Gerente", "gerente92", "Gerente-92", 2);
+  testsupport::TempDir pasta;
+  auto entrada = [&](const std::string& nome, const std::string& texto) {
+    const auto f = pasta.path() / nome;
+    testsupport::writeFile(f, texto + "\n");
+    return " < " + f.string();
+  };
+  const std::string errada = entrada("errada", "caixa-91"), certa = entrada("certa", "Caixa-91");
+  const std::string bloqueado = "message: O login caixa91 foi bloqueado depois de 5 senhas erradas seguidas. Peça a um "
+                                "usuário de nível 1 que o desbloqueie em Usuários.\n";
+  for (int i = 1; i <= 5; ++i) {
+    const Saida s = bench("login --user caixa91" + errada);
+    EXPECT_EQ(s.status, 1) << i;
+    EXPECT_EQ(s.texto, "message: O Login ou Senha digitados está inválido\n") << i;
+  }
+  for (const std::string& senha : {certa, errada}) {
+    const Saida s = bench("login --user caixa91" + senha);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.texto, bloqueado);
+  }
+  const Saida recusa = bench("users --user gerente92 --unlock caixa91" + certa);
+  EXPECT_EQ(recusa.status, 1);
+  EXPECT_EQ(recusa.texto, "message: Somente um usuário de nível 1 desbloqueia um login.\n");
+  EXPECT_EQ(bench("login --user caixa91" + certa).texto, bloqueado);
+  const Saida senhaErrada = bench("users --user admin --unlock caixa91" + errada);
+  EXPECT_EQ(senhaErrada.status, 1);
+  EXPECT_EQ(senhaErrada.texto, "message: A Senha atual esta errada\n");
+  const Saida ok = bench("users --user admin --unlock caixa91" + certa);
+  EXPECT_EQ(ok.status, 0) << ok.texto;
+  EXPECT_EQ(ok.texto, "desbloqueado: caixa91\n");
+  const Saida dentro = bench("login --user caixa91" + certa);
+  EXPECT_EQ(dentro.status, 0) << dentro.texto;
+  EXPECT_NE(dentro.texto.find("usuario: "), std::string::npos) << dentro.texto;
+}
+
 TEST_F(BenchRecordsTest, TheLabelsBarsReadBackAsTheirCodesAndTheirWordsStayInsideTheirLabels) {
   const long long farinha = produto("FARINHA", "7891000100103", 4.5, 2);
   const long long cafe = produto("CAFE TORRADO E MOIDO EX", "7896004000015", 1234.5, 3);
