@@ -655,8 +655,12 @@ TEST(OpcoesDeCopia, EveryDumpReadsInOneTransactionAndCarriesItsBlobsAsBytes) {
     vistas.insert(l.copia);
     EXPECT_TRUE(tem(l.opcoes, "--single-transaction"));
     EXPECT_TRUE(tem(l.opcoes, "--max-statement-time=0"));
-    if (l.levaArquivo) EXPECT_TRUE(tem(l.opcoes, "--default-character-set=binary"));
-    if (l.levaBlobs) EXPECT_FALSE(tem(l.opcoes, "--hex-blob"));
+    if (l.levaArquivo) {
+      EXPECT_TRUE(tem(l.opcoes, "--default-character-set=binary"));
+    }
+    if (l.levaBlobs) {
+      EXPECT_FALSE(tem(l.opcoes, "--hex-blob"));
+    }
     // No dump locks what the tills write.
     EXPECT_FALSE(tem(l.opcoes, "--lock-tables"));
     EXPECT_FALSE(tem(l.opcoes, "--lock-all-tables"));
