@@ -8,17 +8,29 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
+#include "app/database_dump.h"
 #include "app/dm_db.h"
+#include "app/opcoes_de_copia.h"
+#include "app/ui.h"
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
+#include "platform/paths.h"
+#include "platform/station_id.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -306,6 +318,287 @@ std::optional<std::string> avisoSemBackup(DmDb& db, const platform::Date& hoje) 
   if (!desde || !(*desde < hoje.addDays(-2))) return std::nullopt;
   return "Nenhum backup de saída desde " + diaMes(*desde) +
          ". O backup é feito ao fechar o programa na estação " + fromQ(q.value(2).toString()) + ".";
+}
+
+namespace {
+
+// The date of an exit backup's daily file name ("backup" + ddmmyyyy + ".sql.gz", or ".sql" as
+// earlier versions wrote them), as yyyymmdd so that names sort by date; 0 for any other name.
+long dataDoBackupSaida(const std::string& nome) {
+  const bool simples = nome.size() == 18 && nome.compare(14, 4, ".sql") == 0;
+  const bool comprimido = nome.size() == 21 && nome.compare(14, 7, ".sql.gz") == 0;
+  if (!(simples || comprimido) || nome.compare(0, 6, "backup") != 0) return 0;
+  for (size_t i = 6; i < 14; ++i)
+    if (nome[i] < '0' || nome[i] > '9') return 0;
+  const int dia = std::stoi(nome.substr(6, 2)), mes = std::stoi(nome.substr(8, 2)), ano = std::stoi(nome.substr(10, 4));
+  if (!platform::Date(ano, mes, dia).isValid()) return 0;
+  return ano * 10000L + mes * 100L + dia;
+}
+
+// The size of the newest daily file of `pasta` other than `excluido`; 0 when there is none.
+std::uintmax_t ultimoDiario(const fs::path& pasta, const fs::path& excluido) {
+  long melhor = 0;
+  std::uintmax_t tamanho = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const std::string nome = it->path().filename().string();
+    const long d = dataDoBackupSaida(nome);
+    std::error_code ecTipo;
+    if (d <= melhor || nome == excluido.filename().string() || !it->is_regular_file(ecTipo)) continue;
+    melhor = d;
+    tamanho = it->file_size(ecTipo);
+  }
+  return tamanho;
+}
+
+// Room kept free besides the backup's expected size.
+std::uintmax_t margem(std::uintmax_t estimativa) { return (std::uintmax_t(32) << 20) + estimativa / 10; }
+
+}  // namespace
+
+Saida::Saida(DmDb& db, Ui& ui, const platform::Clock& clock) : db_(db), ui_(ui), clock_(clock) {}
+
+Saida::~Saida() = default;
+
+std::string Saida::nomeDoDiario(const platform::Date& data) {
+  return "backup" + platform::formatDateTime("ddmmyyyy", data) + ".sql.gz";
+}
+
+std::string Saida::textoProgresso(long long mb, long long deCerca) {
+  return "Aguarde, efetuando o Backup… " + std::to_string(mb) + " MB de cerca de " + std::to_string(deCerca) + " MB";
+}
+
+void Saida::iniciar() {
+  motivo_.clear();
+  removidos = 0;
+  dispensado = false;
+  estacaoQueFaz.clear();
+  assumido.clear();
+  arquivosXml.clear();
+  cadeia_.clear();
+  dataReservada_ = false;
+  dumpArquivoXml_ = false;
+  xmlAte_ = 0;
+  estimativa_ = bytesAnteriores_ = 0;
+  data_ = clock_.today();
+  try {
+    fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
+    arquivo = pasta / nomeDoDiario(data_);
+    Estacao estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
+                    estacaoNome.empty() ? nomeDoComputador() : estacaoNome};
+    // One station backs the shop up: the one the parameters name, this one when none is yet, or
+    // this one when the named one has stopped making them (the server decides).
+    const Nomeacao nomeacao = nomear(db_, estacao, data_);
+    const Estacao& nomeada = nomeacao.nomeada;
+    assumido = fraseAssumiu(nomeacao);
+    if (!assumido.empty()) std::cerr << "vondrel: " << assumido << "\n";
+    if (nomeada.id != estacao.id) {
+      dispensado = true;
+      estacaoQueFaz = nomeada.nome;
+      return;
+    }
+    // One exit backup a date: a whole dump costs seconds to minutes at a busy shop, and each
+    // later exit of the day would only replace the morning's picture with a newer one. The plain
+    // file of an earlier version counts as the day's backup too.
+    const fs::path simples = pasta / arquivo.stem();
+    for (const fs::path& feito : {arquivo, simples}) {
+      std::error_code ec;
+      if (fs::is_regular_file(feito, ec)) {
+        arquivo = feito;
+        dispensado = true;
+        return;
+      }
+    }
+    // What a dump that never ended left (the computer switched off): its partial files go, and
+    // its date counts as failed.
+    std::error_code ec;
+    if (fs::is_directory(pasta, ec)) removerParciais(pasta);
+    if (!reservarData(db_, data_, estacao)) {
+      // Another run of this station is making the date's backup right now.
+      dispensado = true;
+      estacaoQueFaz = estacao.nome;
+      return;
+    }
+    dataReservada_ = true;
+    estacao_ = estacao;
+
+    {
+      std::error_code ecPasta;
+      fs::create_directories(pasta, ecPasta);
+      if (!fs::is_directory(pasta, ec)) {
+        std::error_code ecTipo;
+        const bool ocupada = fs::exists(fs::symlink_status(pasta, ecTipo));
+        const std::string frase = ecPasta ? DatabaseDump::fraseDaPasta(pasta, ecPasta.value(), db_.databaseName()) : std::string();
+        throw std::runtime_error(
+            ocupada ? "A pasta " + pasta.string() + " não pôde ser criada: já existe um arquivo com esse nome."
+            : !frase.empty() ? frase
+                             : "A pasta " + pasta.string() + " não pôde ser criada: " + ecPasta.message() + ".");
+      }
+    }
+    // M first: every archive row up to it has its note in the daily file dumped afterwards.
+    xmlAte_ = db_.session().scalar("select coalesce(max(NFE_XML_ID), 0) from nfe_xml").toLongLong();
+    Cadeia cadeia = lerCadeia(pasta);
+    // The files must be of this database: one restored from an older backup (a new identity)
+    // gives its new documents ids the files already hold for others.
+    const std::string identidade = db_.getCampoTabela("select IDENTIDADE from identidade_banco where ID = 1");
+    if (cadeia.valida && !cadeia.arquivos.empty() &&
+        (cadeia.ate > xmlAte_ || identidadeDaCadeia(pasta) != identidade)) {
+      cadeia = Cadeia();
+      cadeia.valida = false;
+      cadeia.porque = "os arquivos de documentos da pasta são de outro banco";
+    }
+    if (!cadeia.valida) std::cerr << "vondrel: backup de saída: nova base dos documentos: " << cadeia.porque << "\n";
+    cadeia_ = cadeia.arquivos;
+    long long documentos = 0;
+    std::uintmax_t bytesXml = 0;
+    if (xmlAte_ > cadeia.ate) {
+      QSqlQuery q = db_.session().execBound(
+          "select count(*), coalesce(sum(length(XML)), 0) from nfe_xml where NFE_XML_ID > ? and NFE_XML_ID <= ?",
+          {QVariant(cadeia.ate), QVariant(xmlAte_)});
+      if (q.next()) {
+        documentos = q.value(0).toLongLong();
+        bytesXml = q.value(1).toULongLong();
+      }
+    }
+    const std::uintmax_t diario = ultimoDiario(pasta, arquivo);
+    estimativa_ = diario + bytesXml;
+    const std::uintmax_t livre = espacoLivre ? espacoLivre(pasta) : backup_saida::espacoLivre(pasta);
+    if (livre < estimativa_ + margem(estimativa_))
+      throw std::runtime_error(fraseEspacoInsuficiente(pasta, livre, estimativa_));
+
+    if (xmlAte_ > cadeia.ate) {
+      ArquivoXml novo;
+      novo.primeiro = cadeia.ate + 1;
+      novo.ultimo = xmlAte_;
+      novo.nome = nomeArquivoXml(data_, novo.primeiro, novo.ultimo);
+      // A name an older file holds (a new base the same day as a failed one): the next free suffix.
+      const std::string semSufixo = novo.nome.substr(0, novo.nome.size() - 7);  // without ".sql.gz"
+      for (int n = 2; fs::exists(fs::symlink_status(pasta / novo.nome, ec)); ++n)
+        novo.nome = semSufixo + "-" + std::to_string(n) + ".sql.gz";
+      identidade_ = identidade;
+      cadeia_.push_back(novo);
+      arquivosXml.push_back({pasta / novo.nome, documentos});
+      dump_ = std::make_unique<DatabaseDump>(db_.conexaoDoUsuario(), programaDump);
+      dumpArquivoXml_ = true;
+      dump_->start(opcoes_de_copia::arquivoXml(db_.databaseName(), novo.primeiro, novo.ultimo), pasta / novo.nome,
+                   false, programaGzip);
+    } else {
+      iniciarDiario();
+    }
+  } catch (const std::exception& e) {
+    dump_.reset();
+    motivo_ = e.what();
+    std::cerr << "vondrel: backup automático não iniciado: " << e.what() << "\n";
+  }
+}
+
+void Saida::iniciarDiario() {
+  dump_ = std::make_unique<DatabaseDump>(db_.conexaoDoUsuario(), programaDump);
+  dumpArquivoXml_ = false;
+  dump_->cabecalho(cabecalho(xmlAte_, cadeia_));
+  dump_->start(opcoes_de_copia::diario(db_.databaseName()), arquivo, false, programaGzip);
+}
+
+void Saida::registrar(const std::string& motivo) {
+  if (!dataReservada_) return;
+  dataReservada_ = false;
+  std::string arquivos;
+  std::uintmax_t bytes = 0;
+  if (motivo.empty()) {
+    std::vector<fs::path> todos;
+    for (const auto& a : arquivosXml) todos.push_back(a.arquivo);
+    todos.push_back(arquivo);
+    for (const auto& a : todos) {
+      arquivos += (arquivos.empty() ? "" : " ") + a.filename().string();
+      std::error_code ec;
+      const auto n = fs::file_size(a, ec);
+      if (!ec) bytes += n;
+    }
+  }
+  try {
+    registrarFim(db_, data_, estacao_, motivo, arquivos, bytes, xmlAte_);
+  } catch (const std::exception& e) {
+    std::cerr << "vondrel: o resultado do backup de saída não foi registrado: " << e.what() << "\n";
+  }
+}
+
+std::string Saida::aguardar() {
+  if (!dump_) {
+    registrar(motivo_);
+    if (!motivo_.empty()) arquivosXml.clear();
+    return motivo_;
+  }
+  // The window is gone by now: without a sign the program would seem to hang at the exit.
+  const long long deCerca = megabytes(estimativa_);
+  auto mostrar = [&] {
+    const std::uintmax_t feitos = bytesAnteriores_ + (dump_ ? dump_->bytesGravados() : 0);
+    const long long mb = megabytes(feitos);
+    ui_.progress(textoProgresso(mb, std::max(deCerca, mb)), static_cast<int>(mb),
+                 static_cast<int>(std::max(deCerca, mb)));
+  };
+  mostrar();
+  std::string motivo = dump_->finish(mostrar);
+  if (motivo.empty() && dumpArquivoXml_) {
+    // The archive file is whole: its line in the manifest, then the daily file naming it.
+    const fs::path arquivoXml = dump_->destino();
+    dump_.reset();
+    try {
+      ArquivoXml& novo = cadeia_.back();
+      novo.sha256 = platform::sha256HexDoArquivo(arquivoXml.string());
+      acrescentarAoManifesto(arquivoXml.parent_path(), novo);
+      // A new base, whole, begins a chain of this database.
+      if (novo.primeiro == 1) gravarIdentidadeDaCadeia(arquivoXml.parent_path(), identidade_);
+      std::error_code ec;
+      bytesAnteriores_ = fs::file_size(arquivoXml, ec);
+      iniciarDiario();
+      motivo = dump_->finish(mostrar);
+    } catch (const std::exception& e) {
+      motivo = e.what();
+    }
+  }
+  dump_.reset();
+  if (motivo.empty()) {
+    // Only a dump that ended whole makes room: a failing one leaves every earlier file.
+    removidos = podar(arquivo.parent_path(), kDatas, arquivo);
+  } else {
+    std::cerr << "vondrel: backup automático falhou: " << motivo << "\n";
+  }
+  registrar(motivo);
+  ui_.progressEnd();
+  return motivo;
+}
+
+int Saida::podar(const fs::path& pasta, int manter, const fs::path& recente) {
+  const auto data = dataDoBackupSaida;
+  std::vector<std::pair<long, fs::path>> backups;
+  std::set<long, std::greater<>> datas;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const long d = data(it->path().filename().string());
+    std::error_code ecTipo;
+    if (d != 0 && it->symlink_status(ecTipo).type() == fs::file_type::regular) {
+      backups.emplace_back(d, it->path());
+      datas.insert(d);
+    }
+  }
+  if (ec) {
+    std::cerr << "vondrel: backups antigos não removidos de " << pasta.string() << ": " << ec.message() << "\n";
+    return 0;
+  }
+  // The dates are counted, not the files: a date held in both forms is one date.
+  if (manter > 0 && datas.size() <= static_cast<size_t>(manter)) return 0;
+  const long maisAntigaMantida = manter > 0 ? *std::next(datas.begin(), manter - 1) : LONG_MAX;
+  int quantos = 0;
+  for (const auto& [d, velho] : backups) {
+    if (d >= maisAntigaMantida || velho.filename() == recente.filename()) continue;
+    std::error_code ecRemover;
+    if (fs::remove(velho, ecRemover)) {
+      ++quantos;
+    } else if (ecRemover) {
+      std::cerr << "vondrel: backup antigo não removido: " << velho.string() << ": " << ecRemover.message() << "\n";
+    }
+  }
+  return quantos;
 }
 
 }  // namespace backup_saida

@@ -18,13 +18,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/datetime.h"
 
+class DatabaseDump;
 class DmDb;
+class Ui;
+namespace platform {
+class Clock;
+}
 
 namespace backup_saida {
 
@@ -128,5 +135,85 @@ std::optional<std::string> aviso(DmDb& db, const platform::Date& hoje);
 // was named) is more than 2 days before `hoje`: "Nenhum backup de saída desde dd/mm. O backup é
 // feito ao fechar o programa na estação <nome>."; nothing when no station is named yet.
 std::optional<std::string> avisoSemBackup(DmDb& db, const platform::Date& hoje);
+
+// --- The exit backup itself ---
+//
+// Made once a date and once per shop: only at the station the parameters name (the first station
+// making one names itself; the next one to exit takes over when the named one has made none for
+// more than 2 days: `assumido`), and only when the folder holds no exit backup of the date and no
+// station is making it (the date's backup_saida row). It writes, into the exit backups' folder,
+// first the archive rows added since the folder's archive files (a new base of every row when they
+// are missing or fail their SHA-256), then the daily file nomeDoDiario without them. Both dump as
+// the logged-in user's own account (DmDb::conexaoDoUsuario), with the options of
+// app/opcoes_de_copia.h. The main window starts it as it goes and the program waits for it last;
+// anything else (a bench) may run it with no window at all.
+class Saida {
+ public:
+  Saida(DmDb& db, Ui& ui, const platform::Clock& clock);
+  ~Saida();
+  Saida(const Saida&) = delete;
+  Saida& operator=(const Saida&) = delete;
+
+  // Where the dump tool and the compressor go, this station as the backup names it (empty: the
+  // station's id and the computer's name), and the free bytes of a folder; tests set others.
+  std::string programaDump = "mariadb-dump";
+  std::string programaGzip = "gzip";
+  std::string estacaoId, estacaoNome;
+  std::function<std::uintmax_t(const std::filesystem::path&)> espacoLivre;
+
+  // Starts the backup and returns at once; when nothing is to be dumped, `dispensado` is set
+  // (`arquivo` naming the date's file, or `estacaoQueFaz` the station that makes the backups).
+  void iniciar();
+  // Waits for the backup to settle, showing the bytes written against the last backup's size.
+  // After a successful dump the folder keeps the daily files of the newest kDatas dates only
+  // (podar; archive files are never removed). The outcome goes to the date's backup_saida row,
+  // which the next login tells when it failed, and a failure to standard error; returns the reason
+  // (empty on success or when nothing was dumped).
+  std::string aguardar();
+
+  // What it wrote (or the day's file that made it unnecessary), the archive files it added, and
+  // how many older daily files its pruning deleted.
+  struct ArquivoGravado {
+    std::filesystem::path arquivo;
+    long long documentos = 0;
+  };
+  std::filesystem::path arquivo;
+  std::vector<ArquivoGravado> arquivosXml;
+  bool dispensado = false;
+  std::string estacaoQueFaz;  // when dispensed because another station makes the backups: its name
+  // When this station took the exit backups over from one that stopped making them:
+  // "backup: esta estação passou a fazer o backup de saída (a estação <nome> não faz desde dd/mm)".
+  std::string assumido;
+  int removidos = 0;
+
+  // "backup" + ddmmyyyy + ".sql.gz".
+  static std::string nomeDoDiario(const platform::Date& data);
+  // The progress text: "Aguarde, efetuando o Backup… <n> MB de cerca de <m> MB".
+  static std::string textoProgresso(long long mb, long long deCerca);
+  // Keeps in `pasta` the daily files of the newest `manter` dates (and `recente`); returns how many
+  // it removed.
+  static int podar(const std::filesystem::path& pasta, int manter, const std::filesystem::path& recente);
+  static constexpr int kDatas = 7;
+
+ private:
+  // Starts the daily file's dump, its header naming the archive files.
+  void iniciarDiario();
+  void registrar(const std::string& motivo);
+
+  DmDb& db_;
+  Ui& ui_;
+  const platform::Clock& clock_;
+  std::unique_ptr<DatabaseDump> dump_;
+  bool dumpArquivoXml_ = false;    // dump_ writes an archive file, the daily file comes next
+  std::string motivo_;             // why the backup could not start
+  bool dataReservada_ = false;     // this exit holds the date's backup_saida row
+  Estacao estacao_;                // the station that holds it
+  platform::Date data_;
+  long long xmlAte_ = 0;           // M: the highest archive id when the backup began
+  std::vector<ArquivoXml> cadeia_;  // the archive files the daily file needs
+  std::uintmax_t estimativa_ = 0;  // bytes the backup is expected to write
+  std::uintmax_t bytesAnteriores_ = 0;  // bytes of the files already written by this backup
+  std::string identidade_;         // the database's identity (identidade_banco), for a new base
+};
 
 }  // namespace backup_saida

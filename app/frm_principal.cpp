@@ -1,12 +1,8 @@
 #include "app/frm_principal.h"
 
-#include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <iterator>
-#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -19,13 +15,12 @@
 #include "app/internet_check.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
+#include "app/opcoes_de_copia.h"
 #include "app/ui.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/db/db_session.h"
-#include "platform/gzip_sha.h"
 #include "platform/paths.h"
-#include "platform/station_id.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -33,21 +28,6 @@ namespace fs = std::filesystem;
 const char* const FrmPrincipal::kMsgBackupOk = "Backup Efetuado Com Sucesso!";
 const char* const FrmPrincipal::kMsgBackupFalhou = "O Backup não foi Concluido corretamente!";
 const char* const FrmPrincipal::kMsgAguardeBackup = "Aguarde, efetuando o Backup...";
-
-namespace {
-
-// The dump options both backups share. Every table is InnoDB: one consistent snapshot read
-// inside a transaction stands in for the read locks the tool otherwise holds on every table for
-// the whole dump, so tills and stations keep selling while it runs.
-const char* const kDumpConsistente = "--single-transaction";
-// The archive of fiscal documents holds gzip bytes in a blob column: written as hexadecimal, they
-// reach the file and come back from it byte for byte, whatever the client's character set.
-const char* const kDumpBinarioEmHexa = "--hex-blob";
-// A user's account bounds each statement of its sessions (60 s at the till); the dump, which reads
-// a whole table in one statement, sets its own session free of that bound.
-const char* const kDumpSemLimiteDeTempo = "--max-statement-time=0";
-
-}  // namespace
 
 FrmPrincipal::FrmPrincipal(DmDb& banco, Ui& operador, const platform::Clock& relogio)
     : dmDb(banco), ui(operador), clock(relogio), urlConexao(internet_check::url()) {}
@@ -170,9 +150,7 @@ fs::path FrmPrincipal::arquivoBackupManual(const fs::path& pasta) const {
   return arquivo;
 }
 
-std::string FrmPrincipal::nomeBackupAutomatico() const {
-  return "backup" + platform::formatDateTime("ddmmyyyy", clock.now()) + ".sql.gz";
-}
+std::string FrmPrincipal::nomeBackupAutomatico() const { return backup_saida::Saida::nomeDoDiario(clock.today()); }
 
 fs::path FrmPrincipal::pastaInicialBackup() {
   // On a fresh install nothing has made the program's folder yet, and a picker started in a folder
@@ -210,8 +188,7 @@ void FrmPrincipal::fazerbackup() {
     }
     DatabaseDump dump(dmDb.conexaoDoUsuario(), programaDump);
     arquivo = arquivoBackupManual(fs::path(*pasta));
-    dump.start({kDumpConsistente, kDumpSemLimiteDeTempo, kDumpBinarioEmHexa, "-c", "-e", "--databases", dmDb.databaseName()},
-               arquivo, false);
+    dump.start(opcoes_de_copia::manual(dmDb.databaseName()), arquivo, false);
     int passos = 0;
     motivo = dump.finish([&] { ui.progress(kMsgAguardeBackup, ++passos, 0); });
   } catch (const std::exception& e) {
@@ -228,284 +205,36 @@ void FrmPrincipal::fazerbackup() {
 }
 
 std::string FrmPrincipal::textoProgressoSaida(long long mb, long long deCerca) {
-  return "Aguarde, efetuando o Backup… " + std::to_string(mb) + " MB de cerca de " + std::to_string(deCerca) + " MB";
-}
-
-namespace {
-
-// The date of an exit backup's daily file name ("backup" + ddmmyyyy + ".sql.gz", or ".sql" as
-// earlier versions wrote them), as yyyymmdd so that names sort by date; 0 for any other name.
-long dataDoBackupSaida(const std::string& nome) {
-  const bool simples = nome.size() == 18 && nome.compare(14, 4, ".sql") == 0;
-  const bool comprimido = nome.size() == 21 && nome.compare(14, 7, ".sql.gz") == 0;
-  if (!(simples || comprimido) || nome.compare(0, 6, "backup") != 0) return 0;
-  for (size_t i = 6; i < 14; ++i)
-    if (nome[i] < '0' || nome[i] > '9') return 0;
-  const int dia = std::stoi(nome.substr(6, 2)), mes = std::stoi(nome.substr(8, 2)), ano = std::stoi(nome.substr(10, 4));
-  if (!platform::Date(ano, mes, dia).isValid()) return 0;
-  return ano * 10000L + mes * 100L + dia;
-}
-
-// The size of the newest daily file of `pasta` other than `excluido`; 0 when there is none.
-std::uintmax_t ultimoDiario(const fs::path& pasta, const fs::path& excluido) {
-  long melhor = 0;
-  std::uintmax_t tamanho = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-    const std::string nome = it->path().filename().string();
-    const long d = dataDoBackupSaida(nome);
-    std::error_code ecTipo;
-    if (d <= melhor || nome == excluido.filename().string() || !it->is_regular_file(ecTipo)) continue;
-    melhor = d;
-    tamanho = it->file_size(ecTipo);
-  }
-  return tamanho;
-}
-
-// Room kept free besides the backup's expected size.
-std::uintmax_t margem(std::uintmax_t estimativa) { return (std::uintmax_t(32) << 20) + estimativa / 10; }
-
-}  // namespace
-
-void FrmPrincipal::backupAutomatico() {
-  motivoBackupSaida_.clear();
-  backupsSaidaRemovidos = 0;
-  backupSaidaDispensado = false;
-  backupSaidaEstacao.clear();
-  backupSaidaAssumido.clear();
-  arquivosXmlSaida.clear();
-  cadeiaSaida_.clear();
-  dataReservada_ = false;
-  dumpArquivoXml_ = false;
-  xmlAte_ = 0;
-  estimativaSaida_ = bytesAnteriores_ = 0;
-  dataSaida_ = clock.today();
-  try {
-    fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
-    arquivoBackupSaida = pasta / nomeBackupAutomatico();
-    backup_saida::Estacao estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
-                                  estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome};
-    // One station backs the shop up: the one the parameters name, this one when none is yet, or
-    // this one when the named one has stopped making them (the server decides).
-    const backup_saida::Nomeacao nomeacao = backup_saida::nomear(dmDb, estacao, dataSaida_);
-    const backup_saida::Estacao& nomeada = nomeacao.nomeada;
-    backupSaidaAssumido = backup_saida::fraseAssumiu(nomeacao);
-    if (!backupSaidaAssumido.empty()) std::cerr << "vondrel: " << backupSaidaAssumido << "\n";
-    if (nomeada.id != estacao.id) {
-      backupSaidaDispensado = true;
-      backupSaidaEstacao = nomeada.nome;
-      return;
-    }
-    // One exit backup a date: a whole dump costs seconds to minutes at a busy shop, and each
-    // later exit of the day would only replace the morning's picture with a newer one. The plain
-    // file of an earlier version counts as the day's backup too.
-    const fs::path simples = pasta / arquivoBackupSaida.stem();
-    for (const fs::path& feito : {arquivoBackupSaida, simples}) {
-      std::error_code ec;
-      if (fs::is_regular_file(feito, ec)) {
-        arquivoBackupSaida = feito;
-        backupSaidaDispensado = true;
-        return;
-      }
-    }
-    // What a dump that never ended left (the computer switched off): its partial files go, and
-    // its date counts as failed.
-    std::error_code ec;
-    if (fs::is_directory(pasta, ec)) backup_saida::removerParciais(pasta);
-    if (!backup_saida::reservarData(dmDb, dataSaida_, estacao)) {
-      // Another run of this station is making the date's backup right now.
-      backupSaidaDispensado = true;
-      backupSaidaEstacao = estacao.nome;
-      return;
-    }
-    dataReservada_ = true;
-    estacaoSaida_ = estacao;
-
-    {
-      std::error_code ecPasta;
-      fs::create_directories(pasta, ecPasta);
-      if (!fs::is_directory(pasta, ec)) {
-        std::error_code ecTipo;
-        const bool arquivo = fs::exists(fs::symlink_status(pasta, ecTipo));
-        const std::string frase = ecPasta ? DatabaseDump::fraseDaPasta(pasta, ecPasta.value(), dmDb.databaseName()) : std::string();
-        throw std::runtime_error(
-            arquivo ? "A pasta " + pasta.string() + " não pôde ser criada: já existe um arquivo com esse nome."
-            : !frase.empty() ? frase
-                             : "A pasta " + pasta.string() + " não pôde ser criada: " + ecPasta.message() + ".");
-      }
-    }
-    // M first: every archive row up to it has its note in the daily file dumped afterwards.
-    xmlAte_ = dmDb.session().scalar("select coalesce(max(NFE_XML_ID), 0) from nfe_xml").toLongLong();
-    backup_saida::Cadeia cadeia = backup_saida::lerCadeia(pasta);
-    // The files must be of this database: one restored from an older backup (a new identity)
-    // gives its new documents ids the files already hold for others.
-    const std::string identidade = dmDb.getCampoTabela("select IDENTIDADE from identidade_banco where ID = 1");
-    if (cadeia.valida && !cadeia.arquivos.empty() &&
-        (cadeia.ate > xmlAte_ || backup_saida::identidadeDaCadeia(pasta) != identidade)) {
-      cadeia = backup_saida::Cadeia();
-      cadeia.valida = false;
-      cadeia.porque = "os arquivos de documentos da pasta são de outro banco";
-    }
-    if (!cadeia.valida) std::cerr << "vondrel: backup de saída: nova base dos documentos: " << cadeia.porque << "\n";
-    cadeiaSaida_ = cadeia.arquivos;
-    long long documentos = 0;
-    std::uintmax_t bytesXml = 0;
-    if (xmlAte_ > cadeia.ate) {
-      QSqlQuery q = dmDb.session().execBound(
-          "select count(*), coalesce(sum(length(XML)), 0) from nfe_xml where NFE_XML_ID > ? and NFE_XML_ID <= ?",
-          {QVariant(cadeia.ate), QVariant(xmlAte_)});
-      if (q.next()) {
-        documentos = q.value(0).toLongLong();
-        bytesXml = q.value(1).toULongLong();
-      }
-    }
-    const std::uintmax_t diario = ultimoDiario(pasta, arquivoBackupSaida);
-    estimativaSaida_ = diario + bytesXml;
-    const std::uintmax_t livre = espacoLivre ? espacoLivre(pasta) : backup_saida::espacoLivre(pasta);
-    if (livre < estimativaSaida_ + margem(estimativaSaida_))
-      throw std::runtime_error(backup_saida::fraseEspacoInsuficiente(pasta, livre, estimativaSaida_));
-
-    if (xmlAte_ > cadeia.ate) {
-      backup_saida::ArquivoXml novo;
-      novo.primeiro = cadeia.ate + 1;
-      novo.ultimo = xmlAte_;
-      novo.nome = backup_saida::nomeArquivoXml(dataSaida_, novo.primeiro, novo.ultimo);
-      // A name an older file holds (a new base the same day as a failed one): the next free suffix.
-      const std::string semSufixo = novo.nome.substr(0, novo.nome.size() - 7);  // without ".sql.gz"
-      for (int n = 2; fs::exists(fs::symlink_status(pasta / novo.nome, ec)); ++n)
-        novo.nome = semSufixo + "-" + std::to_string(n) + ".sql.gz";
-      identidadeSaida_ = identidade;
-      cadeiaSaida_.push_back(novo);
-      arquivosXmlSaida.push_back({pasta / novo.nome, documentos});
-      backupSaida_ = std::make_unique<DatabaseDump>(dmDb.conexaoDoUsuario(), programaDump);
-      dumpArquivoXml_ = true;
-      // The blobs as their bytes, the client reading and writing them in the binary character
-      // set: no hexadecimal doubling them before the compression.
-      backupSaida_->start({kDumpConsistente, kDumpSemLimiteDeTempo, "--default-character-set=binary", "--no-create-info", "-c",
-                           "--where=NFE_XML_ID > " + std::to_string(novo.primeiro - 1) + " AND NFE_XML_ID <= " +
-                               std::to_string(novo.ultimo),
-                           dmDb.databaseName(), "nfe_xml"},
-                          pasta / novo.nome, false, programaGzip);
-    } else {
-      iniciarDiario();
-    }
-  } catch (const std::exception& e) {
-    backupSaida_.reset();
-    motivoBackupSaida_ = e.what();
-    std::cerr << "vondrel: backup automático não iniciado: " << e.what() << "\n";
-  }
-}
-
-void FrmPrincipal::iniciarDiario() {
-  backupSaida_ = std::make_unique<DatabaseDump>(dmDb.conexaoDoUsuario(), programaDump);
-  dumpArquivoXml_ = false;
-  backupSaida_->cabecalho(backup_saida::cabecalho(xmlAte_, cadeiaSaida_));
-  backupSaida_->start({kDumpConsistente, kDumpSemLimiteDeTempo, kDumpBinarioEmHexa,
-                       "--ignore-table-data=" + dmDb.databaseName() + ".nfe_xml",
-                       // The outcome rows tell of this folder's backups, this one still running:
-                       // a database restored from it starts without them.
-                       "--ignore-table-data=" + dmDb.databaseName() + ".backup_saida", dmDb.databaseName(), "-v"},
-                      arquivoBackupSaida, false, programaGzip);
-}
-
-void FrmPrincipal::registrarSaida(const std::string& motivo) {
-  if (!dataReservada_) return;
-  dataReservada_ = false;
-  std::string arquivos;
-  std::uintmax_t bytes = 0;
-  if (motivo.empty()) {
-    std::vector<fs::path> todos;
-    for (const auto& a : arquivosXmlSaida) todos.push_back(a.arquivo);
-    todos.push_back(arquivoBackupSaida);
-    for (const auto& a : todos) {
-      arquivos += (arquivos.empty() ? "" : " ") + a.filename().string();
-      std::error_code ec;
-      const auto n = fs::file_size(a, ec);
-      if (!ec) bytes += n;
-    }
-  }
-  try {
-    backup_saida::registrarFim(dmDb, dataSaida_, estacaoSaida_, motivo, arquivos, bytes, xmlAte_);
-  } catch (const std::exception& e) {
-    std::cerr << "vondrel: o resultado do backup de saída não foi registrado: " << e.what() << "\n";
-  }
-}
-
-std::string FrmPrincipal::aguardarBackupAutomatico() {
-  if (!backupSaida_) {
-    registrarSaida(motivoBackupSaida_);
-    if (!motivoBackupSaida_.empty()) arquivosXmlSaida.clear();
-    return motivoBackupSaida_;
-  }
-  // The window is gone by now: without a sign the program would seem to hang at the exit.
-  const long long deCerca = backup_saida::megabytes(estimativaSaida_);
-  auto mostrar = [&] {
-    const std::uintmax_t feitos = bytesAnteriores_ + (backupSaida_ ? backupSaida_->bytesGravados() : 0);
-    const long long mb = backup_saida::megabytes(feitos);
-    ui.progress(textoProgressoSaida(mb, std::max(deCerca, mb)), static_cast<int>(mb),
-                static_cast<int>(std::max(deCerca, mb)));
-  };
-  mostrar();
-  std::string motivo = backupSaida_->finish(mostrar);
-  if (motivo.empty() && dumpArquivoXml_) {
-    // The archive file is whole: its line in the manifest, then the daily file naming it.
-    const fs::path arquivoXml = backupSaida_->destino();
-    backupSaida_.reset();
-    try {
-      backup_saida::ArquivoXml& novo = cadeiaSaida_.back();
-      novo.sha256 = platform::sha256HexDoArquivo(arquivoXml.string());
-      backup_saida::acrescentarAoManifesto(arquivoXml.parent_path(), novo);
-      // A new base, whole, begins a chain of this database.
-      if (novo.primeiro == 1) backup_saida::gravarIdentidadeDaCadeia(arquivoXml.parent_path(), identidadeSaida_);
-      std::error_code ec;
-      bytesAnteriores_ = fs::file_size(arquivoXml, ec);
-      iniciarDiario();
-      motivo = backupSaida_->finish(mostrar);
-    } catch (const std::exception& e) {
-      motivo = e.what();
-    }
-  }
-  backupSaida_.reset();
-  if (motivo.empty()) {
-    // Only a dump that ended whole makes room: a failing one leaves every earlier file.
-    backupsSaidaRemovidos = podarBackupsSaida(arquivoBackupSaida.parent_path(), kDatasBackupSaida, arquivoBackupSaida);
-  } else {
-    std::cerr << "vondrel: backup automático falhou: " << motivo << "\n";
-  }
-  registrarSaida(motivo);
-  ui.progressEnd();
-  return motivo;
+  return backup_saida::Saida::textoProgresso(mb, deCerca);
 }
 
 int FrmPrincipal::podarBackupsSaida(const fs::path& pasta, int manter, const fs::path& recente) {
-  const auto data = dataDoBackupSaida;
-  std::vector<std::pair<long, fs::path>> backups;
-  std::set<long, std::greater<>> datas;
-  std::error_code ec;
-  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-    const long d = data(it->path().filename().string());
-    std::error_code ecTipo;
-    if (d != 0 && it->symlink_status(ecTipo).type() == fs::file_type::regular) {
-      backups.emplace_back(d, it->path());
-      datas.insert(d);
-    }
-  }
-  if (ec) {
-    std::cerr << "vondrel: backups antigos não removidos de " << pasta.string() << ": " << ec.message() << "\n";
-    return 0;
-  }
-  // The dates are counted, not the files: a date held in both forms is one date.
-  if (manter > 0 && datas.size() <= static_cast<size_t>(manter)) return 0;
-  const long maisAntigaMantida = manter > 0 ? *std::next(datas.begin(), manter - 1) : LONG_MAX;
-  int removidos = 0;
-  for (const auto& [d, arquivo] : backups) {
-    if (d >= maisAntigaMantida || arquivo.filename() == recente.filename()) continue;
-    std::error_code ecRemover;
-    if (fs::remove(arquivo, ecRemover)) {
-      ++removidos;
-    } else if (ecRemover) {
-      std::cerr << "vondrel: backup antigo não removido: " << arquivo.string() << ": " << ecRemover.message() << "\n";
-    }
-  }
-  return removidos;
+  return backup_saida::Saida::podar(pasta, manter, recente);
+}
+
+void FrmPrincipal::saidaFeita() {
+  arquivoBackupSaida = saida_->arquivo;
+  arquivosXmlSaida = saida_->arquivosXml;
+  backupSaidaDispensado = saida_->dispensado;
+  backupSaidaEstacao = saida_->estacaoQueFaz;
+  backupSaidaAssumido = saida_->assumido;
+  backupsSaidaRemovidos = saida_->removidos;
+}
+
+void FrmPrincipal::backupAutomatico() {
+  saida_ = std::make_unique<backup_saida::Saida>(dmDb, ui, clock);
+  saida_->programaDump = programaDump;
+  saida_->programaGzip = programaGzip;
+  saida_->estacaoId = estacaoId;
+  saida_->estacaoNome = estacaoNome;
+  saida_->espacoLivre = espacoLivre;
+  saida_->iniciar();
+  saidaFeita();
+}
+
+std::string FrmPrincipal::aguardarBackupAutomatico() {
+  if (!saida_) return {};
+  const std::string motivo = saida_->aguardar();
+  saidaFeita();
+  return motivo;
 }

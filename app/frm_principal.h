@@ -15,7 +15,6 @@
 #include "app/window_args.h"
 #include "platform/datetime.h"
 
-class DatabaseDump;
 class DmDb;
 class Ui;
 namespace platform {
@@ -87,30 +86,16 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // Where the folder choice starts: the program's folder "Aplicativo", made when missing, or the
   // nearest folder above it that exists when it cannot be made.
   static std::filesystem::path pastaInicialBackup();
-  // The exit backup, once a date and once per shop: made only at the station the parameters name
-  // (the first station making one names itself; the next one to exit takes over when the named one
-  // has made none for more than 2 days: backupSaidaAssumido), and only when the folder holds no exit backup of
-  // the date and no station is making it (the date's backup_saida row). It writes, into the exit
-  // backups' folder, first the archive rows added since the folder's archive files (a new base of
-  // every row when they are missing or fail their SHA-256), then the daily file
-  // nomeBackupAutomatico without them (app/backup_saida.h). Started as the window goes; the
-  // window does not wait for it. When nothing is dumped the exit ends at once
-  // (backupSaidaDispensado: arquivoBackupSaida naming the date's file, or backupSaidaEstacao the
-  // station that makes the backups).
+  // The exit backup (backup_saida::Saida, app/backup_saida.h), started as the window goes with
+  // the fields below; the window does not wait for it.
   void backupAutomatico();
-  // Waits for the exit backup to settle (main() calls it last), showing the bytes written against
-  // the last backup's size. After a successful dump the folder keeps the daily files of the newest
-  // dates only (podarBackupsSaida; archive files are never removed). The outcome goes to the date's
-  // backup_saida row, which the next login tells when it failed, and a failure to standard error;
-  // returns the reason (empty on success or when nothing was dumped).
+  // Waits for the exit backup to settle (main() calls it last); returns the reason it failed
+  // (empty on success or when nothing was dumped).
   std::string aguardarBackupAutomatico();
   // The file the exit backup writes (or the day's file that made it unnecessary), the archive
   // files it added, and how many older exit backups its pruning deleted.
   std::filesystem::path arquivoBackupSaida;
-  struct ArquivoXmlGravado {
-    std::filesystem::path arquivo;
-    long long documentos = 0;
-  };
+  using ArquivoXmlGravado = backup_saida::Saida::ArquivoGravado;
   std::vector<ArquivoXmlGravado> arquivosXmlSaida;
   bool backupSaidaDispensado = false;
   std::string backupSaidaEstacao;  // when dispensed because another station makes the backups: its name
@@ -126,7 +111,7 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // The exit backup's progress text: "Aguarde, efetuando o Backup… <n> MB de cerca de <m> MB".
   static std::string textoProgressoSaida(long long mb, long long deCerca);
   static int podarBackupsSaida(const std::filesystem::path& pasta, int manter, const std::filesystem::path& recente);
-  static constexpr int kDatasBackupSaida = 7;
+  static constexpr int kDatasBackupSaida = backup_saida::Saida::kDatas;
 
   // Backup file names.
   std::string nomeBackupManual() const;      // "Backup" + ddmmyyyyhhnn + ".sql"
@@ -139,19 +124,8 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   static const char* const kMsgAguardeBackup;  // the progress text while a dump runs
 
  private:
-  // Starts the daily file's dump, its header naming the archive files.
-  void iniciarDiario();
-  void registrarSaida(const std::string& motivo);
+  // The exit backup's outcome into the fields above.
+  void saidaFeita();
 
-  std::unique_ptr<DatabaseDump> backupSaida_;
-  bool dumpArquivoXml_ = false;  // backupSaida_ writes an archive file, the daily file comes next
-  std::string motivoBackupSaida_;  // why the exit backup could not start
-  bool dataReservada_ = false;     // this exit holds the date's backup_saida row
-  backup_saida::Estacao estacaoSaida_;  // the station that holds it
-  platform::Date dataSaida_;
-  long long xmlAte_ = 0;           // M: the highest archive id when the backup began
-  std::vector<backup_saida::ArquivoXml> cadeiaSaida_;  // the archive files the daily file needs
-  std::uintmax_t estimativaSaida_ = 0;  // bytes the backup is expected to write
-  std::uintmax_t bytesAnteriores_ = 0;  // bytes of the files already written by this backup
-  std::string identidadeSaida_;  // the database's identity (identidade_banco), for a new base
+  std::unique_ptr<backup_saida::Saida> saida_;
 };

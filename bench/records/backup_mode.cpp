@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/backup_saida.h"
 #include "app/dm_db.h"
 #include "app/frm_principal.h"
 #include "bench/common/login_bench.h"
@@ -76,23 +77,26 @@ int backupMedido(const std::string* pasta, const std::optional<platform::Date>& 
   UiBackup ui(pasta ? *pasta : std::string());
   const platform::Clock& sistema = platform::SystemClock::instance();
   platform::FixedClock naData{data ? platform::DateTime(*data, sistema.now().time) : sistema.now()};
-  FrmPrincipal principal(db, ui, data ? static_cast<const platform::Clock&>(naData) : sistema);
-  principal.sPermiID = "1";  // the backup is for level 1
+  const platform::Clock& relogio = data ? static_cast<const platform::Clock&>(naData) : sistema;
   const auto inicio = std::chrono::steady_clock::now();
   std::filesystem::path arquivo;
+  // The exit backup as the program makes it at its end, without the main window.
+  backup_saida::Saida saida(db, ui, relogio);
   if (pasta) {
+    FrmPrincipal principal(db, ui, relogio);
+    principal.sPermiID = "1";  // the backup is for level 1
     principal.fazerbackup();
     arquivo = principal.arquivoBackup;
   } else {
-    principal.backupAutomatico();
-    const std::string motivo = principal.aguardarBackupAutomatico();
-    if (!principal.backupSaidaAssumido.empty()) std::printf("%s\n", principal.backupSaidaAssumido.c_str());
-    if (principal.backupSaidaDispensado && !principal.backupSaidaEstacao.empty()) {
-      std::printf("backup: dispensado, feito pela estação %s\n", principal.backupSaidaEstacao.c_str());
+    saida.iniciar();
+    const std::string motivo = saida.aguardar();
+    if (!saida.assumido.empty()) std::printf("%s\n", saida.assumido.c_str());
+    if (saida.dispensado && !saida.estacaoQueFaz.empty()) {
+      std::printf("backup: dispensado, feito pela estação %s\n", saida.estacaoQueFaz.c_str());
       return 0;
     }
-    if (principal.backupSaidaDispensado) {
-      std::printf("backup: dispensado, já existe %s\n", principal.arquivoBackupSaida.c_str());
+    if (saida.dispensado) {
+      std::printf("backup: dispensado, já existe %s\n", saida.arquivo.c_str());
       std::printf("removidos: 0\n");
       return 0;
     }
@@ -101,25 +105,25 @@ int backupMedido(const std::string* pasta, const std::optional<platform::Date>& 
       std::string guardado;
       try {
         guardado = db.getCampoTabela("select MOTIVO from backup_saida where RESULTADO = 'falhou' and DATA = '" +
-                                     platform::formatDateTime("yyyy-mm-dd", principal.clock.now()) + "'");
+                                     platform::formatDateTime("yyyy-mm-dd", relogio.now()) + "'");
       } catch (const std::exception&) {
       }
       std::printf("backup: falhou: %s\n", (guardado.empty() ? motivo : guardado).c_str());
       return 1;
     }
-    arquivo = principal.arquivoBackupSaida;
+    arquivo = saida.arquivo;
   }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
   if (arquivo.empty()) return 1;
   std::printf("backup: %s %llu bytes %lld ms\n", arquivo.c_str(),
               static_cast<unsigned long long>(std::filesystem::file_size(arquivo)), static_cast<long long>(ms));
-  for (const auto& x : principal.arquivosXmlSaida) {
+  for (const auto& x : saida.arquivosXml) {
     std::error_code ec;
     std::printf("arquivo-xml: %s %llu bytes %lld documentos\n", x.arquivo.c_str(),
                 static_cast<unsigned long long>(std::filesystem::file_size(x.arquivo, ec)), x.documentos);
   }
-  std::printf("removidos: %d\n", principal.backupsSaidaRemovidos);
+  std::printf("removidos: %d\n", saida.removidos);
   return 0;
 }
 

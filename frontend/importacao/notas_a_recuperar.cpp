@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "app/dm_db.h"
 #include "app/niveis_acesso.h"
@@ -64,18 +66,60 @@ std::vector<NotaARecuperar> listar(DmDb& db) {
   // The last restore of each series, while no authorised note of that series has gone past the
   // backup's last number: the notes after it, if any, are known only to the authority. The entry
   // starts after the notes already known of that series.
-  QSqlQuery rest = db.session().execBound(
+  std::vector<std::pair<int, long long>> restauradas;
+  QSqlQuery rest = db.session().query(
       "select r.SERIE, r.ULTIMO_NUMERO from restauracao_registro r where r.MODELO = 65 and r.RESTAURACAO_ID = "
-      "(select max(u.RESTAURACAO_ID) from restauracao_registro u where u.MODELO = 65 and u.SERIE = r.SERIE) "
-      "and not exists (select 1 from nfe_dados d where d.MODELO = 65 and "
-      "if(coalesce(d.SERIE, 0) = 0, 1, d.SERIE) = r.SERIE and d.NUMERO > r.ULTIMO_NUMERO and "
-      "d.EMITIDA in ('S', 'C') and not exists (select 1 from arquivolog l where l.CAMPOCHAR = d.CHAVENFE and "
-      "l.ACAO in (?, ?)))",
-      {QString::fromUtf8(kAcaoNumeroOcupado), QString::fromUtf8(kAcaoRecuperada)});
-  while (rest.next()) {
+      "(select max(u.RESTAURACAO_ID) from restauracao_registro u where u.MODELO = 65 and u.SERIE = r.SERIE)");
+  while (rest.next()) restauradas.emplace_back(rest.value(0).toInt(), rest.value(1).toLongLong());
+  // The notes' issuers, one row each from the key of issuer, model, series and number: that key
+  // then serves each series' search from the number after the backup's last, where a series
+  // computed from the column would read every note of the shop.
+  std::vector<QVariant> emitentes;
+  bool semEmitente = false;
+  if (!restauradas.empty()) {
+    QSqlQuery e = db.session().query("select distinct d.NFE_EMITENTE_ID from nfe_dados d");
+    while (e.next()) {
+      if (e.value(0).isNull())
+        semEmitente = true;
+      else
+        emitentes.push_back(QVariant(e.value(0).toLongLong()));
+    }
+  }
+  for (const auto& [serie, ultimo] : restauradas) {
+    bool passou = false;
+    // No note is of series 0: one without series, or of series 0, is of series 1, as the
+    // numbering counts it.
+    if (serie != 0 && (semEmitente || !emitentes.empty())) {
+      std::string sql = "select 1 from nfe_dados d where (";
+      std::vector<QVariant> valores;
+      if (!emitentes.empty()) {
+        sql += "d.NFE_EMITENTE_ID in (";
+        for (size_t i = 0; i < emitentes.size(); ++i) {
+          sql += i ? ", ?" : "?";
+          valores.push_back(emitentes[i]);
+        }
+        sql += ")";
+      }
+      if (semEmitente) sql += emitentes.empty() ? "d.NFE_EMITENTE_ID is null" : " or d.NFE_EMITENTE_ID is null";
+      sql += ") and d.MODELO = 65 and ";
+      if (serie == 1) {
+        sql += "(d.SERIE is null or d.SERIE in (0, 1))";
+      } else {
+        sql += "d.SERIE = ?";
+        valores.push_back(QVariant(serie));
+      }
+      sql += " and d.NUMERO > ? and d.EMITIDA in ('S', 'C') and not exists (select 1 from arquivolog l where "
+             "l.CAMPOCHAR = d.CHAVENFE and l.ACAO in (?, ?)) limit 1";
+      valores.push_back(QVariant(ultimo));
+      valores.push_back(QVariant(QString::fromUtf8(kAcaoNumeroOcupado)));
+      valores.push_back(QVariant(QString::fromUtf8(kAcaoRecuperada)));
+      QSqlQuery q = db.session().execBound(sql, valores);
+      passou = q.next();
+    }
+    if (passou) continue;
     NotaARecuperar n;
-    n.serie = rest.value(0).toInt();
-    n.numero = rest.value(1).toLongLong() + 1;
+    n.serie = serie;
+    n.numero = ultimo + 1;
     for (const NotaARecuperar& conhecida : r)
       if (!conhecida.chave.empty() && conhecida.serie == n.serie && conhecida.numero >= n.numero)
         n.numero = conhecida.numero + 1;

@@ -1,8 +1,13 @@
 #include "frontend/vis/vis_notas.h"
 
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -29,6 +34,7 @@
 #include "frontend/relatorios/frm_rel_nfe.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
+#include "platform/db/db_session.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
@@ -392,19 +398,106 @@ int proximaSequenciaCCe(const std::vector<std::string>& pastas, const std::strin
 
 std::string valorReais(double valor) { return platform::formatFloat("#,##0.00", valor); }
 
+namespace {
+
+// `condicao` ("where …", or empty) without its word "where".
+std::string semWhere(const std::string& condicao) {
+  const std::string c = platform::trim(condicao);
+  if (c.size() >= 5 && platform::upper(c.substr(0, 5)) == "WHERE" &&
+      (c.size() == 5 || std::isspace(static_cast<unsigned char>(c[5]))))
+    return platform::trim(c.substr(5));
+  return c;
+}
+
+}  // namespace
+
+FrmRelNfe::Fonte fatiasDaLista(platform::db::DbSession& sessao, const std::string& comandowhere,
+                               std::vector<QVariant> valores, int fatia) {
+  const std::string condicao = semWhere(comandowhere);
+  fatia = std::max(fatia, 1);
+  return [&sessao, condicao, valores, fatia]() -> FrmRelNfe::Leitor {
+    struct Estado {
+      std::vector<FrmRelNfe::Linha> fatia;
+      size_t proxima = 0;
+      bool primeira = true, acabou = false;
+      QVariant data, numero, id;  // the last row read: where the next slice starts
+    };
+    auto e = std::make_shared<Estado>();
+    return [&sessao, condicao, valores, fatia, e]() -> std::optional<FrmRelNfe::Linha> {
+      if (e->proxima >= e->fatia.size()) {
+        if (e->acabou) return std::nullopt;
+        std::string sql = "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP, nfe.NFE_DADOS_ID " +
+                          kOrigemLista;
+        std::vector<QVariant> v = valores;
+        std::vector<std::string> partes;
+        if (!condicao.empty()) partes.push_back("(" + condicao + ")");
+        if (!e->primeira) {
+          // After (data, número, id) in the order "data desc, número desc, id desc"; a note without
+          // date comes after every dated one.
+          const std::string depoisDoNumero = "(nfe.NUMERO < ? or (nfe.NUMERO = ? and nfe.NFE_DADOS_ID < ?))";
+          if (e->data.isNull()) {
+            partes.push_back("nfe.DATA_EMI is null and " + depoisDoNumero);
+          } else {
+            partes.push_back("(nfe.DATA_EMI < ? or nfe.DATA_EMI is null or (nfe.DATA_EMI = ? and " + depoisDoNumero +
+                             "))");
+            v.push_back(e->data);
+            v.push_back(e->data);
+          }
+          v.push_back(e->numero);
+          v.push_back(e->numero);
+          v.push_back(e->id);
+        }
+        if (!partes.empty()) sql += " where ";
+        for (size_t i = 0; i < partes.size(); ++i) sql += (i ? " and " : "") + partes[i];
+        sql += " order by nfe.DATA_EMI desc, nfe.NUMERO desc, nfe.NFE_DADOS_ID desc limit " + std::to_string(fatia);
+        e->fatia.clear();
+        e->proxima = 0;
+        e->primeira = false;
+        {
+          QSqlQuery q(sessao.database());
+          q.setForwardOnly(true);
+          bool feita = q.prepare(QString::fromStdString(sql));
+          for (size_t i = 0; feita && i < v.size(); ++i) q.bindValue(static_cast<int>(i), v[i]);
+          if (!feita || !q.exec())
+            throw std::runtime_error("Erro ao ler as notas do relatório: " + q.lastError().text().toStdString());
+          while (q.next()) {
+            const QDate d = q.value(0).toDate();
+            const auto texto = [&q](int c) {
+              const QVariant x = q.value(c);
+              return x.isNull() ? std::string() : x.toString().toStdString();
+            };
+            e->fatia.push_back(FrmRelNfe::Linha{d.isValid() ? platform::Date(d.year(), d.month(), d.day())
+                                                            : platform::Date(),
+                                                texto(1), texto(2), q.value(3).toDouble(), texto(4)});
+            e->data = q.value(0);
+            e->numero = q.value(1);
+            e->id = q.value(5);
+          }
+          if (q.lastError().isValid())
+            throw std::runtime_error("Erro ao ler as notas do relatório: " + q.lastError().text().toStdString());
+        }
+        if (e->fatia.size() < static_cast<size_t>(fatia)) e->acabou = true;
+        if (e->fatia.empty()) return std::nullopt;
+      }
+      return e->fatia[e->proxima++];
+    };
+  };
+}
+
 void imprimirLista(FrmVisMod& lista) {
   AppContext& ctx = lista.ctx;
   if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
   std::unique_ptr<platform::report::FontTable> propria;
   if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
-  // The browser's whole selection in its order, read by a statement of its own: the grid holds a
+  // The browser's whole selection in its order, read by statements of its own: the grid holds a
   // page of it, which must neither stand for the list nor move. Only the report's five columns are
-  // read: the database client holds a statement's whole result, and a year's list in the grid's
-  // sixteen columns would hold twice the memory for columns nobody prints.
-  FrmRelNfe rel(FrmRelNfe::consulta(ctx.dmDb.session(),
-                                    "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP " +
-                                        kOrigemLista + " " + lista.comandowhere + " " + lista.comandoorder,
-                                    lista.valoresWhere));
+  // read, a slice at a time (fatiasDaLista); a list in another order is read by one statement.
+  FrmRelNfe rel(lista.comandoorder == kComandoOrder
+                    ? fatiasDaLista(ctx.dmDb.session(), lista.comandowhere, lista.valoresWhere)
+                    : FrmRelNfe::consulta(ctx.dmDb.session(),
+                                          "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP " +
+                                              kOrigemLista + " " + lista.comandowhere + " " + lista.comandoorder,
+                                          lista.valoresWhere));
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo.clear();
   rel.visualizar(*ctx.previewRelatorio, ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria, ctx.clock, {});

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "app/consulta_grade.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
 #include "platform/datetime.h"
 
 class FrmVisMod;
 class Ui;
+namespace platform::db {
+class DbSession;
+}
 
 namespace fiscal {
 class FyxoNFe;
@@ -92,6 +96,17 @@ void recarregarLista(FrmVisMod& lista);
 // "Imprimir": every note of the list's selection (its condition, values and order; not only the
 // page the grid holds) in the NF-e list report, previewed. The grid is left as it stands.
 void imprimirLista(FrmVisMod& lista);
+
+// The rows the list print reads at a time. The database client holds a statement's whole result
+// until it is let go: read whole, a year of a busy shop's NFC-e (hundreds of thousands of rows)
+// would stay in memory while every page is prepared.
+inline constexpr int kFatiaDaLista = 2000;
+// The report's rows of the list's selection (`comandowhere`, "where …" or empty, its `?` bound to
+// `valores`) in the list's order, the note's id last so that no two rows tie, read `fatia` rows a
+// statement: each slice starts after the last row of the one before, along the key the browser
+// reads, so each statement reads its slice and no more.
+FrmRelNfe::Fonte fatiasDaLista(platform::db::DbSession& sessao, const std::string& comandowhere,
+                               std::vector<QVariant> valores, int fatia = kFatiaDaLista);
 
 // --- The events, made safe: the note of the selected row only, every typed value checked before
 // anything is built, the result told in the shop's words.

@@ -94,21 +94,23 @@ check_backup_file() {
   [[ $file == *.gz ]] && RESTORE_COMPRESSED=1
   # The dump tool's header opens the file (after a sandbox-mode comment in newer versions), and
   # its last line says it completed: a cut dump would restore part of the shop without a word.
+  # The rows may hold any bytes (the archive's blobs as they are): every look into the dump reads
+  # it as text whatever it holds (grep -a).
   local first last
   if ((RESTORE_COMPRESSED)); then
     # A compressed file cut short (or not gzip at all) fails to inflate to its end: the backup did
     # not end, whatever its first lines say.
     last=$(gzip -dc -- "$file" 2>/dev/null | tail -n 3) || die "O arquivo $file está incompleto: o backup não terminou."
     # head stops reading early: the pipe's status says nothing here.
-    first=$(gzip -dc -- "$file" 2>/dev/null | head -n 300 | grep -v -E "$ARCHIVE_HEADER_LINES" 2>/dev/null | head -n 5 || true)
+    first=$(gzip -dc -- "$file" 2>/dev/null | head -n 300 | grep -a -v -E "$ARCHIVE_HEADER_LINES" 2>/dev/null | head -n 5 || true)
   else
-    first=$(head -n 300 -- "$file" | grep -v -E "$ARCHIVE_HEADER_LINES" 2>/dev/null | head -n 5 || true)
+    first=$(head -n 300 -- "$file" | grep -a -v -E "$ARCHIVE_HEADER_LINES" 2>/dev/null | head -n 5 || true)
     last=$(tail -n 3 -- "$file")
   fi
   grep -qE '^-- (MariaDB|MySQL) dump ' <<<"$first" || die "O arquivo $file não é um backup do banco."
   grep -q '^-- Dump completed' <<<"$last" || die "O arquivo $file está incompleto: o backup não terminou."
   local databases
-  databases=$(dump_text "$file" | grep -c '^CREATE DATABASE ' || true)
+  databases=$(dump_text "$file" | grep -a -c '^CREATE DATABASE ' || true)
   ((databases <= 1)) || die "O arquivo $file traz mais de um banco; restaure-o à mão."
   check_archive_files "$file"
 }
@@ -131,7 +133,7 @@ check_archive_files() {
   RESTORE_XML_UNTIL=""
   RESTORE_XML_FILES=()
   RESTORE_XML_SHAS=()
-  header=$(dump_text "$file" 2>/dev/null | head -n 300 | grep -E "$ARCHIVE_HEADER_LINES" || true)
+  header=$(dump_text "$file" 2>/dev/null | head -n 300 | grep -a -E "$ARCHIVE_HEADER_LINES" || true)
   while IFS= read -r line; do
     if [[ $line =~ ^--\ arquivo-xml-ate:\ ([0-9]{1,18})$ ]]; then
       RESTORE_XML_UNTIL=${BASH_REMATCH[1]}

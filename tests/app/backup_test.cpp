@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "app/backup_saida.h"
 #include "app/database_dump.h"
 #include "app/frm_principal.h"
+#include "app/opcoes_de_copia.h"
 #include "platform/db/client_option_file.h"
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
@@ -639,6 +641,50 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
   TestDatabase::drop(nome);
 }
 
+// The table of the program's dumps, read here: each is one consistent read inside a transaction
+// (no table locked), its session free of the account's time bound; every dump of the archive's
+// rows carries them as bytes, and none that holds a blob doubles it into hexadecimal.
+TEST(OpcoesDeCopia, EveryDumpReadsInOneTransactionAndCarriesItsBlobsAsBytes) {
+  using opcoes_de_copia::Copia;
+  const auto tem = [](const std::vector<std::string>& opcoes, const std::string& o) {
+    return std::find(opcoes.begin(), opcoes.end(), o) != opcoes.end();
+  };
+  std::set<Copia> vistas;
+  for (const auto& l : opcoes_de_copia::tabela()) {
+    SCOPED_TRACE(l.nome);
+    vistas.insert(l.copia);
+    EXPECT_TRUE(tem(l.opcoes, "--single-transaction"));
+    EXPECT_TRUE(tem(l.opcoes, "--max-statement-time=0"));
+    if (l.levaArquivo) {
+      EXPECT_TRUE(tem(l.opcoes, "--default-character-set=binary"));
+    }
+    if (l.levaBlobs) {
+      EXPECT_FALSE(tem(l.opcoes, "--hex-blob"));
+    }
+    // No dump locks what the tills write.
+    EXPECT_FALSE(tem(l.opcoes, "--lock-tables"));
+    EXPECT_FALSE(tem(l.opcoes, "--lock-all-tables"));
+  }
+  EXPECT_EQ(vistas, (std::set<Copia>{Copia::Manual, Copia::Diario, Copia::ArquivoXml}));
+  // Each run's arguments open with its line's options.
+  struct Caso {
+    Copia copia;
+    std::vector<std::string> argumentos;
+  } casos[] = {
+      {Copia::Manual, opcoes_de_copia::manual("loja")},
+      {Copia::Diario, opcoes_de_copia::diario("loja")},
+      {Copia::ArquivoXml, opcoes_de_copia::arquivoXml("loja", 5, 9)},
+  };
+  for (const auto& c : casos) {
+    const auto& opcoes = opcoes_de_copia::opcoes(c.copia);
+    ASSERT_GE(c.argumentos.size(), opcoes.size());
+    EXPECT_TRUE(std::equal(opcoes.begin(), opcoes.end(), c.argumentos.begin()));
+  }
+  EXPECT_TRUE(tem(opcoes_de_copia::arquivoXml("loja", 5, 9), "--where=NFE_XML_ID > 4 AND NFE_XML_ID <= 9"));
+  EXPECT_TRUE(tem(opcoes_de_copia::diario("loja"), "--ignore-table-data=loja.nfe_xml"));
+  EXPECT_FALSE(tem(opcoes_de_copia::manual("loja"), "--ignore-table-data=loja.nfe_xml"));
+}
+
 TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables) {
   TempDir ferramenta;
   pastaDeSaidaVazia();
@@ -647,17 +693,20 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
   principal->fazerbackup();
   principal->backupAutomatico();
   EXPECT_FALSE(principal->aguardarBackupAutomatico().empty());
-  // Each run appends its arguments, one a line: the manual one, then the exit one.
+  // Each run appends its arguments, one a line: the manual one, then the exit one, each with the
+  // options of its line of the table.
+  const auto linhas = [](const std::vector<std::string>& argumentos) {
+    std::string t = "\n";
+    for (const auto& a : argumentos) t += a + "\n";
+    return t;
+  };
   std::string args = readFile(ferramenta / "args.txt");
   const std::string banco = TestDatabase::programDatabase();
-  EXPECT_NE(args.find("\n--single-transaction\n--max-statement-time=0\n--hex-blob\n-c\n-e\n--databases\n" + banco +
-                      "\n--skip-routines\n--skip-triggers\n--result-file="),
+  EXPECT_NE(args.find(linhas(opcoes_de_copia::manual(banco)) + "--skip-routines\n--skip-triggers\n--result-file="),
             std::string::npos)
       << args;
   // The exit backup's dump goes to its output, into gzip.
-  const std::string saida = "\n--single-transaction\n--max-statement-time=0\n--hex-blob\n--ignore-table-data=" + banco +
-                            ".nfe_xml\n--ignore-table-data=" + banco + ".backup_saida\n" + banco +
-                            "\n-v\n--skip-routines\n--skip-triggers\n";
+  const std::string saida = linhas(opcoes_de_copia::diario(banco)) + "--skip-routines\n--skip-triggers\n";
   EXPECT_NE(args.find(saida), std::string::npos) << args;
   EXPECT_EQ(args.find("--result-file=", args.find(saida)), std::string::npos) << args;
 }

@@ -1,7 +1,9 @@
 // The documents' archive through the backups: documents stored as the program stores them, then
-// the manual backup (a plain dump) and the exit backup (through gzip), each restored by
-// scripts/dbserver.sh restore into a new database, give back every row with the same bytes: the
-// same SHA-256 set, every blob byte for byte, and every document through the program's reader.
+// the manual backup (a plain dump) and the exit backup (through gzip, made without the main
+// window), each restored by scripts/dbserver.sh restore into a new database, give back every row
+// with the same bytes: the same SHA-256 set, every blob byte for byte, and every document through
+// the program's reader. A manual backup of an earlier version, its blobs in hexadecimal, restores
+// the same.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/backup_saida.h"
+#include "app/database_dump.h"
 #include "app/dm_db.h"
 #include "app/frm_principal.h"
 #include "frontend/dados/arquivo_xml.h"
@@ -66,7 +70,7 @@ fs::path pastaDoServidor() {
 
 }  // namespace
 
-TEST(BackupDoArquivo, BothBackupsRestoreEveryStoredDocumentByteForByte) {
+TEST(BackupDoArquivo, EveryBackupRestoresEveryStoredDocumentByteForByte) {
   ASSERT_FALSE(pastaDoServidor().empty());
   const std::string nome = TestDatabase::programDatabase() + "_arquivo";
   TestDatabase::drop(nome);
@@ -118,19 +122,41 @@ TEST(BackupDoArquivo, BothBackupsRestoreEveryStoredDocumentByteForByte) {
   ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   std::error_code ec;
   fs::remove_all(platform::paths::root() / "Aplicativo" / "Backup", ec);
-  principal.backupAutomatico();
-  ASSERT_EQ(principal.aguardarBackupAutomatico(), "");
-  ASSERT_FALSE(principal.backupSaidaDispensado);
+  // The exit backup as the program's end makes it, no main window built.
+  backup_saida::Saida saida(origem, ui, clock);
+  saida.iniciar();
+  ASSERT_EQ(saida.aguardar(), "");
+  ASSERT_FALSE(saida.dispensado);
+  ASSERT_EQ(saida.arquivosXml.size(), 1u);
+  EXPECT_EQ(saida.arquivosXml[0].documentos, static_cast<long long>(docs.size()));
 
-  // The blobs are written in hexadecimal: the gzip streams' header bytes show as text.
-  EXPECT_NE(testsupport::readFile(fs::path(principal.arquivoBackup)).find(",0x1F8B08"), std::string::npos);
+  // The manual backup writes the archive's blobs as their bytes: the gzip streams' header bytes
+  // are there as bytes, never as hexadecimal text.
+  {
+    const std::string manual = testsupport::readFile(fs::path(principal.arquivoBackup));
+    const size_t linha = manual.find("INSERT INTO `nfe_xml`");
+    ASSERT_NE(linha, std::string::npos);
+    const std::string insercoes = manual.substr(linha, manual.find("\n", linha) - linha);
+    EXPECT_EQ(insercoes.find(",0x"), std::string::npos);
+    EXPECT_NE(insercoes.find(std::string("\x1f\x8b\x08", 3)), std::string::npos);
+  }
+  // A manual backup as earlier versions wrote it: the blobs in hexadecimal.
+  const fs::path antigo = pasta.path() / "Backup120120261529.sql";
+  {
+    DatabaseDump dump(origem.conexaoDoUsuario());
+    dump.start({"--single-transaction", "--max-statement-time=0", "--hex-blob", "-c", "-e", "--databases", nome}, antigo,
+               false);
+    ASSERT_EQ(dump.finish(), "");
+    EXPECT_NE(testsupport::readFile(antigo).find(",0x1F8B08"), std::string::npos);
+  }
 
   struct Caso {
     const char* nome;
     fs::path arquivo;
   } casos[] = {
       {"manual backup", principal.arquivoBackup},
-      {"exit backup", principal.arquivoBackupSaida},
+      {"exit backup", saida.arquivo},
+      {"manual backup of an earlier version", antigo},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -3,7 +3,14 @@
 // recovered from the archive or from the operator's file through the one rule for documents.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/dm_db.h"
+#include "platform/db/db_session.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/frm_cad_import_xml_db.h"
@@ -187,6 +194,78 @@ TEST_F(NotasARecuperarTest, ARestoresLastNumberStandsForTheNotesAfterItUntilASal
   // The log says who recovered which note, and from where.
   EXPECT_EQ(scalar("select group_concat(CAMPOSTRING) from arquivolog where ACAO = 'NFC-e recuperada'"),
             "NFC-e nº 73, série 1 recuperada do arquivo " + n73 + "-nfe.xml");
+}
+
+// The restore's entry of each series by the notes the database holds past the backup's last
+// number, compared with the series computed from the column as the notes' numbering counts it (a
+// note without series, or of series 0, is of series 1) over the whole table: the same entries.
+TEST_F(NotasARecuperarTest, ARestoresEntryStaysUntilAnAuthorisedNoteOfItsSeriesIsPastItsNumber) {
+  struct Nota {
+    const char* emitente;  // NFE_EMITENTE_ID as SQL
+    int modelo;
+    const char* serie;     // SERIE as SQL
+    int numero;
+    const char* emitida;
+    bool recuperada;  // logged as recovered after the restore
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<Nota> notas;
+    std::vector<std::pair<int, int>> restauracoes;  // (series, last number), in the order made
+    std::vector<std::string> esperadas;             // "<series>/<first number>" of each entry
+  } casos[] = {
+      {"no note past the number", {{"1", 65, "1", 70, "S", false}}, {{1, 70}}, {"1/71"}},
+      {"a note of series 1 past it", {{"1", 65, "1", 71, "S", false}}, {{1, 70}}, {}},
+      {"a note without series past it", {{"1", 65, "NULL", 75, "S", false}}, {{1, 70}}, {}},
+      {"a note of series 0 past it", {{"1", 65, "0", 71, "C", false}}, {{1, 70}}, {}},
+      {"a note without issuer past it", {{"NULL", 65, "1", 71, "S", false}}, {{1, 70}}, {}},
+      {"a note of another issuer past it", {{"1", 65, "1", 10, "S", false}, {"2", 65, "1", 90, "S", false}}, {{1, 70}}, {}},
+      {"a note past it not authorised", {{"1", 65, "1", 71, "N", false}, {"1", 65, "1", 72, "", false}}, {{1, 70}}, {"1/71"}},
+      {"a note past it recovered after the restore", {{"1", 65, "1", 71, "S", true}}, {{1, 70}}, {"1/71"}},
+      {"an NF-e past it", {{"1", 55, "1", 71, "S", false}}, {{1, 70}}, {"1/71"}},
+      {"a note of series 2 past series 1's number",
+       {{"1", 65, "2", 71, "S", false}},
+       {{1, 70}, {2, 70}},
+       {"1/71"}},
+      {"series 0 or no series is no series 2", {{"1", 65, "0", 71, "S", false}, {"1", 65, "NULL", 72, "S", false}}, {{2, 5}}, {"2/6"}},
+      {"the series' last restore counts", {{"1", 65, "1", 71, "S", false}}, {{1, 100}, {1, 70}}, {}},
+      {"the series' last restore counts, later", {{"1", 65, "1", 71, "S", false}}, {{1, 70}, {1, 100}}, {"1/101"}},
+      {"an empty table", {}, {{1, 0}, {3, 9}}, {"1/1", "3/10"}},
+  };
+  // The series as the notes' numbering counts it, computed from the column over the whole table.
+  const std::string referencia =
+      "select r.SERIE, r.ULTIMO_NUMERO + 1 from restauracao_registro r where r.MODELO = 65 and r.RESTAURACAO_ID = "
+      "(select max(u.RESTAURACAO_ID) from restauracao_registro u where u.MODELO = 65 and u.SERIE = r.SERIE) "
+      "and not exists (select 1 from nfe_dados d where d.MODELO = 65 and "
+      "if(coalesce(d.SERIE, 0) = 0, 1, d.SERIE) = r.SERIE and d.NUMERO > r.ULTIMO_NUMERO and "
+      "d.EMITIDA in ('S', 'C') and not exists (select 1 from arquivolog l where l.CAMPOCHAR = d.CHAVENFE and "
+      "l.ACAO in ('" + std::string(nr::kAcaoNumeroOcupado) + "', '" + nr::kAcaoRecuperada + "'))) order by 1";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::TestDatabase::truncate({"nfe_dados", "arquivolog", "restauracao_registro"});
+    int n = 0;
+    for (const Nota& nota : c.notas) {
+      const std::string chave = "352601112223330001816500100000" + std::to_string(1000 + ++n) + "1000000010";
+      db->executarSql(std::string("insert into nfe_dados (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO, EMITIDA, CHAVENFE) "
+                                  "values (") + nota.emitente + ", " + std::to_string(nota.modelo) + ", " + nota.serie +
+                      ", " + std::to_string(nota.numero) + ", '" + nota.emitida + "', '" + chave + "')");
+      if (nota.recuperada)
+        db->InsArquivoLog(nr::kAcaoRecuperada, "recuperada", chave, 1, 0, nota.numero, 0, clock.now(), clock.now());
+    }
+    for (const auto& [serie, ultimo] : c.restauracoes)
+      db->executarSql("insert into restauracao_registro (DATA, ARQUIVO, MODELO, SERIE, ULTIMO_NUMERO) values (now(), "
+                      "'/backups/b.sql', 65, " + std::to_string(serie) + ", " + std::to_string(ultimo) + ")");
+    std::vector<std::string> entradas;
+    for (const nr::NotaARecuperar& e : nr::listar(*db)) {
+      EXPECT_EQ(e.origem, "restauracao");
+      entradas.push_back(std::to_string(e.serie) + "/" + std::to_string(e.numero));
+    }
+    EXPECT_EQ(entradas, c.esperadas);
+    std::vector<std::string> pelaColuna;
+    QSqlQuery q = db->session().query(referencia);
+    while (q.next()) pelaColuna.push_back(q.value(0).toString().toStdString() + "/" + q.value(1).toString().toStdString());
+    EXPECT_EQ(entradas, pelaColuna);
+  }
 }
 
 // After a restore the stations' files of the notes sold since the backup come back through the

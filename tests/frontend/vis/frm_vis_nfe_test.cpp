@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QVariant>
+
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/janelas.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
+#include "frontend/vis/vis_notas.h"
+#include "platform/db/db_session.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "platform/text.h"
 #include "tests/frontend/relatorios/linhas_do_relatorio.h"
@@ -171,6 +178,62 @@ TEST_F(VisNfeListaTest, ImprimirPrintsEveryNoteOfTheSelectionInTheListsOrderAndL
   EXPECT_TRUE(vazio.linhas.empty());
   EXPECT_EQ(vazio.total, "0,00");
   EXPECT_NE(preview.texts[2].find("Relatório de NF-e"), std::string::npos);
+}
+
+// The list print reads the selection a slice at a time, each slice starting after the last row of
+// the one before: with notes that tie on date and number and notes without a date, any slice size
+// reads every row once, in the list's order, as one statement reading them all does.
+TEST_F(VisNfeListaTest, TheListPrintReadsItsSelectionInSlicesEveryRowOnceInTheListsOrder) {
+  linha(1, 10, "2026-01-05", "S", "", 1, 1);
+  linha(2, 10, "2026-01-05", "S", "", 1, 2);
+  linha(3, 10, "2026-01-05", "N", "", 1, 3);
+  linha(4, 11, "2026-01-05", "S", "", 1, 4);
+  linha(5, 9, "2026-01-06", "S", "", 1, 5);
+  linha(6, 9, "2026-01-06", "C", "", 1, 6);
+  linha(7, 12, "2026-01-04", "S", "", 1, 7);
+  linha(8, 13, "2026-01-03", "N", "", 1, 8);
+  linha(9, 20, "2026-01-01", "S", "", 1, 9);
+  linha(10, 20, "2026-01-01", "S", "", 1, 10);
+  linha(11, 21, "2026-01-01", "C", "", 1, 11);
+  linha(12, 30, "2026-01-02", "S", "", 4, 12);  // an NFC-e
+  db->executarSql("update nfe_dados set DATA_EMI = null where NFE_DADOS_ID in (9, 10, 11)");
+  const auto ler = [](const FrmRelNfe::Fonte& fonte) {
+    std::vector<std::string> v;
+    auto leitor = fonte();
+    while (auto l = leitor())
+      v.push_back((l->DATA_EMI.isNull() ? std::string("-") : platform::formatDate(l->DATA_EMI)) + " " + l->NUMERO +
+                  " " + platform::formatFloat("0", l->VALOR_NF));
+    return v;
+  };
+  struct Caso {
+    std::string condicao;
+    std::vector<QVariant> valores;
+    size_t linhas;
+  } casos[] = {
+      {frontend::vis::condicaoTipo(1), {}, 11},
+      {"", {}, 12},
+      // A condition of its own ORs keeps them to itself.
+      {"where nfe.EMITIDA = 'N' or nfe.EMITIDA = ?", {QVariant(QString("C"))}, 4},
+      {frontend::vis::condicaoPeriodo(1), {QVariant(QDate(2026, 1, 3)), QVariant(QDate(2026, 1, 5))}, 6},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.condicao);
+    const auto todas = ler(FrmRelNfe::consulta(
+        db->session(),
+        "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP " + frontend::vis::kOrigemLista + " " +
+            c.condicao + " order by nfe.DATA_EMI desc, nfe.NUMERO desc, nfe.NFE_DADOS_ID desc",
+        c.valores));
+    ASSERT_EQ(todas.size(), c.linhas);
+    for (int fatia : {1, 2, 3, 5, frontend::vis::kFatiaDaLista}) {
+      SCOPED_TRACE(fatia);
+      EXPECT_EQ(ler(frontend::vis::fatiasDaLista(db->session(), c.condicao, c.valores, fatia)), todas);
+    }
+  }
+  // The newest date first, then the highest number, then the newest note; notes without a date last.
+  EXPECT_EQ(ler(frontend::vis::fatiasDaLista(db->session(), frontend::vis::condicaoTipo(1), {}, 2)),
+            (std::vector<std::string>{"06/01/2026 9 6", "06/01/2026 9 5", "05/01/2026 11 4", "05/01/2026 10 3",
+                                       "05/01/2026 10 2", "05/01/2026 10 1", "04/01/2026 12 7", "03/01/2026 13 8",
+                                       "- 21 11", "- 20 10", "- 20 9"}));
 }
 
 TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnTheSelectedRow) {
