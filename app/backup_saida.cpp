@@ -19,6 +19,8 @@
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
+#include "platform/paths.h"
+#include "platform/station_id.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -256,6 +258,13 @@ std::string nomeDoComputador() {
   if (::gethostname(nome, sizeof nome - 1) != 0 || !nome[0]) return "?";
   return nome;
 }
+
+std::string nomeDaEstacao() {
+  const std::string dado = platform::station::nome();
+  return dado.empty() ? nomeDoComputador() : dado;
+}
+
+std::filesystem::path pastaDeSaida() { return platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup"); }
 
 namespace {
 

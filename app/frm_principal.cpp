@@ -284,7 +284,7 @@ void FrmPrincipal::backupAutomatico() {
     fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
     arquivoBackupSaida = pasta / nomeBackupAutomatico();
     backup_saida::Estacao estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
-                                  estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome};
+                                  estacaoNome.empty() ? backup_saida::nomeDaEstacao() : estacaoNome};
     // One station backs the shop up: the one the parameters name, this one when none is yet, or
     // this one when the named one has stopped making them (the server decides).
     const backup_saida::Nomeacao nomeacao = backup_saida::nomear(dmDb, estacao, dataSaida_);

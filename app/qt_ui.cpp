@@ -112,11 +112,15 @@ void QtUi::progressEnd() {
   cancelavel_ = false;
 }
 
-bool QtUi::progressCanceled() {
+bool QtUi::progressCanceled() { return botaoDoProgresso(QStringLiteral("Cancelar")); }
+
+bool QtUi::progressExit() { return botaoDoProgresso(QStringLiteral("Sair")); }
+
+bool QtUi::botaoDoProgresso(const QString& texto) {
   if (!progresso_) return false;
   if (!cancelavel_) {
     // Work that asks can stop: from now on its dialog offers the button.
-    progresso_->setCancelButtonText(QStringLiteral("Cancelar"));
+    progresso_->setCancelButtonText(texto);
     cancelavel_ = true;
   }
   // The dialog is window-modal: only its own button takes the operator's input here.
