@@ -94,10 +94,13 @@ void QtUi::setBusy(bool busy) {
 
 void QtUi::progress(const std::string& text, int done, int total) {
   if (!progresso_) {
+    // Over a modal window the operator works in (a wait met inside the till) the dialog is modal to
+    // the whole program, so that window does not block its button.
+    const bool sobreModal = QApplication::activeModalWidget() != nullptr;
     progresso_ = std::make_unique<QProgressDialog>(dono_);
     progresso_->setWindowTitle(QApplication::applicationDisplayName());
     progresso_->setCancelButton(nullptr);
-    progresso_->setWindowModality(Qt::WindowModal);
+    progresso_->setWindowModality(sobreModal ? Qt::ApplicationModal : Qt::WindowModal);
     progresso_->setMinimumDuration(0);
   }
   progresso_->setLabelText(texto(text));

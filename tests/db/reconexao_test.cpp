@@ -436,8 +436,10 @@ TEST_F(ReconexaoTest, SairDuringAReconnectEndsTheWaitAtOnce) {
   try {
     valor(*db, "select 1");
     ADD_FAILURE() << "ran with no server";
-  } catch (const platform::db::ConexaoNaoRefeita& e) {
-    EXPECT_NE(std::string(e.what()).find("o operador saiu durante a reconexão"), std::string::npos) << e.what();
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(comeca(e.what(), "A conexão com o banco de dados caiu e não foi possível refazê-la: o operador saiu "
+                                 "durante a reconexão."))
+        << e.what();
   }
   EXPECT_EQ(saidas, 1);
   EXPECT_EQ(pausas, 0);
