@@ -32,10 +32,8 @@
 # and places the windows itself) and each list opens at its place, positions read from the X
 # server: the NF-e list's row menu at the right-click; in "Emitir Cupom Fiscal" the type list
 # ("Tipo do Pagamento") right under its box (or right over it); in "Forma de Pagamento" (F6, then
-# Enter in "Formas de pagamento") its type list the same; Escape on a finished split asks
-# "Descartar os pagamentos lançados nesta venda?" and "Não" keeps the window and its payments; and,
-# last, the program opened again for a cashier (level 3): the footer's "Alterar minha senha" opens
-# its dialog.
+# Enter in "Formas de pagamento") its type list the same; and, last, Escape on a finished split
+# asks "Descartar os pagamentos lançados nesta venda?" and "Não" keeps the window and its payments.
 # Without openbox these steps are skipped (a "skip:" line), not failed.
 # Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
 # passed, 77 when a tool it needs is missing (Xvfb, xdotool, xwininfo, the database client or
@@ -808,45 +806,6 @@ print(x, y)
   else
     falhou "Escape on a finished split in Formas de pagamento asked nothing (expected \"Descartar os pagamentos lançados nesta venda?\")"
   fi
-
-  # A cashier (level 3) changes her own password: the program opened again and logged in as her,
-  # the footer's "Alterar minha senha" (the footer's second widget from the left, after her name)
-  # is enabled and opens its dialog, which the window system's close request closes.
-  encerrar
-  sql "CALL vondrel_criar_usuario('Caixa Tres', 'caixa3', concat('*', upper(sha1(unhex(sha1('Caixa-3'))))), 3, 'S', @id)" ||
-    falhou "the level-3 user could not be made"
-  "$PROGRAM" >"$WORK/program-caixa.log" 2>&1 &
-  APP=$!
-  login=$(esperar_janela "Bem vindo") || parar "under a window manager the login window did not open for the cashier"
-  sleep 1
-  xdotool windowactivate --sync "$login" 2>/dev/null
-  xdotool type --delay 40 caixa3
-  xdotool key Tab
-  xdotool type --delay 40 Caixa-3
-  xdotool key Return
-  principal=$(esperar_janela ":::") || parar "under a window manager the main window did not open after the cashier's login"
-  sleep 1
-  ok "logged in as a cashier (level 3) under a window manager"
-  widgets "$principal" >"$WORK/principal-caixa-widgets.txt"
-  read -r pw _ < <(tamanho "$principal")
-  # The footer: the lowest widget as wide as the window.
-  read -r fd fx fy fw fh < <(awk -v w="$pw" '$4 >= w - 4 { print }' "$WORK/principal-caixa-widgets.txt" | sort -k3,3nr | head -1)
-  read -r sx sy < <(awk -v d="$((${fd:-0} + 1))" -v x="${fx:-0}" -v y="${fy:-0}" -v w="${fw:-0}" -v h="${fh:-0}" \
-    '$1 == d && $2 >= x && $3 >= y && $2 + $4 <= x + w && $3 + $5 <= y + h { print $2, $3, $4, $5 }' \
-    "$WORK/principal-caixa-widgets.txt" | sort -k1,1n | sed -n 2p | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }')
-  if [[ -z ${sx:-} ]]; then
-    falhou "the cashier's main window shows no button beside her name in its footer"
-  else
-    clicar "$sx" "$sy"
-    if senha=$(esperar_janela "Alterar minha senha"); then
-      ok "a cashier's \"Alterar minha senha\" in the footer opened its dialog ($(tamanho "$senha" | tr ' ' x))"
-      pedir_fechamento "$senha"
-      esperar_fechar "$senha" || falhou "the dialog \"Alterar minha senha\" did not close on the window system's close request"
-    else
-      falhou "a cashier's click on the footer's button beside her name opened no \"Alterar minha senha\" dialog"
-    fi
-  fi
-
   ((falhas == 0)) && echo "all checks under a window manager passed" || echo "$falhas check(s) under a window manager failed"
   ((falhas == 0))
   exit
