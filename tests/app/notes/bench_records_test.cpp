@@ -238,7 +238,7 @@ TEST_F(BenchRecordsTest, TheParametrosModeStoresTheControlsWithTheStationAndPrin
       << deNovo.texto;
   {
     // The station unnamed again for the next tests.
-    const fs::path arquivo = fs::path(std::getenv("CORVANEX_ROOT")) / "estacao.id";
+    const std::filesystem::path arquivo = std::filesystem::path(std::getenv("CORVANEX_ROOT")) / "estacao.id";
     std::string sem;
     std::istringstream linhas(testsupport::readFile(arquivo));
     for (std::string l; std::getline(linhas, l);)
