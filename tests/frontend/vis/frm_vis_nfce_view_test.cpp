@@ -230,7 +230,9 @@ TEST_F(FrmVisNfceViewTest, TheLowerBoxShowsTheReplyInOneLineAndVerXmlItsWholeTex
   EXPECT_FALSE(ver->isEnabled());
 
   const std::string xml = "<retConsStatServ><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo></retConsStatServ>";
-  c.LoadXML(xml);
+  // A reply as the window keeps it (its text as written to temp.xml, and its line).
+  c.respostaXml = frontend::vis::gravarResposta(xml);
+  c.resumoResposta = frontend::vis::linhaDaResposta(c.respostaXml);
   c.changed();
   QApplication::processEvents();
   EXPECT_EQ(linha->text().toStdString(), "SEFAZ: 107 - Servico em Operacao");
