@@ -269,6 +269,13 @@ std::string nomeDoComputador() {
   return nome;
 }
 
+std::string nomeDaEstacao() {
+  const std::string dado = platform::station::nome();
+  return dado.empty() ? nomeDoComputador() : dado;
+}
+
+std::filesystem::path pastaDeSaida() { return platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup"); }
+
 namespace {
 
 // One call of the outcome's routine; the rows it took or ended.
@@ -385,7 +392,7 @@ void Saida::iniciar() {
     fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
     arquivo = pasta / nomeDoDiario(data_);
     Estacao estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
-                    estacaoNome.empty() ? nomeDoComputador() : estacaoNome};
+                    estacaoNome.empty() ? nomeDaEstacao() : estacaoNome};
     // One station backs the shop up: the one the parameters name, this one when none is yet, or
     // this one when the named one has stopped making them (the server decides).
     const Nomeacao nomeacao = nomear(db_, estacao, data_);

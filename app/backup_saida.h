@@ -114,6 +114,11 @@ Estacao nomearEstacao(DmDb& db, const Estacao& estacao, bool substituir = false)
 std::string fraseAssumiu(const Nomeacao& n);
 // The computer's name.
 std::string nomeDoComputador();
+// This station's name for the exit backup: the one given with "esta estação" (kept in the root
+// folder's estacao.id, platform::station::nome), else the computer's name (which cloned PCs share).
+std::string nomeDaEstacao();
+// The folder the exit backups are written into, at the station that makes them.
+std::filesystem::path pastaDeSaida();
 
 // Takes the date's row for `estacao` (the caller found no daily file of the date): the rows of
 // `estacao` left 'iniciado' by an exit that never ended first become 'falhou', "interrompido";

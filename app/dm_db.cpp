@@ -577,7 +577,15 @@ DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string&
 }
 
 platform::db::ConnectionSettings DmDb::conexaoDoUsuario() const {
-  return contaDoUsuario_ ? *contaDoUsuario_ : session_->settings();
+  if (!contaDoUsuario_) return session_->settings();
+  // The account of the login on the server the session dials now (a reconnect may have followed a
+  // replaced station file).
+  platform::db::ConnectionSettings s = *contaDoUsuario_;
+  const platform::db::ConnectionSettings& atual = session_->settings();
+  s.host = atual.host;
+  s.port = atual.port;
+  s.sslCa = atual.sslCa;
+  return s;
 }
 
 std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::string& provisoria,
@@ -683,8 +691,14 @@ std::string DmDb::alterarSenha(const std::string& login, const std::string& atua
 void DmDb::mostrarReconexaoEm(Ui* ui) {
   if (!ui) {
     session_->setAvisoReconexao({});
+    session_->setDesistencia({});
     return;
   }
+  session_->setDesistencia([this, ui] {
+    if (!ui->progressExit()) return false;
+    if (sairNaReconexao_) sairNaReconexao_();
+    return true;
+  });
   session_->setAvisoReconexao([ui, mostrando = false](const std::string& texto) mutable {
     if (!texto.empty()) {
       ui->progress(texto, 0, 0);
@@ -1088,7 +1102,9 @@ void DmDb::gravarEmTransacao(const std::function<void()>& trabalho, const std::f
           }
           throw;
         }
-        if (repetiuPorTrava) throw DbError(kMsgOutroTerminal);
+        // Met again on the second attempt: the sentence with the server's words after "Detalhes:",
+        // as for the first.
+        if (repetiuPorTrava) throw DbError(erros_banco::fraseDoServidor(e.what()));
         repetiuPorTrava = true;
       }
       if (antesDeRepetir) antesDeRepetir();

@@ -206,9 +206,11 @@ class DmDb {
   // The command of a statement the server commits on its own ("ALTER TABLE", "DROP", "LOCK
   // TABLES", "COMMIT", …); empty for a statement that can run inside a transaction.
   static std::string comandoQueConfirmaSozinho(const std::string& statement);
-  // Shows kMsgReconectando in `ui`'s progress indicator while a lost connection is tried again
-  // (nullptr: nowhere).
+  // Shows msgReconectando (the server dialled) in `ui`'s progress indicator while a lost
+  // connection is tried again, with the button "Sair" (nullptr: nowhere). "Sair" ends the wait at
+  // once and runs the handler given to aoSairNaReconexao (the program ends there).
   void mostrarReconexaoEm(Ui* ui);
+  void aoSairNaReconexao(std::function<void()> sair) { sairNaReconexao_ = std::move(sair); }
   void LoadInitFile();
   // Reads the flags from `parametros`. The parameters dialog rereads them with `doDialogo` set,
   // which gives the 80 mm receipt the width code 290 instead of 280.
@@ -266,7 +268,7 @@ class DmDb {
   // Runs `trabalho` in a transaction of its own and commits it. A deadlock or a lock wait that
   // ran out (another station writing the same rows) rolls everything back and runs it once more,
   // after `antesDeRepetir` put the caller's state back as it was; a second conflict ends in
-  // DbError(kMsgOutroTerminal) with nothing written. A connection lost before the COMMIT was sent
+  // DbError(kMsgOutroTerminal + CR LF + "Detalhes: " + the server's text) with nothing written. A connection lost before the COMMIT was sent
   // (the server restarted while a till waited) runs it once more, the same way, on a new
   // connection; a second loss, or a reconnect that fails, ends in platform::db::ConexaoNaoRefeita
   // with nothing written. A connection lost during the COMMIT is never retried (the COMMIT may
@@ -333,6 +335,7 @@ class DmDb {
   std::string textoDaReserva();
 
   std::unique_ptr<platform::db::DbSession> session_;
+  std::function<void()> sairNaReconexao_;
   // The accepted login's account and password (conexaoDoUsuario); null before a login and after a
   // refused one.
   std::unique_ptr<platform::db::ConnectionSettings> contaDoUsuario_;

@@ -94,10 +94,13 @@ void QtUi::setBusy(bool busy) {
 
 void QtUi::progress(const std::string& text, int done, int total) {
   if (!progresso_) {
+    // Over a modal window the operator works in (a wait met inside the till) the dialog is modal to
+    // the whole program, so that window does not block its button.
+    const bool sobreModal = QApplication::activeModalWidget() != nullptr;
     progresso_ = std::make_unique<QProgressDialog>(dono_);
     progresso_->setWindowTitle(QApplication::applicationDisplayName());
     progresso_->setCancelButton(nullptr);
-    progresso_->setWindowModality(Qt::WindowModal);
+    progresso_->setWindowModality(sobreModal ? Qt::ApplicationModal : Qt::WindowModal);
     progresso_->setMinimumDuration(0);
   }
   progresso_->setLabelText(texto(text));
@@ -112,11 +115,15 @@ void QtUi::progressEnd() {
   cancelavel_ = false;
 }
 
-bool QtUi::progressCanceled() {
+bool QtUi::progressCanceled() { return botaoDoProgresso(QStringLiteral("Cancelar")); }
+
+bool QtUi::progressExit() { return botaoDoProgresso(QStringLiteral("Sair")); }
+
+bool QtUi::botaoDoProgresso(const QString& texto) {
   if (!progresso_) return false;
   if (!cancelavel_) {
     // Work that asks can stop: from now on its dialog offers the button.
-    progresso_->setCancelButtonText(QStringLiteral("Cancelar"));
+    progresso_->setCancelButtonText(texto);
     cancelavel_ = true;
   }
   // The dialog is window-modal: only its own button takes the operator's input here.

@@ -37,12 +37,15 @@ class QtUi : public Ui {
   void progress(const std::string& text, int done, int total) override;
   void progressEnd() override;
   bool progressCanceled() override;
+  bool progressExit() override;
 
  private:
   WindowFactory& janelas_;
   QPointer<QWidget> dono_;
   std::unique_ptr<QProgressDialog> progresso_;
   bool cancelavel_ = false;
+  // The progress dialog's button, captioned `texto` from the first question on: whether it was pressed.
+  bool botaoDoProgresso(const QString& texto);
 };
 
 // Runs a handler of a view so that no exception reaches the Qt event loop: its message is shown

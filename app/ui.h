@@ -48,6 +48,9 @@ class Ui {
   // Whether the operator asked to stop the work whose progress shows. Work that can stop halfway
   // and go on later asks after each step; asking offers the operator "Cancelar".
   virtual bool progressCanceled() { return false; }
+  // Whether the operator chose "Sair" on the progress shown (a lost connection's wait, which the
+  // operator may end by leaving the program); asking offers the button.
+  virtual bool progressExit() { return false; }
 
   void error(const std::string& text, const std::string& caption = {}) {
     message(text, Icon::Error, caption);

@@ -67,6 +67,7 @@ struct Registro {
   std::string id;  // empty when the file holds no identifier
   bool temMaquina = false, temPasta = false;
   Dono dono;
+  std::string nome;  // the station's name, when one was given
   bool antigo() const { return !id.empty() && !temMaquina && !temPasta; }
   bool deste(const Dono& aqui) const {
     return !id.empty() && temMaquina && temPasta && dono.maquina == aqui.maquina && dono.pasta == aqui.pasta;
@@ -90,6 +91,8 @@ Registro lido(const fs::path& arquivo) {
     } else if (linha.rfind("pasta=", 0) == 0) {
       r.temPasta = true;
       r.dono.pasta = linha.substr(6);
+    } else if (linha.rfind("nome=", 0) == 0) {
+      r.nome = linha.substr(5);
     }
   }
   return r;
@@ -117,13 +120,14 @@ std::string sorteado() {
 
 // Writes the station's file whole under a name of its own, then puts it in place: a reader finds
 // the old file or the new one, never a part. False when the folder cannot keep it.
-bool gravado(const fs::path& root, const std::string& id, const Dono& dono) {
+bool gravado(const fs::path& root, const std::string& id, const Dono& dono, const std::string& nome = {}) {
   const fs::path arquivo = root / kArquivo;
   const fs::path temporario = root / (std::string(".") + kArquivo + "." + std::to_string(getpid()) + "." + sorteado());
   bool ok = false;
   {
     std::ofstream f(temporario, std::ios::trunc);
     f << id << "\nmaquina=" << dono.maquina << "\npasta=" << dono.pasta << "\n";
+    if (!nome.empty()) f << "nome=" << nome << "\n";
     f.flush();
     ok = static_cast<bool>(f);
   }
@@ -179,7 +183,7 @@ std::string id(const fs::path& root, const fs::path& idDaMaquina) {
   // A file of an older version holds the identifier alone: it was drawn here, so it stays, and the
   // marks the till left under it are still asked about.
   if (r.antigo()) {
-    gravado(root, r.id, aqui);
+    gravado(root, r.id, aqui, r.nome);
     return r.id;
   }
   // No file, one that holds no identifier, or one drawn for another folder or machine (a copied
@@ -190,5 +194,36 @@ std::string id(const fs::path& root, const fs::path& idDaMaquina) {
 }
 
 std::string id() { return id(paths::root(), kIdDaMaquina); }
+
+std::string nome(const fs::path& root, const fs::path& idDaMaquina) {
+  const Registro r = lido(root / kArquivo);
+  return r.deste(Dono{primeiraLinha(idDaMaquina), pastaAbsoluta(root)}) ? r.nome : std::string();
+}
+
+std::string nome() { return nome(paths::root(), kIdDaMaquina); }
+
+bool gravarNome(const fs::path& root, const std::string& nome, const fs::path& idDaMaquina) {
+  std::string limpo;
+  for (const char c : nome) limpo += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+  while (!limpo.empty() && limpo.back() == ' ') limpo.pop_back();
+  while (!limpo.empty() && limpo.front() == ' ') limpo.erase(0, 1);
+  if (limpo.empty()) return false;
+  // The station's own identifier first (drawn when the folder has none for this machine).
+  const std::string esta = id(root, idDaMaquina);
+  const int pasta = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (pasta < 0) return false;
+  struct Fecha {
+    int fd;
+    ~Fecha() { ::close(fd); }
+  } fecha{pasta};
+  while (::flock(pasta, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  const Dono aqui{primeiraLinha(idDaMaquina), pastaAbsoluta(root)};
+  const Registro r = lido(root / kArquivo);
+  if (!r.deste(aqui) || r.id != esta) return false;
+  return gravado(root, r.id, aqui, limpo);
+}
+
+bool gravarNome(const std::string& nome) { return gravarNome(paths::root(), nome, kIdDaMaquina); }
 
 }  // namespace platform::station

@@ -13,7 +13,7 @@ namespace platform::station {
 
 // The file that keeps the identifier: <root>/estacao.id. Its first line is the identifier (what
 // older versions wrote and read), then "maquina=" and the machine's id, and "pasta=" and the root
-// folder's absolute path.
+// folder's absolute path, and "nome=" and the station's name when one was given.
 inline constexpr const char* kArquivo = "estacao.id";
 // Where the running machine's id is read (one line; systemd's machine id).
 inline constexpr const char* kIdDaMaquina = "/etc/machine-id";
@@ -29,5 +29,14 @@ inline constexpr const char* kIdDaMaquina = "/etc/machine-id";
 std::string id(const std::filesystem::path& root, const std::filesystem::path& idDaMaquina = kIdDaMaquina);
 // The station of the root folder the program runs on (platform::paths::root()).
 std::string id();
+// The name given to the station (the file's "nome="), empty when none was or the file is another
+// machine's or folder's (a copied root is a new station, named anew).
+std::string nome(const std::filesystem::path& root, const std::filesystem::path& idDaMaquina = kIdDaMaquina);
+std::string nome();
+// Keeps `nome` (one line, blanks around it dropped) as the station's name, beside its identifier;
+// false when the name is empty or the folder cannot keep it.
+bool gravarNome(const std::filesystem::path& root, const std::string& nome,
+                const std::filesystem::path& idDaMaquina = kIdDaMaquina);
+bool gravarNome(const std::string& nome);
 
 }  // namespace platform::station

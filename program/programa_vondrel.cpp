@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -77,12 +80,23 @@ int executarVondrel(QApplication& app) {
   frmPrincipal.depoisDoLogin = [&] {
     frontend::arquivo_estacao::aoEntrar(programa->fiscal(), ui, frmPrincipal.sPermiID);
   };
+  // "Sair" while a lost connection is waited for ends the program there: the server cannot be
+  // reached, so nothing of it is left to write (the exit backup included), and the operator is not
+  // kept waiting for it.
+  dmDb->aoSairNaReconexao([] {
+    std::cerr << "vondrel: encerrado durante a reconexão ao servidor\n";
+    std::fflush(nullptr);
+    std::_Exit(0);
+  });
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
 
   principal->show();
   int rc = app.exec();
+  // Leaving: a lost connection is tried once more (a replaced station file may name a server that
+  // answers), never waited for.
+  dmDb->session().setEsperaReconexao(platform::db::EsperaReconexao{std::chrono::milliseconds(0)});
 
   frmPrincipal.backupAutomatico();
   principal.reset();

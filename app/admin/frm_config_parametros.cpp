@@ -11,7 +11,8 @@
 namespace {
 
 std::string textoEstacao(const backup_saida::Estacao& e) {
-  return "Backup de saída: estação " + (e.id.empty() ? std::string("(nenhuma: a primeira que sair)") : e.nome);
+  return "Backup de saída: estação " + (e.id.empty() ? std::string("(nenhuma: a primeira que sair)") : e.nome) +
+         ", pasta " + backup_saida::pastaDeSaida().string();
 }
 
 }  // namespace
@@ -90,9 +91,14 @@ void FrmConfigParametros::FormActivate() {
 
 void FrmConfigParametros::backupSaidaNestaEstacao() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::EstacaoBackupSaida)) return;
-  // Only the dialog's values change: "Salvar" names the station with the other controls.
-  estacaoNomeada_ = backup_saida::Estacao{estacaoId.empty() ? platform::station::id() : estacaoId,
-                                          estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome};
+  // The station's name is asked, its given name (or the computer's) proposed: cloned PCs share the
+  // computer's name. Only the dialog's values change: "Salvar" names the station with the other
+  // controls.
+  const std::optional<std::string> resposta =
+      ui.inputBox(caption, kPerguntaNomeEstacao, estacaoNome.empty() ? backup_saida::nomeDaEstacao() : estacaoNome);
+  const std::string nome = resposta ? platform::trim(*resposta) : std::string();
+  if (nome.empty() || nome.find_first_of("\r\n") != std::string::npos) return;
+  estacaoNomeada_ = backup_saida::Estacao{estacaoId.empty() ? platform::station::id() : estacaoId, nome};
   lblBackupSaida = textoEstacao(*estacaoNomeada_);
   changed();
 }
@@ -136,6 +142,8 @@ bool FrmConfigParametros::FormCloseQuery() {
     ui.error(e.what());
     return false;
   }
+  // This station's name is kept in its root folder too, for its next exit backups.
+  if (estacaoNomeada_ && estacaoId.empty()) platform::station::gravarNome(estacaoNomeada_->nome);
   estacaoNomeada_.reset();
   return true;
 }

@@ -40,12 +40,15 @@ class FrmConfigParametros : public FormController {
   std::string confirmacpfnota;      // "Confirma CPF na Nota"
   std::string tipoimpressora;       // "Texto 80mm" 0, "Texto 58mm" 1
   std::string foco;
-  // "Backup de saída: estação <nome>": the station that makes the shop's exit backup
-  // (app/backup_saida.h), and the button "esta estação" that names this one (level 1 only): it
-  // changes the dialog's values only, and "Salvar" names the station with the other controls.
+  // "Backup de saída: estação <nome>, pasta <pasta>": the station that makes the shop's exit backup
+  // (app/backup_saida.h) and the folder it writes them into, and the button "esta estação" that
+  // names this one (level 1 only): it asks kPerguntaNomeEstacao (the name given before, or the
+  // computer's, proposed) and changes the dialog's values only; "Salvar" names the station with the
+  // other controls and keeps the name in the station's estacao.id (nome=).
   std::string lblBackupSaida;
   bool btnBackupSaidaEnabled = false;
   void backupSaidaNestaEstacao();
+  static constexpr const char* kPerguntaNomeEstacao = "Nome desta estação:";
   // This station as the exit backup names it; tests set another.
   std::string estacaoId, estacaoNome;
 

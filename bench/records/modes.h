@@ -57,7 +57,7 @@ class UiSemOperador : public Ui {
   std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
   WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
   // The progress indicator's text, printed "progresso: TEXT" each time it changes (a lost
-  // connection waited out shows "Reconectando ao servidor…").
+  // connection waited out shows "Reconectando ao servidor <host:porta>…").
   void progress(const std::string& text, int, int) override {
     if (text == progresso_) return;
     progresso_ = text;

@@ -4,14 +4,16 @@
 //   bench_records parametros [--user LOGIN] [--set COLUNA=TEXTO]... [--esta-estacao [--nome NOME]]
 //                            [--salvar | --cancelar]
 //     --set gives the control bound to COLUNA the stored text (the check boxes 'S'/'N', "Um Item na
-//     Nota" "1"/"0", the lists their values); --esta-estacao presses "esta estação" (this station named
-//     NOME, or the computer's name); --salvar presses "Salvar", --cancelar "Cancelar" (the question
+//     Nota" "1"/"0", the lists their values); --esta-estacao presses "esta estação" and answers "Nome
+//     desta estação:" with NOME, or with the name proposed (the one kept before, or the computer's);
+//     --salvar presses "Salvar", --cancelar "Cancelar" (the question
 //     about changes answered "Não"); neither leaves with the dialog's "X" answered the same way.
 //     Prints each text the dialog showed as "mensagem: TEXT", then "parametro COLUNA=VALOR" per bound
 //     column as stored after the closing, and "backup-saida: <the dialog's label>". Exit 0 when the
 //     dialog stored the row, 1 when it was refused or failed (the dialog kept open, or the level).
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,11 @@ class UiDosParametros : public UiSemOperador {
   void message(const std::string& text, Icon, const std::string&) override {
     std::printf("mensagem: %s\n", text.c_str());
   }
+  // "Nome desta estação:": NOME when given, else the name proposed.
+  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string& proposto) override {
+    return nome.empty() ? proposto : nome;
+  }
+  std::string nome;
 };
 
 int uso() {
@@ -84,8 +91,8 @@ int modoParametros(const std::vector<std::string>& args) {
   UiDosParametros ui;
   // The main window's "Ajustes": level 1 only.
   if (!niveis_acesso::permitir(ui, sessao.usuario, janela::FrmConfigParametros)) return 1;
+  ui.nome = nome;
   FrmConfigParametros p(sessao.ctx, ui);
-  p.estacaoNome = nome;
   int saida = 1;
   try {
     p.FormActivate();

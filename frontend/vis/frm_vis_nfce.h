@@ -57,8 +57,10 @@ class FrmVisNFCe : public FrmVisMod {
   std::string chavenfe;
   // The hidden memo: the last reply and the lines the actions add to it.
   std::string MemoDados;
-  // The last reply, as written to "temp.xml", which the window shows; empty until one came.
+  // The last reply, as written to "temp.xml", which "Ver XML" shows; empty until one came.
   std::string respostaXml;
+  // The last reply in one readable line (frontend::vis::linhaDaResposta), the window's lower box.
+  std::string resumoResposta;
   // The popup's "Transmitir para SEFAZ": shown only on rows not yet authorised.
   bool TrSefazVisible = false;
   // Why the last "Inutilizar Numeração" refused the dialog's range or justification (nothing sent);

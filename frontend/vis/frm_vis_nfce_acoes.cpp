@@ -57,6 +57,7 @@ using frontend::vis::servicos;
 
 void FrmVisNFCe::LoadXML(const std::string& resposta) {
   respostaXml = frontend::vis::gravarResposta(resposta);
+  resumoResposta = frontend::vis::linhaDaResposta(respostaXml);
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() > 0) adicionarLinha("Empresa: " + nfe.NotasFiscais().Items(0).NFe().Emit.xNome);
 }

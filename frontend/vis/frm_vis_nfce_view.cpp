@@ -1,6 +1,10 @@
 #include "frontend/vis/frm_vis_nfce_view.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QStyle>
 #include <QTableView>
 
@@ -47,12 +51,18 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& controlador, QtUi& ui, QWidget* dono)
   barra->addWidget(SpeedButton2);
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { rodar([this] { c_.reenviarNota(); }); });
 
-  // The last reply, as written to "temp.xml".
-  WBResposta = new QPlainTextEdit(this);
+  // The last reply in one line; its XML (as written to "temp.xml") behind "Ver XML".
+  auto* linhaResposta = new QHBoxLayout;
+  WBResposta = new QLineEdit(this);
   WBResposta->setObjectName("WBResposta");
   WBResposta->setReadOnly(true);
-  WBResposta->setMaximumHeight(80);
-  corpo->addWidget(WBResposta);
+  linhaResposta->addWidget(WBResposta, 1);
+  btnVerXml = new QPushButton(QStringLiteral("Ver XML"), this);
+  btnVerXml->setObjectName("btnVerXml");
+  btnVerXml->setEnabled(false);
+  linhaResposta->addWidget(btnVerXml);
+  corpo->addLayout(linhaResposta);
+  connect(btnVerXml, &QPushButton::clicked, this, [this] { verXml(); });
 
   menuDeGrade(RxDBGrid1, [this](QMenu& m) { montarMenu(m); });
 }
@@ -93,8 +103,31 @@ void FrmVisNFCeView::montarMenu(QMenu& m) {
 
 void FrmVisNFCeView::atualizar() {
   FrmVisModView::atualizar();
-  const QString resposta = QString::fromStdString(c_.respostaXml);
-  if (WBResposta && WBResposta->toPlainText() != resposta) WBResposta->setPlainText(resposta);
+  const QString resumo = QString::fromStdString(c_.resumoResposta);
+  if (WBResposta && WBResposta->text() != resumo) {
+    WBResposta->setText(resumo);
+    WBResposta->setCursorPosition(0);
+    WBResposta->setToolTip(resumo);
+  }
+  if (btnVerXml) btnVerXml->setEnabled(!c_.respostaXml.empty());
+}
+
+void FrmVisNFCeView::verXml() {
+  QDialog d(this);
+  d.setObjectName("frmVerXml");
+  d.setWindowTitle(QStringLiteral("XML da resposta da SEFAZ"));
+  auto* layout = new QVBoxLayout(&d);
+  auto* texto = new QPlainTextEdit(&d);
+  texto->setObjectName("xmlResposta");
+  texto->setReadOnly(true);
+  texto->setPlainText(QString::fromStdString(c_.respostaXml));
+  layout->addWidget(texto);
+  auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, &d);
+  botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
+  connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  layout->addWidget(botoes);
+  d.resize(760, 480);
+  d.exec();
 }
 
 void FrmVisNFCeView::aoMostrar() {

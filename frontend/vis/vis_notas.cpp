@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cctype>
@@ -73,6 +74,43 @@ std::string gravarResposta(const std::string& resposta) {
     std::filesystem::remove(arquivo, ec);
   }
   return texto;
+}
+
+std::string linhaDaResposta(const std::string& resposta) {
+  struct Situacao {
+    std::string cStat, xMotivo, nProt;
+  };
+  Situacao daResposta, doDocumento;
+  bool temDocumento = false;
+  int dentroDoDocumento = 0;  // depth inside infProt/infEvento/infInut
+  QXmlStreamReader xml(QByteArray::fromStdString(resposta));
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isEndElement() && dentroDoDocumento > 0) --dentroDoDocumento;
+    if (!xml.isStartElement()) continue;
+    const QString nome = xml.name().toString();
+    if (dentroDoDocumento > 0) {
+      ++dentroDoDocumento;
+    } else if (!temDocumento && (nome == "infProt" || nome == "infEvento" || nome == "infInut")) {
+      temDocumento = true;
+      dentroDoDocumento = 1;
+      continue;
+    }
+    if (nome != "cStat" && nome != "xMotivo" && nome != "nProt") continue;
+    Situacao& s = dentroDoDocumento > 0 ? doDocumento : daResposta;
+    std::string& campo = nome == "cStat" ? s.cStat : nome == "xMotivo" ? s.xMotivo : s.nProt;
+    const std::string valor = xml.readElementText().trimmed().toStdString();
+    if (dentroDoDocumento > 0) --dentroDoDocumento;  // readElementText consumed the end
+    if (campo.empty()) campo = valor;
+  }
+  const auto situacao = [](const Situacao& s) { return s.cStat + (s.xMotivo.empty() ? "" : " - " + s.xMotivo); };
+  if (daResposta.cStat.empty() && doDocumento.cStat.empty()) return "SEFAZ: resposta sem situação (cStat); veja o XML.";
+  std::string linha = "SEFAZ: " + situacao(daResposta.cStat.empty() ? doDocumento : daResposta);
+  if (!daResposta.cStat.empty() && !doDocumento.cStat.empty() && doDocumento.cStat != daResposta.cStat)
+    linha += "; " + situacao(doDocumento);
+  const std::string& protocolo = doDocumento.nProt.empty() ? daResposta.nProt : doDocumento.nProt;
+  if (!protocolo.empty()) linha += " (protocolo " + protocolo + ")";
+  return linha;
 }
 
 int64_t inteiroDigitado(const std::string& texto) {

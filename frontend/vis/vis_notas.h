@@ -56,6 +56,11 @@ inline constexpr const char* kFiltroNFe =
 // Writes the reply as "temp.xml" in the program's folder (a UTF-8 declaration put in front when the
 // text has none), replacing the earlier one whole; returns the text written.
 std::string gravarResposta(const std::string& resposta);
+// A reply of the authority in one readable line: "SEFAZ: <cStat> - <xMotivo>", then, when the reply
+// carries a document's result (infProt, infEvento, infInut) of another status, "; <cStat> -
+// <xMotivo>", and " (protocolo <nProt>)" when it gives one. A reply with no status: "SEFAZ:
+// resposta sem situação (cStat); veja o XML.".
+std::string linhaDaResposta(const std::string& resposta);
 
 // A typed batch or sequence number: an integer or the conversion error ("'x' não é um valor
 // inteiro válido"), raised before anything is sent.

@@ -49,6 +49,41 @@ std::string ConnectionSettings::place() const {
   return host + ":" + std::to_string(port);
 }
 
+namespace {
+// The refusal of a station file's server a connection could not check; empty when it can be used.
+std::string recusaDoServidor(const std::string& arquivo, const std::string& host, const std::string& ca) {
+  if (ca.empty() && !ConnectionSettings::isLoopback(host))
+    return "O arquivo " + arquivo + " indica o servidor " + host +
+           ", em outro computador, sem ssl-ca: a conexão não poderia conferir o "
+           "servidor. Copie o ca.pem do servidor para a pasta do arquivo e acrescente "
+           "ssl-ca=ca.pem ao grupo [client].";
+  // The driver reads its options as a list split at ';'.
+  if (ca.find(';') != std::string::npos)
+    return "O arquivo " + arquivo + " indica o ssl-ca " + ca +
+           ", cujo caminho tem ';'; mude o arquivo para uma pasta sem ';' no nome.";
+  return {};
+}
+}  // namespace
+
+bool ConnectionSettings::releDoArquivo(ConnectionSettings& s, std::string* motivo) {
+  if (!s.servidorDoArquivo || s.stationFile.empty()) return true;
+  try {
+    const StationFile f = StationFile::read(s.stationFile);
+    const std::string ca = f.sslCaPath().string();
+    if (const std::string recusa = recusaDoServidor(s.stationFile, f.host, ca); !recusa.empty()) {
+      if (motivo) *motivo = recusa;
+      return false;
+    }
+    s.host = f.host;
+    s.port = f.port.value_or(3306);
+    s.sslCa = ca;
+    return true;
+  } catch (const std::exception& e) {
+    if (motivo) *motivo = e.what();
+    return false;
+  }
+}
+
 ConnectionSettings ConnectionSettings::fromEnvironment() {
   ConnectionSettings s;
   std::string hostDoArquivo;
@@ -91,6 +126,7 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
   } else if (!s.stationFile.empty()) {
     // The station file's server, as read above.
     s.loginDaPessoa = !usuario && s.user.empty();
+    s.servidorDoArquivo = true;
   } else if (std::filesystem::is_directory(privateServerFolder(), ec)) {
     s.socket = privateServerSocket().string();
     s.privateServer = true;
@@ -99,15 +135,8 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
   if (!s.stationFile.empty() && s.socket.empty() && s.host == hostDoArquivo) {
     s.tls = true;
     s.sslCa = caDoArquivo;
-    if (s.sslCa.empty() && !isLoopback(s.host))
-      throw std::invalid_argument("O arquivo " + s.stationFile + " indica o servidor " + s.host +
-                                  ", em outro computador, sem ssl-ca: a conexão não poderia conferir o "
-                                  "servidor. Copie o ca.pem do servidor para a pasta do arquivo e acrescente "
-                                  "ssl-ca=ca.pem ao grupo [client].");
-    // The driver reads its options as a list split at ';'.
-    if (s.sslCa.find(';') != std::string::npos)
-      throw std::invalid_argument("O arquivo " + s.stationFile + " indica o ssl-ca " + s.sslCa +
-                                  ", cujo caminho tem ';'; mude o arquivo para uma pasta sem ';' no nome.");
+    if (const std::string recusa = recusaDoServidor(s.stationFile, s.host, s.sslCa); !recusa.empty())
+      throw std::invalid_argument(recusa);
   }
   return s;
 }

@@ -45,6 +45,10 @@ struct ConnectionSettings {
   std::string sslCa;
   // The station file the server came from; empty when none.
   std::string stationFile;
+  // The server (host, port, ssl-ca) is the station file's, no variable chose another: a lost
+  // connection reads the file again before each attempt (releDoArquivo), so a station whose file
+  // was replaced (a promoted standby's) dials the server it names now.
+  bool servidorDoArquivo = false;
   // The server is another computer's (or this one's over TCP) and no account was given: the
   // session is the person's own server account, opened by the login with the typed password
   // (DmDb::entrar). Set for the CORVANEX_DB_HOST/PORT variables without CORVANEX_DB_USER, and for
@@ -64,6 +68,12 @@ struct ConnectionSettings {
   static ConnectionSettings fromEnvironment();
   // <root>/conexao.cnf
   static std::filesystem::path stationFilePath();
+  // Reads the station file `s` came from again and takes its host, port and ssl-ca (the file's
+  // other values stay as they were read at the start). True when it took them (the same or
+  // new ones); false, `s` untouched and the reason in `motivo`, when the file cannot be read now
+  // (half written, its rights changed, a host on another machine without ssl-ca): the last good
+  // server is kept. Does nothing (true) when the server is not the file's (servidorDoArquivo).
+  static bool releDoArquivo(ConnectionSettings& s, std::string* motivo = nullptr);
   // 127.0.0.0/8, ::1 and "localhost": this machine.
   static bool isLoopback(const std::string& host);
   // Where the server is, for messages: "host:port", or the socket.

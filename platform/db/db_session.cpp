@@ -133,6 +133,8 @@ std::map<QString, DbSession*>& sessoes() {
   return s;
 }
 
+const char* const kMotivoDesistencia = "o operador saiu durante a reconexão";
+
 const char* const kAberturaConexaoCaiu = "A conexão com o banco de dados caiu e não foi possível refazê-la: ";
 
 // The first line of a connect failure (its sentence, without the "Detalhes" line), as a clause:
@@ -146,6 +148,13 @@ std::string comoMotivo(std::string texto) {
   return texto.empty() ? "o servidor não respondeu" : texto;
 }
 }  // namespace
+
+std::string msgReconectando(const std::string& lugar) { return "Reconectando ao servidor " + lugar + "…"; }
+
+std::string msgArquivoNaoRelido(const std::string& arquivo, const std::string& motivo) {
+  return " O arquivo " + arquivo + " não pôde ser lido (" + comoMotivo(motivo) +
+         "); a estação usa o servidor que ele indicava antes.";
+}
 
 std::string msgConexaoNaoRefeita(const std::string& motivo, const std::string& detalhes) {
   return kAberturaConexaoCaiu + motivo +
@@ -181,11 +190,16 @@ DbSession::DbSession(ConnectionSettings settings, std::string connectionName)
     sessoes()[name_] = this;
   }
   QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", name_);
-  db.setHostName(toQ(settings_.host));
-  db.setPort(settings_.port);
   db.setUserName(toQ(settings_.user));
   db.setPassword(toQ(settings_.password));
   db.setDatabaseName(toQ(settings_.database));
+  aplicarServidor();
+}
+
+void DbSession::aplicarServidor() {
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  db.setHostName(toQ(settings_.host));
+  db.setPort(settings_.port);
   QString options = "MYSQL_OPT_RECONNECT=0";
   if (!settings_.socket.empty())
     options += ";UNIX_SOCKET=" + toQ(settings_.socket);
@@ -355,19 +369,36 @@ void DbSession::reconnect(const std::string& detalhes) {
   std::chrono::milliseconds pausado{0};
   Relogio::duration emPausa{0};
   std::string erro;
+  const auto desistiu = [this] { return desistir_ && desistir_(); };
+  bool desistencia = false;
   for (;;) {
-    if (aviso_) aviso_(kMsgReconectando);
+    // The station file as it is now: a file replaced since the last attempt (the promoted
+    // standby's) names the server to dial; one that cannot be read keeps the last good server.
+    std::string motivo;
+    const bool relido = ConnectionSettings::releDoArquivo(settings_, &motivo);
+    if (relido) aplicarServidor();
+    if (aviso_)
+      aviso_(msgReconectando(settings_.place()) + (relido ? std::string() : msgArquivoNaoRelido(settings_.stationFile, motivo)));
     erro.clear();
     if (open(&erro)) return;
     const auto decorrido =
         std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio - emPausa) + pausado;
     if (recusaDefinitiva(ultimoCodigo_) || decorrido + espera_.intervalo > espera_.limite) break;
+    if ((desistencia = desistiu())) break;
     const auto antes = Relogio::now();
-    if (pausa_) pausa_(espera_.intervalo);
-    else std::this_thread::sleep_for(espera_.intervalo);
+    if (pausa_) {
+      pausa_(espera_.intervalo);
+    } else {
+      // In short steps, so that the operator's "Sair" is heard at once.
+      const auto fimDaPausa = antes + espera_.intervalo;
+      while (Relogio::now() < fimDaPausa && !(desistencia = desistiu()))
+        std::this_thread::sleep_for(std::min<Relogio::duration>(std::chrono::milliseconds(50), fimDaPausa - Relogio::now()));
+    }
     emPausa += Relogio::now() - antes;
     pausado += espera_.intervalo;
+    if (desistencia || (desistencia = desistiu())) break;
   }
+  if (desistencia) erro = kMotivoDesistencia;
   std::string detalhesDaReconexao;
   if (const size_t p = erro.find("Detalhes: "); p != std::string::npos) detalhesDaReconexao = erro.substr(p + 10);
   const std::string todos =

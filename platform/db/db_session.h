@@ -41,8 +41,12 @@ class ConexaoNaoRefeita : public DbError {
   std::string detalhes_;
 };
 
-// What the progress indicator shows while a lost connection is being made again.
-inline constexpr const char* kMsgReconectando = "Reconectando ao servidor…";
+// What the progress indicator shows while a lost connection is being made again: "Reconectando ao
+// servidor <lugar>…", the server the attempt dials (ConnectionSettings::place).
+std::string msgReconectando(const std::string& lugar);
+// Added to it when the station file could not be read again before the attempt: " O arquivo
+// <arquivo> não pôde ser lido (<motivo>); a estação usa o servidor que ele indicava antes."
+std::string msgArquivoNaoRelido(const std::string& arquivo, const std::string& motivo);
 
 // How long a lost connection is tried again before the session gives up, and how often. The
 // environment's CORVANEX_DB_RECONNECT_SECONDS (a number of seconds, a fraction allowed, 0 for a single
@@ -99,9 +103,17 @@ class DbSession {
   // The pause between two attempts; the default sleeps. A test gives one that returns at once
   // (and may bring the server back), so a give-up costs no real wait.
   void setPausa(std::function<void(std::chrono::milliseconds)> pausa) { pausa_ = std::move(pausa); }
-  // Told kMsgReconectando when the session starts trying again (and again before each attempt, so a
-  // window can repaint), and an empty text when it stops, connected or not.
+  // Told msgReconectando when the session starts trying again (and again before each attempt, so a
+  // window can repaint), and an empty text when it stops, connected or not. Before each attempt a
+  // session whose server is the station file's reads that file (and so its ssl-ca) again: a
+  // station whose file was replaced while the program ran dials the server the file names now.
   void setAvisoReconexao(std::function<void(const std::string&)> aviso) { aviso_ = std::move(aviso); }
+  // Asked between attempts (and through the pause between them): true when the operator gave up
+  // the wait (chose "Sair"); the wait then ends at once with ConexaoNaoRefeita, no other attempt
+  // made.
+  void setDesistencia(std::function<bool()> desistir) { desistir_ = std::move(desistir); }
+  // The connection is lost and no reconnect has made it good yet: the next statement dials first.
+  bool conexaoPerdida() const { return !ultimaPerda_.empty() && !isOpen(); }
   // How many times a statement of this session found the connection lost; a caller compares two
   // readings to learn whether a failure in between was a lost connection, whatever text it ended in.
   int lostConnections() const { return lostConnections_; }
@@ -162,6 +174,8 @@ class DbSession {
   // Closes and opens the connection again; throws ConexaoNaoRefeita (with `detalhes`, the text of
   // the failure that found it lost) when it cannot.
   void reconnect(const std::string& detalhes);
+  // Hands the server of settings_ (host, port, TLS and its CA) to the driver.
+  void aplicarServidor();
 
   ConnectionSettings settings_;
   QString name_;
@@ -176,6 +190,7 @@ class DbSession {
   EsperaReconexao espera_ = EsperaReconexao::doAmbiente();
   std::function<void(std::chrono::milliseconds)> pausa_;
   std::function<void(const std::string&)> aviso_;
+  std::function<bool()> desistir_;
   std::vector<std::string> sessionStatements_;
   // The session's prepared statements by their text, dropped with the connection (close, a
   // reconnect, the session's end): a statement never outlives the connection it was prepared on.

@@ -345,5 +345,8 @@ start() {
     primary_for_standby
     learn_standby
     standby_watch_event
+    # Until a standby has been seeded, the start ends with what to do next.
+    [[ -n $role_standby ]] ||
+      echo "dbserver.sh: próximo passo: leve a pasta $STANDBY_OUT ao computador da reserva e rode lá dbserver.sh start PASTA --standby-of $(station_host):$net_port --from <a pasta reserva trazida> --listen ENDEREÇO."
   fi
 }

@@ -824,7 +824,9 @@ TEST_F(DmDbTest, ATableHeldByAnotherConnectionStopsAWriteWithinItsWaitAndNothing
     ASSERT_EQ(presa.erro(), "");
     falha = falhaDe([&] { db->gravarEmTransacao([&] { db->executarSql("update nfe_info set NUMERO = NUMERO + 1"); }); });
   }
-  EXPECT_EQ(falha, DmDb::kMsgOutroTerminal);
+  // Met on the save's second attempt too: the sentence, then the server's text after "Detalhes:".
+  EXPECT_EQ(falha, "Outro terminal está gravando; tente de novo.\r\nDetalhes: Lock wait timeout exceeded; try "
+                   "restarting transaction");
   // A single statement outside a save is told with the server's text after the sentence.
   {
     TabelaPresa presa(TestDatabase::settingsFor(TestDatabase::programDatabase()), "nfe_info");

@@ -107,7 +107,8 @@ class ReconexaoTest : public ::testing::Test {
   }
   // The progress indicator showed the reconnect's text and was taken away.
   void conferirAviso() {
-    EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), "Reconectando ao servidor…"),
+    EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(),
+                        "Reconectando ao servidor 127.0.0.1:" + std::to_string(s().porta()) + "…"),
               ui.progressTexts.end());
     EXPECT_GE(ui.progressEnds, 1);
   }
@@ -321,7 +322,7 @@ TEST_F(ReconexaoTest, AStatementInsideAnOpenTransactionOrOnASessionThatDoesNotRe
 }
 
 // The server stopped for a while between two statements: the next one tries again every
-// moment, showing "Reconectando ao servidor…", and runs once the server is back.
+// moment, showing "Reconectando ao servidor <host:porta>…", and runs once the server is back.
 TEST_F(ReconexaoTest, AStatementWaitsOutAServerStoppedForAWhileAndRuns) {
   db->executarSql("insert into arquivolog (ACAO) values ('reconexao-antes')");
   parar();
@@ -349,6 +350,101 @@ TEST_F(ReconexaoTest, ASaveWhoseServerStoppedBeforeItsCommitWaitsAndRunsOnceMore
   EXPECT_EQ(linhas(), "reconexao-parte-1,reconexao-parte-2");
   conferirAviso();
   conferirSessao();
+}
+
+// A person's session at a station, over TLS, is bounded by the level's statement time the users
+// window gives the account (the database's vondrel_acertar_papeis): a forgotten or killed query of a
+// cashier's session ends on the server.
+TEST_F(ReconexaoTest, EachLevelsSessionAtAStationReadsItsLevelsStatementTime) {
+  const struct {
+    int nivel;
+    double segundos;
+  } casos[] = {{1, 900}, {2, 300}, {3, 60}};
+  auto root = abrir(noServidor(s().socket(), "corvanexdb"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nivel);
+    const std::string login = "tempo" + std::to_string(c.nivel);
+    testsupport::recriarUsuario(*root, "Tempo", login, "Tempo-da-loja1", c.nivel);
+    DmDb estacao;
+    const auto entrada = estacao.entrar(login, "Tempo-da-loja1");
+    ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
+    EXPECT_NE(valor(estacao, "select variable_value from information_schema.session_status "
+                             "where variable_name = 'Ssl_cipher'"),
+              "");
+    EXPECT_TRUE(comeca(valor(estacao, "select current_user()"), "corvanexdb." + login + "@"));
+    EXPECT_DOUBLE_EQ(QString::fromStdString(valor(estacao, "select @@session.max_statement_time")).toDouble(),
+                     c.segundos);
+  }
+  for (const auto& c : casos) root->execBound("DELETE FROM usuario WHERE LOGIN_USER = ?", {QString("tempo%1").arg(c.nivel)});
+}
+
+// After a promotion the shop copies the promoted server's conexao.cnf and ca.pem into the station's
+// folder while the program runs: the next reconnect reads both again and dials the server the file
+// names now (another server here, with a CA of its own), telling which one. A file that cannot be
+// read at that moment (half written) keeps the last good server, and the attempt says so.
+TEST_F(ReconexaoTest, AReconnectFollowsAStationFileReplacedWithAnotherServersAndKeepsTheLastGoodOne) {
+  ServidorEmRede outro;
+  {
+    auto root = abrir(noServidor(outro.socket(), "corvanexdb"));
+    testsupport::recriarUsuario(*root, "Gerente", "gerente", "Gerente-da-loja1", 1);
+  }
+  const auto porta = [&] { return valor(*db, "select @@port"); };
+  const auto aviso = [](int p) { return "Reconectando ao servidor 127.0.0.1:" + std::to_string(p) + "…"; };
+  ASSERT_EQ(porta(), std::to_string(s().porta()));
+
+  // Half written: the station stays with the server it had.
+  writeFile(raiz / "conexao.cnf", "[client]\nhost=127.0.0.1\nport=");
+  fs::permissions(raiz / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
+  derrubar();
+  ui.progressTexts.clear();
+  EXPECT_EQ(porta(), std::to_string(s().porta()));
+  ASSERT_EQ(ui.progressTexts.size(), 1u);
+  EXPECT_TRUE(comeca(ui.progressTexts[0], aviso(s().porta()) + " O arquivo " + (raiz / "conexao.cnf").string() +
+                                              " não pôde ser lido ("))
+      << ui.progressTexts[0];
+  EXPECT_NE(ui.progressTexts[0].find("); a estação usa o servidor que ele indicava antes."), std::string::npos)
+      << ui.progressTexts[0];
+
+  // The other server's files copied in: the next reconnect is there, over TLS checked by its own CA.
+  for (const char* arquivo : {"conexao.cnf", "ca.pem"})
+    fs::copy_file(outro.estacao() / arquivo, raiz / arquivo, fs::copy_options::overwrite_existing);
+  fs::permissions(raiz / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
+  derrubar();
+  ui.progressTexts.clear();
+  EXPECT_EQ(porta(), std::to_string(outro.porta()));
+  EXPECT_EQ(ui.progressTexts, std::vector<std::string>{aviso(outro.porta())});
+  conferirSessao();
+  // The person's own account for the free query and the backups goes there too.
+  EXPECT_EQ(db->conexaoDoUsuario().port, outro.porta());
+}
+
+// "Sair" on the wait of a connection that cannot be made again ends the wait at once, no other
+// attempt made, and runs the program's handler (which ends the program).
+TEST_F(ReconexaoTest, SairDuringAReconnectEndsTheWaitAtOnce) {
+  int saidas = 0;
+  db->aoSairNaReconexao([&] { ++saidas; });
+  // The station file now names a port nobody serves: each attempt is refused at once.
+  const int morta = portaLivre();
+  std::string cnf = readFile(raiz / "conexao.cnf");
+  const std::string antes = "port=" + std::to_string(s().porta());
+  ASSERT_NE(cnf.find(antes), std::string::npos) << cnf;
+  cnf.replace(cnf.find(antes), antes.size(), "port=" + std::to_string(morta));
+  writeFile(raiz / "conexao.cnf", cnf);
+  fs::permissions(raiz / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
+  derrubar();
+  ui.exitAfter = 1;
+  try {
+    valor(*db, "select 1");
+    ADD_FAILURE() << "ran with no server";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(comeca(e.what(), "A conexão com o banco de dados caiu e não foi possível refazê-la: o operador saiu "
+                                 "durante a reconexão."))
+        << e.what();
+  }
+  EXPECT_EQ(saidas, 1);
+  EXPECT_EQ(pausas, 0);
+  EXPECT_EQ(ui.progressTexts, std::vector<std::string>{"Reconectando ao servidor 127.0.0.1:" + std::to_string(morta) + "…"});
+  EXPECT_GE(ui.progressEnds, 1);
 }
 
 // Last of the suite: it stops the server. While it is down every road says so in Portuguese and

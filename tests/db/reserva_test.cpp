@@ -221,6 +221,12 @@ TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
     EXPECT_EQ(v.status, 0) << v.output;
   }
   EXPECT_EQ(semChaveDaCa(p(), {r(), p() / "reserva"}), "");
+  // The primary's first start, before any standby, ended with the next step.
+  EXPECT_TRUE(contem(primario_->saidaDoInicio(),
+                     "dbserver.sh: próximo passo: leve a pasta " + (p() / "reserva").string() +
+                         " ao computador da reserva e rode lá dbserver.sh start PASTA --standby-of " + hp() +
+                         " --from <a pasta reserva trazida> --listen ENDEREÇO.\n"))
+      << primario_->saidaDoInicio();
 
   EXPECT_EQ(statusAte(p(), "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nsenhas provisórias por trocar: 1 (admin)\n"),
             "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nsenhas provisórias por trocar: 1 (admin)\n");
@@ -448,6 +454,8 @@ TEST_F(ReservaTest, APlainStartKeepsEachRoleAndTheStandbyFollowsAgain) {
     ASSERT_EQ(dbserver("stop", pasta).status, 0);
     const Saida s = dbserver("start", pasta, kPoolPequeno);
     ASSERT_EQ(s.status, 0) << s.texto;
+    // A primary that has its standby is not told the first step again.
+    EXPECT_FALSE(contem(s.texto, "próximo passo")) << s.texto;
   }
   auto root = abrir(noServidor(primario_->socket(), "corvanexdb"));
   testsupport::recriarUsuario(*root, "Depois", "depois", "Depois-9", 2);

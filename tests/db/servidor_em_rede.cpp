@@ -48,6 +48,7 @@ ServidorEmRede::ServidorEmRede(const std::string& opcoes) {
     dbserver("stop --remove", pasta_);
     throw std::runtime_error("dbserver.sh start --listen 127.0.0.1 " + pasta_.string() + ": " + r.texto);
   }
+  saidaDoInicio_ = r.texto;
 }
 
 ServidorEmRede::~ServidorEmRede() {

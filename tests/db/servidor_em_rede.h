@@ -28,9 +28,12 @@ class ServidorEmRede {
   // "dbserver.sh start <opcoes> <pasta>".
   Saida start(const std::string& opcoes = "", const Ambiente& ambiente = {}) const;
   Saida stop() const;
+  // What the first start printed.
+  const std::string& saidaDoInicio() const { return saidaDoInicio_; }
 
  private:
   fs::path pasta_;
+  std::string saidaDoInicio_;
   int porta_ = 0;
 };
 

@@ -163,7 +163,7 @@ TEST(ReconexaoDaSessao, TellsTheWaitAndGivesUpAtOnceOnARefusalWaitingCannotMend)
 
   admin.exec("KILL " + sessao.scalar("select connection_id()").toString().toStdString());
   EXPECT_EQ(sessao.scalar("select 7").toInt(), 7);
-  EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor…", ""}));
+  EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor " + s.place() + "…", ""}));
   EXPECT_EQ(pausas, 0);
 
   avisos.clear();
@@ -178,6 +178,6 @@ TEST(ReconexaoDaSessao, TellsTheWaitAndGivesUpAtOnceOnARefusalWaitingCannotMend)
     EXPECT_EQ(e.detalhes().find("Nada desta operação"), std::string::npos) << e.detalhes();
   }
   EXPECT_EQ(pausas, 0);
-  EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor…", ""}));
+  EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor " + s.place() + "…", ""}));
   admin.exec("DROP USER 'vt_reconexao'@'localhost'");
 }

@@ -99,6 +99,10 @@ class ScriptedUi : public Ui, public UiEscolhas {
   int cancelAfter = 0;
   int cancelQuestions = 0;
   bool progressCanceled() override { return cancelAfter > 0 && ++cancelQuestions >= cancelAfter; }
+  // The operator's "Sair" on a progress that offers it, as `cancelAfter`.
+  int exitAfter = 0;
+  int exitQuestions = 0;
+  bool progressExit() override { return exitAfter > 0 && ++exitQuestions >= exitAfter; }
 
   std::vector<std::string> messages() const {
     std::vector<std::string> out;

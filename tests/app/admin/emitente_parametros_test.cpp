@@ -6,6 +6,10 @@
 
 #include "app/admin/frm_cad_emitente.h"
 #include "app/admin/frm_config_parametros.h"
+#include "app/backup_saida.h"
+#include "platform/station_id.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 #include "tests/app/admin/admin_fixture.h"
 
 class EmitenteTest : public AdminFixture {
@@ -142,6 +146,13 @@ TEST_F(EmitenteTest, ARateThatIsNoNumberOrOutsideZeroToHundredIsRefusedNamingIts
   }
 }
 
+namespace {
+// The dialog's label of the exit backup's station.
+std::string rotulo(const std::string& nome) {
+  return "Backup de saída: estação " + nome + ", pasta " + backup_saida::pastaDeSaida().string();
+}
+}  // namespace
+
 class ParametrosTest : public AdminFixture {
  protected:
   void TearDown() override {
@@ -191,10 +202,11 @@ TEST_F(ParametrosTest, TheWindowShowsTheExitBackupStationAndLevelOneNamesThisOne
     p.estacaoId = "estacao-escritorio";
     p.estacaoNome = "ESCRITORIO";
     p.FormActivate();
-    EXPECT_EQ(p.lblBackupSaida, "Backup de saída: estação CAIXA-1");
+    EXPECT_EQ(p.lblBackupSaida, rotulo("CAIXA-1"));
     EXPECT_EQ(p.btnBackupSaidaEnabled, c.permitido);
+    if (c.permitido) op.answers.push_back("ESCRITORIO");
     p.backupSaidaNestaEstacao();
-    EXPECT_EQ(p.lblBackupSaida, c.permitido ? "Backup de saída: estação ESCRITORIO" : "Backup de saída: estação CAIXA-1");
+    EXPECT_EQ(p.lblBackupSaida, c.permitido ? rotulo("ESCRITORIO") : rotulo("CAIXA-1"));
     EXPECT_EQ(op.messages(), c.permitido ? std::vector<std::string>{}
                                          : std::vector<std::string>{"Backup de saída: acesso permitido somente ao nível 1."});
     p.tipoimpressora = "1";
@@ -251,14 +263,16 @@ TEST_F(ParametrosTest, SalvarStoresEachControlWithTheStationNamedByEstaEstacao) 
       p.FormActivate();
       p.*c.controle = c.valor;
       if (estaEstacao) {
+        op.answers.push_back("ESCRITORIO");
         p.backupSaidaNestaEstacao();
-        EXPECT_EQ(p.lblBackupSaida, "Backup de saída: estação ESCRITORIO");
+        EXPECT_EQ(p.lblBackupSaida, rotulo("ESCRITORIO"));
         // The dialog's values only, until "Salvar".
         EXPECT_EQ(scalar(kLinhaGuardada), juntar(semente));
       }
       p.salvar();
       EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
       EXPECT_EQ(op.messages(), std::vector<std::string>{});
+      EXPECT_TRUE(op.answers.empty());
       std::vector<std::string> esperado = semente;
       esperado[c.posicao] = c.valor;
       if (estaEstacao) esperado[10] = "estacao-escritorio", esperado[11] = "ESCRITORIO";
@@ -290,6 +304,7 @@ TEST_F(ParametrosTest, ARowChangedAtAnotherTerminalIsRefusedLoudlyAndTheDialogKe
     p.FormActivate();
     p.impressora = "Caixa 9";
     p.umnota = "1";
+    op.answers.push_back("ESCRITORIO");
     p.backupSaidaNestaEstacao();
     {
       DmDb outro;  // another terminal's connection
@@ -308,7 +323,7 @@ TEST_F(ParametrosTest, ARowChangedAtAnotherTerminalIsRefusedLoudlyAndTheDialogKe
     EXPECT_EQ(scalar(kLinhaGuardada), antes);
     EXPECT_EQ(p.impressora, "Caixa 9");
     EXPECT_EQ(p.umnota, "1");
-    EXPECT_EQ(p.lblBackupSaida, "Backup de saída: estação ESCRITORIO");
+    EXPECT_EQ(p.lblBackupSaida, rotulo("ESCRITORIO"));
     // "Salvar" again is refused again: the row must be read anew.
     op.shown.clear();
     p.salvar();
@@ -394,4 +409,35 @@ TEST_F(ParametrosTest, SalvarStoresAndAnyOtherClosingAsksOnlyAboutChanges) {
                                     : std::vector<std::string>{});
     EXPECT_EQ(scalar("select impressora from parametros"), c.impressora);
   }
+}
+
+// "esta estação" asks the station's name: cancelled or left empty nothing changes; answered, the name
+// is the dialog's until "Salvar", which stores it and keeps it in the station's estacao.id, where
+// the next question proposes it.
+TEST_F(ParametrosTest, EstaEstacaoAsksTheStationsNameAndSalvarKeepsItInTheStationsFile) {
+  testsupport::TempDir raiz;
+  testsupport::ScopedEnv root("CORVANEX_ROOT", raiz.path().c_str());
+  db->executarSql(kParametrosDaSemente);
+  FrmConfigParametros p(*ctx, op);
+  p.FormActivate();
+  for (const std::optional<std::string>& nada : {std::optional<std::string>{}, std::optional<std::string>{"  "}}) {
+    op.answers.push_back(nada);
+    p.backupSaidaNestaEstacao();
+    EXPECT_EQ(p.lblBackupSaida, rotulo("CAIXA-1"));
+  }
+  op.answers.push_back(" CAIXA DO FUNDO ");
+  p.backupSaidaNestaEstacao();
+  EXPECT_EQ(op.shown.back().text, "Parametros: Nome desta estação:");
+  EXPECT_EQ(p.lblBackupSaida, rotulo("CAIXA DO FUNDO"));
+  EXPECT_EQ(platform::station::nome(raiz.path()), "");
+  p.salvar();
+  EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(scalar("select concat(BACKUP_ESTACAO, '|', BACKUP_ESTACAO_NOME) from parametros"),
+            platform::station::id(raiz.path()) + "|CAIXA DO FUNDO");
+  EXPECT_EQ(platform::station::nome(raiz.path()), "CAIXA DO FUNDO");
+  const std::string arquivo = testsupport::readFile(raiz.path() / "estacao.id");
+  EXPECT_NE(arquivo.find("\nnome=CAIXA DO FUNDO\n"), std::string::npos) << arquivo;
+  EXPECT_EQ(backup_saida::nomeDaEstacao(), "CAIXA DO FUNDO");
+  db->executarSql(kParametrosDaSemente);
+  db->executarSql("update parametros set BACKUP_ESTACAO = null, BACKUP_ESTACAO_NOME = null");
 }

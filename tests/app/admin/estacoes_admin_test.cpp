@@ -384,7 +384,7 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
   };
   const Falha falhas[] = {
       {deadlock, 1, ""},
-      {deadlock, 2, DmDb::kMsgOutroTerminal},
+      {deadlock, 2, std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: " + deadlock},
       {cheio, 1,
        "O servidor de banco de dados está sem espaço em disco: libere espaço no computador do servidor e tente de "
        "novo.\r\nDetalhes: " +
@@ -581,7 +581,8 @@ TEST_F(EstacoesAdminTest, ASaveMeetingAnotherStationsLockIsTriedOnceMoreThenRefu
     lista.abrir();
     ADD_FAILURE() << "saved past another station's lock";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), DmDb::kMsgOutroTerminal);
+    EXPECT_EQ(std::string(e.what()).rfind(std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: Lock wait timeout", 0), 0u)
+        << e.what();
   }
   outra.db->session().rollback();
   EXPECT_EQ(scalar("select DESCRICAO from tipopag where TIPOPAG_ID = 2"), "Cheque");

@@ -273,11 +273,25 @@ TEST_F(BenchRecordsTest, TheParametrosModeStoresTheControlsWithTheStationAndPrin
       bench("parametros --set 'impressora=Caixa 5' --set leitorcodigobarra=S --esta-estacao --nome ESCRITORIO --salvar");
   EXPECT_EQ(ok.status, 0) << ok.texto;
   for (const char* esperado : {"parametro impressora=Caixa 5\n", "parametro leitorcodigobarra=S\n",
-                               "parametro tipoimpressora=0\n", "backup-saida: Backup de saída: estação ESCRITORIO\n"})
+                               "parametro tipoimpressora=0\n", "backup-saida: Backup de saída: estação ESCRITORIO, pasta "})
     EXPECT_NE(ok.texto.find(esperado), std::string::npos) << esperado << " in\n" << ok.texto;
   EXPECT_EQ(ok.texto.find("mensagem:"), std::string::npos) << ok.texto;
   EXPECT_EQ(scalar("select concat_ws('|', impressora, leitorcodigobarra, BACKUP_ESTACAO_NOME) from parametros"),
             "Caixa 5|S|ESCRITORIO");
+  // The name given is kept at the station and proposed by the next "esta estação".
+  const Saida deNovo = bench("parametros --esta-estacao --cancelar");
+  EXPECT_EQ(deNovo.status, 0) << deNovo.texto;
+  EXPECT_NE(deNovo.texto.find("backup-saida: Backup de saída: estação ESCRITORIO, pasta "), std::string::npos)
+      << deNovo.texto;
+  {
+    // The station unnamed again for the next tests.
+    const std::filesystem::path arquivo = std::filesystem::path(std::getenv("CORVANEX_ROOT")) / "estacao.id";
+    std::string sem;
+    std::istringstream linhas(testsupport::readFile(arquivo));
+    for (std::string l; std::getline(linhas, l);)
+      if (l.rfind("nome=", 0) != 0) sem += l + "\n";
+    testsupport::writeFile(arquivo, sem);
+  }
   db->session().exec("update parametros set impressora = '', leitorcodigobarra = 'N', BACKUP_ESTACAO = null, "
                      "BACKUP_ESTACAO_NOME = null, BACKUP_ESTACAO_DESDE = null");
 }

@@ -52,7 +52,7 @@ TEST_F(EditoresFalhasTest, ARefusedSaveIsToldInPortugueseLeavesTheRowsAsTheyWere
   const Falha falhas[] = {
       {deadlock, 1, ""},
       {espera, 1, ""},
-      {espera, 2, DmDb::kMsgOutroTerminal},
+      {espera, 2, std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: " + espera},
       {outro, 1, "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n" + outro},
   };
 

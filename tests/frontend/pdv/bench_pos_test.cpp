@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -350,11 +352,41 @@ TEST_F(BenchPosTest, F9AgainstANumberingRowAnotherStationHoldsSaysSoAndWritesNot
   std::fprintf(stderr, "pos with the numbering row held: run %.2f s, run stopped at F9 %.2f s, F9 about %.2f s\n",
                total, base, total - base);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("erro: Outro terminal está gravando; tente de novo.\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("erro: Outro terminal está gravando; tente de novo.\\nDetalhes: Lock wait timeout exceeded"),
+            std::string::npos)
+      << r.output;
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "nfe_pagamento"})
     EXPECT_EQ(scalar(std::string("select count(*) from ") + t), "0") << t;
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
   EXPECT_TRUE(sefaz.requests().empty());
+}
+
+// Another session holds a table the sale writes (LOCK TABLES, as a long report or a maintenance
+// does) for longer than the till waits, its retry included: the till ends with the Portuguese
+// sentence first and the server's words only after "Detalhes:", recording nothing.
+TEST_F(BenchPosTest, ATableHeldByAnotherSessionPastTheWaitEndsTheSaleWithThePortugueseSentenceFirst) {
+  for (const char* tabela : {"nfe_dados", "nfe_info"}) {
+    SCOPED_TRACE(tabela);
+    DmDb outra;
+    outra.session().exec(std::string("LOCK TABLES ") + tabela + " WRITE");
+    const auto r = pos("--item 6:1");
+    outra.session().exec("UNLOCK TABLES");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Outro terminal está gravando; tente de novo.\\nDetalhes: Lock wait timeout exceeded"),
+              std::string::npos)
+        << r.output;
+    // No line the clerk reads starts with the server's English.
+    std::istringstream linhas(r.output);
+    for (std::string l; std::getline(linhas, l);) {
+      if (l.rfind("erro: ", 0) != 0 && l.rfind("mensagem: ", 0) != 0) continue;
+      const std::string antes = l.substr(0, l.find("\\nDetalhes: "));
+      EXPECT_EQ(antes.find("Lock wait"), std::string::npos) << l;
+      EXPECT_EQ(antes.find("try restarting"), std::string::npos) << l;
+    }
+    for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "nfe_pagamento"})
+      EXPECT_EQ(scalar(std::string("select count(*) from ") + t), "0") << t;
+    EXPECT_TRUE(sefaz.requests().empty());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "frontend/vis/frm_numeracao_livre_view.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar_view.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
+#include "frontend/vis/vis_notas.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/waits.h"
 
@@ -173,6 +175,81 @@ TEST_F(FrmVisNfceViewTest, TheUnusedNumbersWindowHandsBackTheRangeClicked) {
     EXPECT_TRUE(ui.messages().empty());
     v.close();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The authority's replies as the lower box reads them: the reply's own status, the document's when
+// it differs, the protocol; white space and the SOAP envelope around them do not matter.
+TEST(LinhaDaResposta, ReadsEachReplyAsOneLine) {
+  struct Caso {
+    const char* nome;
+    const char* xml;
+    const char* linha;
+  };
+  const Caso casos[] = {
+      {"status of the service",
+       "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><cStat>107</cStat>"
+       "<xMotivo>Servico em Operacao</xMotivo></retConsStatServ>",
+       "SEFAZ: 107 - Servico em Operacao"},
+      {"a protocol query, the note authorised",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe><cStat>100</cStat><xMotivo>Autorizado o uso da "
+       "NF-e</xMotivo><protNFe><infProt Id=\"ID1\"><chNFe>3526</chNFe><nProt>135260000000017</nProt><cStat>100"
+       "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>",
+       "SEFAZ: 100 - Autorizado o uso da NF-e (protocolo 135260000000017)"},
+      {"an event in a batch, in a SOAP envelope",
+       "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><retEnvEvento>"
+       "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento><infEvento>\n  <cStat>135"
+       "</cStat>\n  <xMotivo>Evento registrado e vinculado a NF-e</xMotivo><nProt>135260000000099</nProt>"
+       "</infEvento></retEvento></retEnvEvento></soap:Body></soap:Envelope>",
+       "SEFAZ: 128 - Lote de Evento Processado; 135 - Evento registrado e vinculado a NF-e (protocolo "
+       "135260000000099)"},
+      {"a refusal", "<retConsReciNFe><cStat>225</cStat><xMotivo>Rejeicao: Falha no Schema XML</xMotivo></retConsReciNFe>",
+       "SEFAZ: 225 - Rejeicao: Falha no Schema XML"},
+      {"no status", "<html><body>Service Unavailable</body></html>", "SEFAZ: resposta sem situação (cStat); veja o XML."},
+      {"not XML", "Service Unavailable", "SEFAZ: resposta sem situação (cStat); veja o XML."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(frontend::vis::linhaDaResposta(c.xml), c.linha);
+  }
+}
+
+// The lower box holds the reply in one line; "Ver XML" shows the whole reply the window received.
+TEST_F(FrmVisNfceViewTest, TheLowerBoxShowsTheReplyInOneLineAndVerXmlItsWholeText) {
+  auto& c = lista();
+  QtUi qt(janelas);
+  FrmVisNFCeView v(c, qt, nullptr);
+  v.show();
+  auto* linha = v.findChild<QLineEdit*>("WBResposta");
+  auto* ver = v.findChild<QPushButton*>("btnVerXml");
+  ASSERT_TRUE(linha && ver);
+  EXPECT_EQ(ver->text(), "Ver XML");
+  EXPECT_FALSE(ver->isEnabled());
+
+  const std::string xml = "<retConsStatServ><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo></retConsStatServ>";
+  // A reply as the window keeps it (its text as written to temp.xml, and its line).
+  c.respostaXml = frontend::vis::gravarResposta(xml);
+  c.resumoResposta = frontend::vis::linhaDaResposta(c.respostaXml);
+  c.changed();
+  QApplication::processEvents();
+  EXPECT_EQ(linha->text().toStdString(), "SEFAZ: 107 - Servico em Operacao");
+  ASSERT_TRUE(ver->isEnabled());
+
+  QString mostrado, titulo;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d) return;
+    titulo = d->windowTitle();
+    if (auto* t = d->findChild<QPlainTextEdit*>("xmlResposta")) mostrado = t->toPlainText();
+    d->close();
+  });
+  QTest::mouseClick(ver, Qt::LeftButton);
+  EXPECT_EQ(titulo, "XML da resposta da SEFAZ");
+  EXPECT_EQ(mostrado.toStdString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml);
+  v.close();
 }
 
 }  // namespace

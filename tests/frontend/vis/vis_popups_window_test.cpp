@@ -119,6 +119,23 @@ TEST_F(VisNfcePopupTest, TheNfceListShowsTheNfeListsCaptionsEachFittingItsColumn
   v.close();
 }
 
+// A month without notes: the empty list still shows every caption whole, none over its neighbour.
+TEST_F(VisNfcePopupTest, AnEmptyListShowsEachCaptionWhole) {
+  auto& c = lista();
+  QtUi qt(janelas);
+  FrmVisNFCeView v(c, qt, nullptr);
+  v.resize(1366, 700);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+  ASSERT_NE(grade, nullptr);
+  ASSERT_EQ(grade->model()->rowCount(), 0);
+  EXPECT_EQ(cabecalhosVisiveis(grade), todosCabendo());
+  c.abriqry();
+  QApplication::processEvents();
+  EXPECT_EQ(cabecalhosVisiveis(grade), todosCabendo());
+  v.close();
+}
+
 // The grid's text in the column titled `titulo` of every row, top to bottom.
 QStringList colunaVisivel(QTableView* grade, const QString& titulo) {
   QStringList r;
