@@ -161,8 +161,7 @@ long long idasEVoltas(const Contagem& c) {
     auto it = c.porComando.find(nome);
     return it == c.porComando.end() ? 0LL : it->second;
   };
-  return c.comandos + com("Com_stmt_prepare") + com("Com_stmt_reset") + com("Com_admin_commands") -
-         com("Com_stmt_send_long_data");
+  return c.comandos + com("Com_stmt_prepare") + com("Com_stmt_reset") + com("Com_admin_commands");
 }
 
 Contagem lerContagem(const QSqlDatabase& conexao) {
@@ -237,12 +236,12 @@ std::vector<Contagem> contarEtapas(const QSqlDatabase& conexao, const std::vecto
     codigo();
     const long long depois = linhasDoBanco();
     const Contagem c = lerContagem(conexao);
-    Contagem r{c.comandos - anterior.comandos - (b.comandos - a.comandos),
-               c.linhasLidas - anterior.linhasLidas - (b.linhasLidas - a.linhasLidas),
-               depois - antes,
-               menos(c.porLeitura, anterior.porLeitura, b.porLeitura, a.porLeitura, false),
-               0,
-               menos(c.porComando, anterior.porComando, b.porComando, a.porComando, true)};
+    Contagem r;
+    r.comandos = c.comandos - anterior.comandos - (b.comandos - a.comandos);
+    r.linhasLidas = c.linhasLidas - anterior.linhasLidas - (b.linhasLidas - a.linhasLidas);
+    r.linhasDoBanco = depois - antes;
+    r.porLeitura = menos(c.porLeitura, anterior.porLeitura, b.porLeitura, a.porLeitura, false);
+    r.porComando = menos(c.porComando, anterior.porComando, b.porComando, a.porComando, true);
     r.idasEVoltas = idasEVoltas(r);
     contagens.push_back(std::move(r));
     anterior = c;

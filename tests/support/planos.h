@@ -71,10 +71,10 @@ struct Contagem {
   long long comandos = 0;
   long long linhasLidas = 0;
   // The round trips: the commands the client sent that the server answered, from the connection's
-  // Com_* counters beside Questions (which counts every statement run and every fetch, but not a
-  // statement's preparation nor its reset): Questions + Com_stmt_prepare + Com_stmt_reset +
-  // Com_admin_commands (a ping), less Com_stmt_send_long_data (counted in Questions, never answered).
-  // A statement's close gets no answer and is in none of them.
+  // Com_* counters beside Questions (which counts every statement run, text or prepared, and every
+  // fetch, but neither a statement's preparation nor its reset nor a ping): Questions +
+  // Com_stmt_prepare + Com_stmt_reset + Com_admin_commands (a ping). A statement's close gets no
+  // answer and is in none of them; the driver sends no long data.
   long long idasEVoltas = 0;
   std::map<std::string, long long> porComando;  // every Com_* counter that moved, by its name
   // The rows read from the plans database's own tables while `codigo` ran, by any session (the

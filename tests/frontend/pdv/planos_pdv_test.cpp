@@ -152,6 +152,7 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
     SCOPED_TRACE("sale " + std::to_string(venda));
     std::vector<planos::Contagem> contagens;
     bool gravou = false;
+    size_t itensNaVenda = 0;
     double ms = 0;  // printed for the record, never judged
     const auto enviados = planos::capturarComandos([&] {
       contagens = planos::contarEtapas(
@@ -165,13 +166,14 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
              }
            },
            [&] {
-             if (pdv.dmNFE().memProdutos.linhas().size() != produtos.size()) return;
+             itensNaVenda = pdv.dmNFE().memProdutos.linhas().size();
+             if (itensNaVenda != produtos.size()) return;
              const auto inicio = std::chrono::steady_clock::now();
              gravou = pdv.concluirVenda();
              ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
            }});
     });
-    ASSERT_EQ(pdv.dmNFE().memProdutos.linhas().size(), produtos.size()) << mostrados(ui);
+    ASSERT_EQ(itensNaVenda, produtos.size()) << mostrados(ui);
     ASSERT_TRUE(gravou) << mostrados(ui);
     ASSERT_EQ(pdv.modalResult, ModalResult::None) << mostrados(ui);
     QSqlQuery n = db->session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {pdv.idGravado});
