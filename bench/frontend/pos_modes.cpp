@@ -1,6 +1,6 @@
 // pos [--sales N] ([--item PRODUTO_ID:QTD[:PRECO[:DESCONTO]]]... | --items M) [--cpf DOC | --cliente ID]
 //     [--tipopag ID] [--split TIPOPAG_ID:VALOR,... [--cancel-split [--resposta Sim|Não]]] [--no-stock]
-//     [--print-anyway yes|no] [--escpos FILE]
+//     [--print-anyway yes|no] [--escpos FILE] [--atraso-rede MS]
 //   The point of sale opened as the main window opens it, N sales rung up one after another as an
 //   operator does, each finished with "F9 - Concluir Venda"; after each its row and the F9 time,
 //   then the median and 95th percentile. Amounts with a decimal point; a quantity is typed with
@@ -8,6 +8,9 @@
 //   --cancel-split closes the split with "Cancelar" instead of "Continuar": the question it asks
 //   is answered by --resposta ("Não", its default, when none), and a split kept goes on with
 //   "Continuar". Before each F9 the till's payment text is printed as "pagamento: TEXT".
+//   --atraso-rede MS puts a relay between the till and its server (rede_lenta.h) that waits MS
+//   milliseconds at each round trip; before the `vendas:` line the round trips of the sales (from
+//   each first item to the sale's end) are printed as "idas e voltas: N (X,X por venda)".
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -28,6 +31,7 @@
 #include "frontend/pdv/frm_cad_nfce_dados.h"
 #include "platform/text.h"
 #include "programa.h"
+#include "rede_lenta.h"
 
 using namespace benchfe;
 
@@ -139,6 +143,7 @@ int modoPos(std::vector<std::string> args) {
   bool estoque = true;
   bool cancelarSplit = false;
   std::string mesmoAssim = "no";
+  std::optional<double> atrasoRede;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--no-stock") {
@@ -160,6 +165,7 @@ int modoPos(std::vector<std::string> args) {
     else if (a == "--split") split = lerSplit(v);
     else if (a == "--print-anyway") mesmoAssim = v;
     else if (a == "--escpos") escpos = v;
+    else if (a == "--atraso-rede") atrasoRede = atrasoDeRede(v);
     else throw Uso("unknown option: " + a);
   }
   if (vendas < 1) throw Uso("--sales wants 1 or more");
@@ -173,6 +179,15 @@ int modoPos(std::vector<std::string> args) {
   if (cancelarSplit && comuns.respostas.empty()) comuns.respostas.push_back("Não");
   // "Deseja imprimir a nota mesmo assim?" is asked at most once: the window closes after it.
   comuns.respostas.push_back(mesmoAssim == "yes" ? "Sim" : "Não");
+
+  // The relay lives longer than the program's connection through it.
+  std::unique_ptr<RedeLenta> rede;
+  if (atrasoRede) {
+    rede = std::make_unique<RedeLenta>(platform::db::ConnectionSettings::fromEnvironment(), *atrasoRede);
+    comuns.conexao = rede->conexao();
+  }
+  long long idasEVoltas = 0;
+  const auto idasAgora = [&] { return rede ? rede->idasEVoltas() : 0LL; };
 
   Programa p(comuns);
   // F9 checks the connection as the program's main window does: a GET of CORVANEX_CHECK_URL (or
@@ -246,6 +261,7 @@ int modoPos(std::vector<std::string> args) {
       j.descartarVenda();
       rc = 1;
     };
+    const long long idasAntes = idasAgora();
     for (const Item& it : itens) {
       const size_t antes = j.dmNFE().memProdutos.linhas().size();
       try {
@@ -301,6 +317,7 @@ int modoPos(std::vector<std::string> args) {
       rc = 1;
     }
     const double f9 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    idasEVoltas += idasAgora() - idasAntes;
     // The till's result line, as the cashier reads it after F9.
     if (!j.lblResultado.empty()) imprimir("resultado: " + linha(j.lblResultado));
     if (!gravou && rc == 0) {
@@ -337,6 +354,10 @@ int modoPos(std::vector<std::string> args) {
     // Nearest rank.
     p95 = ordenados[static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n))) - 1];
   }
+  if (rede)
+    imprimir("idas e voltas: " + std::to_string(idasEVoltas) + " (" +
+             platform::formatFixed(tempos.empty() ? 0.0 : static_cast<double>(idasEVoltas) / static_cast<double>(tempos.size()), 1, ',') +
+             " por venda)");
   imprimir("vendas: " + std::to_string(tempos.size()) + ", F9 mediana " + ms(mediana) + ", p95 " + ms(p95));
   return rc;
 }

@@ -158,7 +158,7 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   // Every printer of the run (the windows' DANFE printers, the reports) reads its default here,
   // so an empty printer name means this one, whatever the machine's default.
   if (!o.impressoraPadrao.empty()) ::setenv("CORVANEX_DEFAULT_PRINTER", o.impressoraPadrao.c_str(), 1);
-  dmDb = std::make_unique<DmDb>();
+  dmDb = o.conexao ? std::make_unique<DmDb>(*o.conexao) : std::make_unique<DmDb>();
   // As the login does (bench/common/login_bench.h): at a station the person's own account with the
   // password of CORVANEX_SENHA_ARQUIVO; a database of another version is refused before anything
   // is read or written.

@@ -38,6 +38,8 @@ struct OpcoesComuns {
   std::string usuario = "admin";  // --user
   std::deque<std::string> respostas;  // --resposta: the operator's answers, in order
   std::string previewPdf;      // --preview-pdf: where a preview's pages go as PDF
+  // Where the program connects instead of the environment's server (a mode's own choice, no option).
+  std::optional<platform::db::ConnectionSettings> conexao;
 };
 
 // The preview of a run nobody watches: the pages a preview would show are written as PDF to the

@@ -60,6 +60,27 @@ extern "C" __attribute__((visibility("default"))) char mysql_ssl_set(void* mysql
   return r;
 }
 
+// The statement's reset before each execution.
+//
+// Qt's MariaDB driver resets a prepared statement before every execution of it (mysql_stmt_reset),
+// and the client library makes that reset a command to the server with its own round trip: a kept
+// statement run again, and a statement just prepared run once, each pay two waits for the server
+// instead of one. The server's part of the reset only drops the long data sent for the statement's
+// parameters and closes its cursor; the driver sends no long data and opens no cursor (every row
+// comes with the execution), so the server has nothing to reset. The program defines the function
+// (exported as mysql_ssl_set is) and does only the client's part: the rows of the last execution
+// and the statement's error let go (mysql_stmt_free_result, which talks to no one); the execution
+// itself then runs the statement again as the library allows any prepared statement to run again.
+namespace {
+using FreeResult = char (*)(void*);
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) char mysql_stmt_reset(void* stmt) {
+  static const FreeResult freeResult = funcaoDaBiblioteca<FreeResult>("mysql_stmt_free_result");
+  if (!freeResult) return 1;
+  return freeResult(stmt);
+}
+
 namespace platform::db {
 
 QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }

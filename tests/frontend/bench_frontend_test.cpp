@@ -763,6 +763,17 @@ TEST_F(BenchPosNaEstacaoTest, ATillAndItsCopiedFolderSellAtOnceUnderOneLogin) {
   EXPECT_EQ(valor("select count(distinct NUMERO) from nfe_dados"), "7");
 }
 
+// The delaying relay at a station: the till's TLS connection (the server's certificate and its name
+// checked) passes through it untouched, and its sales are sold and counted.
+TEST_F(BenchPosNaEstacaoTest, ATillBehindTheDelayingRelaySellsOverTlsAndCountsItsRoundTrips) {
+  const Caixa a(raizes / "caixa1", servidor->estacao(), sefaz);
+  const auto r = a.pos(senha, "--sales 2 --item " + std::to_string(produto) + ":1 --no-stock --atraso-rede 1");
+  ASSERT_EQ(r.status, 0) << r.output << a.erros();
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("\nidas e voltas: \\d+ \\(\\d+,\\d por venda\\)\nvendas: 2, ")))
+      << r.output;
+  EXPECT_EQ(valor("select count(*) from nfe_dados where EMITIDA = 'S'"), "2");
+}
+
 // A till whose station file names no account opens nothing without the cashier's password file;
 // with a wrong password the login's own text ends the run. Nothing is sold either way.
 TEST_F(BenchPosNaEstacaoTest, WithoutThePasswordFileOrWithAWrongPasswordNothingIsSold) {

@@ -181,3 +181,62 @@ TEST(ReconexaoDaSessao, TellsTheWaitAndGivesUpAtOnceOnARefusalWaitingCannotMend)
   EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor " + s.place() + "…", ""}));
   admin.exec("DROP USER 'vt_reconexao'@'localhost'");
 }
+
+namespace {
+long long contador(DbSession& s, const char* nome) {
+  return s.scalar(std::string("select VARIABLE_VALUE from information_schema.SESSION_STATUS where VARIABLE_NAME = '") +
+                  nome + "'")
+      .toLongLong();
+}
+}  // namespace
+
+// A statement the session keeps runs again without a reset sent before it (a round trip of its own
+// over a network): each run still gives its own rows, row counts and ids, also after a run whose
+// rows were left half read and after a run the server refused.
+TEST(PreparadosDaSessao, RunAgainWithoutAResetAndGiveEachRunItsOwnResult) {
+  DbSession s(TestDatabase::settingsFor(TestDatabase::programDatabase()), "preparados-test");
+  ASSERT_TRUE(s.open());
+  s.exec("CREATE TABLE IF NOT EXISTS preparado_linha (id INT AUTO_INCREMENT PRIMARY KEY, nome VARCHAR(20) UNIQUE)");
+  s.exec("DELETE FROM preparado_linha");
+  const long long resetsAntes = contador(s, "COM_STMT_RESET");
+  const long long preparosAntes = contador(s, "COM_STMT_PREPARE");
+
+  const std::string inserir = "insert into preparado_linha (nome) values (?)";
+  const std::string ler = "select nome from preparado_linha where nome like ? order by nome";
+  const std::string mudar = "update preparado_linha set nome = concat(nome, ?) where nome like ?";
+  const auto lidos = [&](const std::string& padrao, int ate) {
+    std::string r;
+    s.lerPreparado(ler, {QString::fromStdString(padrao)}, [&](QSqlQuery& q) {
+      for (int i = 0; i < ate && q.next(); ++i) r += (r.empty() ? "" : ",") + q.value(0).toString().toStdString();
+    });
+    return r;
+  };
+  const QVariant a = s.execPrepared(inserir, {QString("ana")});
+  const QVariant b = s.execPrepared(inserir, {QString("bia")});
+  EXPECT_EQ(b.toLongLong(), a.toLongLong() + 1);
+  EXPECT_THROW(s.execPrepared(inserir, {QString("ana")}), DbError);  // duplicate: refused
+  const QVariant c = s.execPrepared(inserir, {QString("caio")});
+  EXPECT_GT(c.toLongLong(), b.toLongLong());
+
+  struct Caso {
+    const char* padrao;
+    int ate;  // rows read before the rows are let go
+    const char* esperado;
+  } casos[] = {
+      {"%", 1, "ana"},  // two rows left unread
+      {"%i%", 9, "bia,caio"},
+      {"c%", 9, "caio"},
+      {"x%", 9, ""},
+      {"%", 9, "ana,bia,caio"},
+  };
+  for (const Caso& caso : casos) EXPECT_EQ(lidos(caso.padrao, caso.ate), caso.esperado) << caso.padrao;
+
+  EXPECT_EQ(s.execBound(mudar, {QString("!"), QString("b%")}).numRowsAffected(), 1);
+  EXPECT_EQ(s.execBound(mudar, {QString("?"), QString("%a%")}).numRowsAffected(), 3);
+  EXPECT_EQ(lidos("%", 9), "ana?,bia!?,caio?");
+
+  EXPECT_EQ(contador(s, "COM_STMT_RESET"), resetsAntes);
+  // Prepared once each; the refused insert made the session prepare its statement again.
+  EXPECT_EQ(contador(s, "COM_STMT_PREPARE") - preparosAntes, 4);
+  s.exec("DROP TABLE preparado_linha");
+}

@@ -59,7 +59,8 @@ const std::string& banco() {
   return nome;
 }
 
-std::vector<std::string> capturar(const std::function<void()>& codigo) {
+namespace {
+std::vector<std::string> capturarNoLog(const std::function<void()>& codigo, bool todos) {
   static std::mutex uma;
   std::lock_guard<std::mutex> trava(uma);
   DbSession& s = sessao();
@@ -105,10 +106,18 @@ std::vector<std::string> capturar(const std::function<void()>& codigo) {
       if (comando == "Init DB") conexoes.erase(id);
       continue;
     }
-    if ((comando == "Query" || comando == "Execute") && conexoes.count(id)) out.push_back(argumento);
+    if (!conexoes.count(id)) continue;
+    if (todos)
+      out.push_back(comando + ": " + argumento);
+    else if (comando == "Query" || comando == "Execute")
+      out.push_back(argumento);
   }
   return out;
 }
+}  // namespace
+
+std::vector<std::string> capturar(const std::function<void()>& codigo) { return capturarNoLog(codigo, false); }
+std::vector<std::string> capturarComandos(const std::function<void()>& codigo) { return capturarNoLog(codigo, true); }
 
 std::vector<std::string> varreduras(const std::string& sql) {
   const regras::Avaliacao a = regras::avaliar(sessao().database(), sql);
@@ -147,16 +156,25 @@ std::vector<std::string> varreduras(const std::string& sql) {
 
 namespace {
 
+long long idasEVoltas(const Contagem& c) {
+  const auto com = [&](const char* nome) {
+    auto it = c.porComando.find(nome);
+    return it == c.porComando.end() ? 0LL : it->second;
+  };
+  return c.comandos + com("Com_stmt_prepare") + com("Com_stmt_reset") + com("Com_admin_commands");
+}
+
 Contagem lerContagem(const QSqlDatabase& conexao) {
   QSqlQuery q(conexao);
-  if (!q.exec("show session status where Variable_name = 'Questions' or Variable_name like 'Handler\\_read\\_%'"))
-    throw std::runtime_error("session status: " + fromQ(q.lastError().text()));
+  if (!q.exec(kLeituraDaContagem)) throw std::runtime_error("session status: " + fromQ(q.lastError().text()));
   Contagem c;
   while (q.next()) {
     const std::string nome = fromQ(q.value(0).toString());
     const long long valor = q.value(1).toLongLong();
     if (nome == "Questions")
       c.comandos = valor;
+    else if (nome.rfind("Com_", 0) == 0)
+      c.porComando[nome] = valor;
     else {
       c.linhasLidas += valor;
       c.porLeitura[nome] = valor;
@@ -188,21 +206,52 @@ long long linhasDoBanco() {
   return q.value(0).toLongLong();
 }
 
+const char* const kLeituraDaContagem =
+    "show session status where Variable_name = 'Questions' or Variable_name like 'Handler\\_read\\_%' or "
+    "Variable_name like 'Com\\_%'";
+
 Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo) {
+  return contarEtapas(conexao, {codigo}).at(0);
+}
+
+std::vector<Contagem> contarEtapas(const QSqlDatabase& conexao, const std::vector<std::function<void()>>& etapas) {
   // Two readings in a row tell what a reading itself costs (its own statement, and the rows the
   // server reads to answer it).
   const Contagem a = lerContagem(conexao);
   const Contagem b = lerContagem(conexao);
-  const long long antes = linhasDoBanco();
-  codigo();
-  const long long depois = linhasDoBanco();
-  const Contagem c = lerContagem(conexao);
-  const long long comandosDaLeitura = b.comandos - a.comandos;
-  const long long linhasDaLeitura = b.linhasLidas - a.linhasLidas;
-  Contagem r{c.comandos - b.comandos - comandosDaLeitura, c.linhasLidas - b.linhasLidas - linhasDaLeitura,
-             depois - antes, {}};
-  for (const auto& [nome, valor] : c.porLeitura)
-    r.porLeitura[nome] = valor - b.porLeitura.at(nome) - (b.porLeitura.at(nome) - a.porLeitura.at(nome));
+  Contagem anterior = b;
+  const auto menos = [](const std::map<std::string, long long>& depois, const std::map<std::string, long long>& antes,
+                        const std::map<std::string, long long>& leitura, const std::map<std::string, long long>& antesDaLeitura,
+                        bool soOsQueMudaram) {
+    std::map<std::string, long long> r;
+    for (const auto& [nome, valor] : depois) {
+      const long long v = valor - antes.at(nome) - (leitura.at(nome) - antesDaLeitura.at(nome));
+      if (v || !soOsQueMudaram) r[nome] = v;
+    }
+    return r;
+  };
+  std::vector<Contagem> contagens;
+  for (const auto& codigo : etapas) {
+    const long long antes = linhasDoBanco();
+    codigo();
+    const long long depois = linhasDoBanco();
+    const Contagem c = lerContagem(conexao);
+    Contagem r;
+    r.comandos = c.comandos - anterior.comandos - (b.comandos - a.comandos);
+    r.linhasLidas = c.linhasLidas - anterior.linhasLidas - (b.linhasLidas - a.linhasLidas);
+    r.linhasDoBanco = depois - antes;
+    r.porLeitura = menos(c.porLeitura, anterior.porLeitura, b.porLeitura, a.porLeitura, false);
+    r.porComando = menos(c.porComando, anterior.porComando, b.porComando, a.porComando, true);
+    r.idasEVoltas = idasEVoltas(r);
+    contagens.push_back(std::move(r));
+    anterior = c;
+  }
+  return contagens;
+}
+
+std::string descreverComandos(const Contagem& c) {
+  std::string r = "Questions=" + std::to_string(c.comandos);
+  for (const auto& [nome, valor] : c.porComando) r += " " + nome + "=" + std::to_string(valor);
   return r;
 }
 

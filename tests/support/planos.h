@@ -47,6 +47,9 @@ platform::db::ConnectionSettings configuracao();
 // The statements `codigo` sent to the plans database, in order, on any connection to it (those open
 // before and those it opened). Only one capture runs at a time in a program.
 std::vector<std::string> capturar(const std::function<void()>& codigo);
+// Every command the connections sent, each as "<the log's command type>: <its argument>"
+// ("Prepare: select …", "Execute: select …", "Query: begin", "Close stmt: …"), for a count of round trips.
+std::vector<std::string> capturarComandos(const std::function<void()>& codigo);
 
 // The offending reads of the statement, each as "table=… type=… key=… lidas=… motivo=…"; empty
 // when the plan is sound. Throws when the server cannot run or explain the statement.
@@ -67,6 +70,13 @@ std::vector<std::string> varreduras(const std::string& sql);
 struct Contagem {
   long long comandos = 0;
   long long linhasLidas = 0;
+  // The round trips: the commands the client sent that the server answered, from the connection's
+  // Com_* counters beside Questions (which counts every statement run, text or prepared, and every
+  // fetch, but neither a statement's preparation nor its reset nor a ping): Questions +
+  // Com_stmt_prepare + Com_stmt_reset + Com_admin_commands (a ping). A statement's close gets no
+  // answer and is in none of them; the driver sends no long data.
+  long long idasEVoltas = 0;
+  std::map<std::string, long long> porComando;  // every Com_* counter that moved, by its name
   // The rows read from the plans database's own tables while `codigo` ran, by any session (the
   // server's user statistics per table): the reads of its system tables are not in it.
   long long linhasDoBanco = 0;
@@ -74,7 +84,15 @@ struct Contagem {
 };
 // "Handler_read_key=12 ..." for a failure's message.
 std::string descrever(const Contagem& c);
+// "Com_stmt_execute=9 Com_stmt_prepare=3 ..." for a failure's message.
+std::string descreverComandos(const Contagem& c);
 Contagem contar(const QSqlDatabase& conexao, const std::function<void()>& codigo);
+// The same for steps run one after the other, each counted apart (the connection's status read
+// between two steps; its cost taken away from each).
+std::vector<Contagem> contarEtapas(const QSqlDatabase& conexao, const std::vector<std::function<void()>>& etapas);
+// The statement that reads the connection's counters, as the captured log shows it: a capture
+// around contarEtapas holds it before the first step, between two steps and after the last.
+extern const char* const kLeituraDaContagem;
 
 }  // namespace planos
 

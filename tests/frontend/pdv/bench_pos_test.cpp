@@ -120,6 +120,34 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
   EXPECT_TRUE(std::filesystem::exists(recibo));
 }
 
+// --atraso-rede puts a relay that waits at each round trip between the till and its server: the
+// sales go through it as without it, and the round trips of the sales are printed before the
+// `vendas:` line. A delay that is not a number of milliseconds from 0 to 100 is a wrong command line.
+TEST_F(BenchPosTest, ADelayedNetworkCountsTheSalesRoundTripsAndAWrongDelayIsAWrongCommandLine) {
+  for (const char* ruim : {"abc", "-1", "100.5", "1e2", "0,3", "''"}) {
+    SCOPED_TRACE(ruim);
+    const auto r = pos(std::string("--item 6:1 --atraso-rede ") + ruim);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.output.find("venda "), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  const auto r = pos("--sales 2 --item 6:3 --item 7:2 --no-stock --atraso-rede 0.5");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      r.output, m, std::regex("\nidas e voltas: (\\d+) \\((\\d+),(\\d) por venda\\)\nvendas: 2, F9 mediana ")))
+      << r.output;
+  const int idas = std::stoi(m[1].str());
+  // Each sale goes through the relay: a few round trips at least, and the line's share is the total's half.
+  EXPECT_GE(idas, 2 * 10) << r.output;
+  EXPECT_EQ(std::stoi(m[2].str()) * 10 + std::stoi(m[3].str()), idas * 5) << r.output;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados where EMITIDA = 'S'"), "2");
+  // Without the option the line is not there.
+  const auto semRede = pos("--item 6:1 --no-stock");
+  ASSERT_EQ(semRede.status, 0) << semRede.output;
+  EXPECT_EQ(semRede.output.find("idas e voltas:"), std::string::npos) << semRede.output;
+}
+
 TEST_F(BenchPosTest, AStationWithoutItsFiscalSettingsPrintsWhatToSetUpAndExits1WithNothingRecorded) {
   testsupport::writeFile(ini, "[Geral]\nIdToken=1\nToken=123456\n");
   const auto r = pos("--item 6:1");

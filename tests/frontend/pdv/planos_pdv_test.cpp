@@ -111,6 +111,9 @@ std::string mostrados(const testsupport::ScriptedUi& ui) {
 // own counters also take the rows the server reads in its system tables to load routines and
 // triggers again, which it does whenever any session of the server (another test's database being
 // made) creates a routine.
+// Over a network each command the server answers is a wait: a sale, from its first item to the next
+// sale ready, makes at most 32 round trips, and from F9 on at most three more than its statements'
+// bound; no statement is reset before it runs (a reset is a round trip of its own).
 TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextSale) {
   testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
@@ -147,38 +150,82 @@ TEST_F(PlanosPdvTest, FNineSendsFewStatementsAndReadsFewRowsFromTheKeyToTheNextS
   // writes each (once per program), so it is rung up and sent but not counted.
   for (int venda = 0; venda <= 5; ++venda) {
     SCOPED_TRACE("sale " + std::to_string(venda));
-    for (size_t i = 0; i < produtos.size(); ++i) {
-      pdv.campopesq = 1;
-      pdv.escolherPorDescricao(produtos[i]);
-      pdv.edtQuantidade = std::to_string(1 + i % 3);
-      pdv.confirmarProduto();
-    }
-    ASSERT_EQ(pdv.dmNFE().memProdutos.linhas().size(), produtos.size()) << mostrados(ui);
-    planos::Contagem contagem;
+    std::vector<planos::Contagem> contagens;
     bool gravou = false;
+    size_t itensNaVenda = 0;
     double ms = 0;  // printed for the record, never judged
-    const auto enviados = capturar([&] {
-      contagem = planos::contar(db->session().database(), [&] {
-        const auto inicio = std::chrono::steady_clock::now();
-        gravou = pdv.concluirVenda();
-        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-      });
+    const auto enviados = planos::capturarComandos([&] {
+      contagens = planos::contarEtapas(
+          db->session().database(),
+          {[&] {
+             for (size_t i = 0; i < produtos.size(); ++i) {
+               pdv.campopesq = 1;
+               pdv.escolherPorDescricao(produtos[i]);
+               pdv.edtQuantidade = std::to_string(1 + i % 3);
+               pdv.confirmarProduto();
+             }
+           },
+           [&] {
+             itensNaVenda = pdv.dmNFE().memProdutos.linhas().size();
+             if (itensNaVenda != produtos.size()) return;
+             const auto inicio = std::chrono::steady_clock::now();
+             gravou = pdv.concluirVenda();
+             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+           }});
     });
+    ASSERT_EQ(itensNaVenda, produtos.size()) << mostrados(ui);
     ASSERT_TRUE(gravou) << mostrados(ui);
     ASSERT_EQ(pdv.modalResult, ModalResult::None) << mostrados(ui);
     QSqlQuery n = db->session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {pdv.idGravado});
     ASSERT_TRUE(n.next());
     EXPECT_EQ(n.value(0).toString().toStdString(), "S") << mostrados(ui);
-    std::string lista;
-    for (const std::string& s : enviados) lista += "\n  " + s.substr(0, 160);
-    std::printf("sale %d: %lld statements, %lld rows read of the shop's tables (session: %s), F9 %.1f ms\n",
-                venda, contagem.comandos, contagem.linhasDoBanco, planos::descrever(contagem).c_str(), ms);
+    // The statements of the log between the readings of the counters: the ringing up, then F9's.
+    std::string listaDaVenda, lista;
+    int leituras = 0;
+    for (const std::string& s : enviados) {
+      if (s == std::string("Query: ") + planos::kLeituraDaContagem) {
+        ++leituras;
+        continue;
+      }
+      if (leituras < 2) continue;
+      listaDaVenda += "\n  " + s.substr(0, 160);
+      if (leituras == 3) lista += "\n  " + s.substr(0, 160);
+    }
+    const planos::Contagem& itens = contagens.at(0);
+    const planos::Contagem& contagem = contagens.at(1);
+    planos::Contagem venda5 = itens;
+    venda5.comandos += contagem.comandos;
+    venda5.idasEVoltas += contagem.idasEVoltas;
+    for (const auto& [nome, valor] : contagem.porComando) venda5.porComando[nome] += valor;
+    std::printf("sale %d: %lld statements, %lld rows read of the shop's tables (session: %s), F9 %.1f ms; "
+                "round trips %lld from the first item, %lld from F9 (%s)\n",
+                venda, contagem.comandos, contagem.linhasDoBanco, planos::descrever(contagem).c_str(), ms,
+                venda5.idasEVoltas, contagem.idasEVoltas, planos::descreverComandos(venda5).c_str());
     if (venda == 0) continue;
-    EXPECT_LE(contagem.comandos, 21) << "statements sent from F9 to the next sale:" << lista;
     // A sale reads its product rows at least: none read means the statistics are not counting.
     EXPECT_GT(contagem.linhasDoBanco, 0);
     EXPECT_LE(contagem.linhasDoBanco, 60) << "session: " << planos::descrever(contagem)
                                           << "\nstatements sent from F9 to the next sale:" << lista;
+    const auto resets = [](const planos::Contagem& c) {
+      auto it = c.porComando.find("Com_stmt_reset");
+      return it == c.porComando.end() ? 0LL : it->second;
+    };
+    struct Limite {
+      const char* oQue;
+      long long medido;
+      long long maximo;
+      const planos::Contagem& contagem;
+      const std::string& enviados;
+    };
+    const Limite limites[] = {
+        {"statements from F9 to the next sale", contagem.comandos, 21, contagem, lista},
+        {"round trips from F9 to the next sale", contagem.idasEVoltas, 21 + 3, contagem, lista},
+        {"round trips from the first item to the next sale", venda5.idasEVoltas, 32, venda5, listaDaVenda},
+        {"statements reset from the first item to the next sale", resets(venda5), 0, venda5, listaDaVenda},
+    };
+    for (const Limite& l : limites)
+      EXPECT_LE(l.medido, l.maximo) << l.oQue << "; commands: " << planos::descreverComandos(l.contagem)
+                                    << "\nstatements sent:" << l.enviados;
     EXPECT_TRUE(pdv.vendaAberta);
   }
 }
