@@ -108,8 +108,12 @@ role_args() {
     --log-slave-updates=ON --log-bin-trust-function-creators=ON --sync-binlog=1 \
     --binlog-expire-logs-seconds=$((BINLOG_DAYS * 86400)) --slave-net-timeout=20
   if [[ $role == primario ]]; then
+    # The server's own rule for a primary without replicas (wait-no-slave off): until a standby
+    # has registered since the start, no commit waits for an acknowledgement; once one has, each
+    # commit waits for it (at most the timeout), and a standby that goes away switches the
+    # acknowledgement off at once, as a timeout does, until it is back and has caught up.
     printf '%s\n' --rpl-semi-sync-master-enabled=ON --rpl-semi-sync-master-wait-point=AFTER_SYNC \
-      --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS"
+      --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS" --rpl-semi-sync-master-wait-no-slave=OFF
   else
     # Its primary learns where it is (SHOW SLAVE HOSTS) and asks it at each start.
     printf '%s\n' --read-only=ON --rpl-semi-sync-slave-enabled=ON --report-host="$(station_host)" --report-port="$net_port"
@@ -256,9 +260,18 @@ role_status() {
       local standbys semi
       standbys=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'" 2>/dev/null) || standbys="?"
       echo "reservas: $standbys"
-      semi=$(client -N -B -e "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS
-          WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
-      if [[ $semi == ON ]]; then
+      local clients
+      IFS=$'\t' read -r semi clients < <(client -N -B -e "SELECT
+          MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS', VARIABLE_VALUE, NULL)),
+          MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS', VARIABLE_VALUE, NULL))
+        FROM information_schema.GLOBAL_STATUS
+        WHERE VARIABLE_NAME IN ('RPL_SEMI_SYNC_MASTER_STATUS', 'RPL_SEMI_SYNC_MASTER_CLIENTS')" 2>/dev/null) ||
+        semi=""
+      # On with no standby connected: none has registered since the start (one that registered and
+      # went away switched it off), so no sale waited for it and none can be missing from it.
+      if [[ $semi == ON && $clients == 0 ]]; then
+        echo "semissíncrona: nenhuma reserva conectada desde o início"
+      elif [[ $semi == ON ]]; then
         echo "semissíncrona: ligada"
       else
         echo "semissíncrona: desligada desde $(semi_sync_off_since) (a reserva não confirmou; vendas desse intervalo podem faltar nela)"
@@ -276,6 +289,34 @@ role_status() {
       echo "último erro: ${err:-nenhum}"
       ;;
   esac
+  [[ -z $role ]] || binary_log_status
+}
+
+# The binary log's size on disk (with the relay log on a standby), as status prints it:
+# "log binário: <n,n> MB em <k> arquivos (guardados por 7 dias)".
+binary_log_status() {
+  local files=() file bytes=0 size
+  shopt -s nullglob
+  files=("$DATA"/vondrel-bin.[0-9]*)
+  [[ $role != reserva ]] || files+=("$DATA"/vondrel-relay-bin.[0-9]*)
+  shopt -u nullglob
+  for file in "${files[@]}"; do
+    size=$(stat -c %s -- "$file" 2>/dev/null) || continue
+    bytes=$((bytes + size))
+  done
+  echo "log binário: $(decimal_size "$bytes") em ${#files[@]} arquivos (guardados por $BINLOG_DAYS dias)"
+}
+
+# Bytes $1 as "<n,n> KB", "MB" or "GB" (powers of 1000, one decimal, a decimal comma).
+decimal_size() {
+  local bytes=$1 unit=KB div=1000
+  if ((bytes >= 1000000000)); then
+    unit=GB div=1000000000
+  elif ((bytes >= 1000000)); then
+    unit=MB div=1000000
+  fi
+  local tenths=$(((bytes * 10 + div / 2) / div))
+  echo "$((tenths / 10)),$((tenths % 10)) $unit"
 }
 
 # What tells the program that the standby does not confirm (app/aviso_reserva.h): on a primary,
