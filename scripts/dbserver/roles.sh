@@ -108,12 +108,12 @@ role_args() {
     --log-slave-updates=ON --log-bin-trust-function-creators=ON --sync-binlog=1 \
     --binlog-expire-logs-seconds=$((BINLOG_DAYS * 86400)) --slave-net-timeout=20
   if [[ $role == primario ]]; then
-    # The server's own rule for a primary without replicas (wait-no-slave off): until a standby
-    # has registered since the start, no commit waits for an acknowledgement; once one has, each
-    # commit waits for it (at most the timeout), and a standby that goes away switches the
-    # acknowledgement off at once, as a timeout does, until it is back and has caught up.
-    printf '%s\n' --rpl-semi-sync-master-enabled=ON --rpl-semi-sync-master-wait-point=AFTER_SYNC \
-      --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS" --rpl-semi-sync-master-wait-no-slave=OFF
+    # The acknowledgement starts off: until a standby has registered with this server since its
+    # start, no commit waits for one. The event of standby_watch_event switches it on at the first
+    # registration; from then on each commit waits for the standby (at most the timeout), a
+    # standby that stops answering switches it off until it is back and has caught up, as always.
+    printf '%s\n' --rpl-semi-sync-master-enabled=OFF --rpl-semi-sync-master-wait-point=AFTER_SYNC \
+      --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS"
   else
     # Its primary learns where it is (SHOW SLAVE HOSTS) and asks it at each start.
     printf '%s\n' --read-only=ON --rpl-semi-sync-slave-enabled=ON --report-host="$(station_host)" --report-port="$net_port"
@@ -260,16 +260,12 @@ role_status() {
       local standbys semi
       standbys=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'" 2>/dev/null) || standbys="?"
       echo "reservas: $standbys"
-      local clients
-      IFS=$'\t' read -r semi clients < <(client -N -B -e "SELECT
-          MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS', VARIABLE_VALUE, NULL)),
-          MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS', VARIABLE_VALUE, NULL))
-        FROM information_schema.GLOBAL_STATUS
-        WHERE VARIABLE_NAME IN ('RPL_SEMI_SYNC_MASTER_STATUS', 'RPL_SEMI_SYNC_MASTER_CLIENTS')" 2>/dev/null) ||
-        semi=""
-      # On with no standby connected: none has registered since the start (one that registered and
-      # went away switched it off), so no sale waited for it and none can be missing from it.
-      if [[ $semi == ON && $clients == 0 ]]; then
+      local enabled
+      IFS=$'\t' read -r semi enabled < <(client -N -B -e "SELECT VARIABLE_VALUE,
+          @@GLOBAL.rpl_semi_sync_master_enabled FROM information_schema.GLOBAL_STATUS
+        WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
+      # Still off as the start left it: no standby registered since, so no sale waited for one.
+      if [[ $enabled == 0 ]]; then
         echo "semissíncrona: nenhuma reserva conectada desde o início"
       elif [[ $semi == ON ]]; then
         echo "semissíncrona: ligada"
@@ -322,7 +318,8 @@ decimal_size() {
 # What tells the program that the standby does not confirm (app/aviso_reserva.h): on a primary,
 # the row of vondrel_servidor.semissincrona names the standby it knows (papel.conf's reserva=, or
 # "conectada" once one connected) and, while Rpl_semi_sync_master_status is OFF, since when. An
-# event of the server looks every two seconds, so the time is within two seconds of the line the
+# event of the server looks every two seconds (and switches the acknowledgement on once a standby
+# has registered since the start), so the time is within two seconds of the line the
 # server writes to its log; it is emptied when the standby confirms again. Nothing of it goes to
 # the binary log: it is this server's own state, not the shop's data.
 standby_watch_event() {
@@ -355,6 +352,11 @@ standby_watch_event() {
     echo "  DECLARE v_estado VARCHAR(8);"
     echo "  DECLARE v_clientes BIGINT;"
     echo "  SET SESSION sql_log_bin = 0;"
+    # The acknowledgement, off since the start, goes on once a standby has registered.
+    echo "  IF @@GLOBAL.rpl_semi_sync_master_enabled = 0 AND (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+    echo "      WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS') > 0 THEN"
+    echo "    SET GLOBAL rpl_semi_sync_master_enabled = ON;"
+    echo "  END IF;"
     echo "  SELECT MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS', VARIABLE_VALUE, NULL)),"
     echo "         MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS', VARIABLE_VALUE, NULL))"
     echo "    INTO v_estado, v_clientes FROM information_schema.GLOBAL_STATUS"
