@@ -196,7 +196,7 @@ seed_standby() {
   echo 0 >"$count_file"
   seed_progress 0 "$total"
   # The dump's text is counted as it goes by (the byte count written to a side file each megabyte),
-  # and told from here twice a second.
+  # and told from here a few times a second.
   (
     set -o pipefail
     {
@@ -216,10 +216,11 @@ seed_standby() {
   ) &
   local copy=$! status=0 copied=0 now
   while kill -0 "$copy" 2>/dev/null; do
-    sleep 0.5
+    sleep 0.4
     kill -0 "$copy" 2>/dev/null || break
     # Read while the counter is rewritten, the file may be empty for a moment.
-    now=$(cat -- "$count_file" 2>/dev/null) || now=""
+    now=""
+    read -r now <"$count_file" 2>/dev/null || true
     [[ $now =~ ^[0-9]+$ ]] && ((now > copied)) && copied=$now
     seed_progress "$copied" "$total"
   done
@@ -228,7 +229,8 @@ seed_standby() {
     grep -E '^(ERROR|mariadb-dump)' "$errors" | cut -c 1-500 >&2 || cut -c 1-500 "$errors" >&2
     die "a cópia do banco $DBNAME do primário $role_primary falhou"
   fi
-  now=$(cat -- "$count_file" 2>/dev/null) || now=""
+  now=""
+  read -r now <"$count_file" 2>/dev/null || true
   [[ $now =~ ^[0-9]+$ ]] && ((now > copied)) && copied=$now
   seed_progress "$copied" "$total"
   rm -f -- "$count_file"
