@@ -31,7 +31,8 @@ dump_options() {
   esac
 }
 
-# The names dump_options knows, one a line.
+# The names dump_options knows, one a line (read by the tests).
+# shellcheck disable=SC2317 # run by the tests, not by the script
 dump_names() {
   printf '%s\n' seed antes-de-trocar
 }

@@ -243,6 +243,7 @@ seed_standby() {
   # The accounts, and the primary's position they stand at.
   local accounts="" again="" accounts_at="" tries=5
   while :; do
+    # shellcheck disable=SC2015 # any of the three failing stops here
     accounts=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") &&
       accounts_at=$(primary_client "$PRIMARY_DIR" -N -B -e "SELECT @@GLOBAL.gtid_binlog_pos" 2>>"$errors") &&
       again=$(primary_accounts_sql "$PRIMARY_DIR" 2>>"$errors") || {
