@@ -157,8 +157,8 @@ void encherArquivo(const fs::path& pasta, int linhas, const std::string& prefixo
   sql(pasta, "INSERT INTO corvanexdb.nfe_xml (CHAVE, TIPO, SHA256, TAMANHO, XML, DATA_HORA, CHAVE_UNICA) "
              "SELECT LPAD(seq, 44, '0'), 'nfce', SHA2(x, 256), LENGTH(x), x, NOW(), CONCAT('" +
                  prefixo + "', seq) FROM (SELECT seq, CONCAT(REPEAT(RANDOM_BYTES(1024), 1000), "
-                           "(SELECT GROUP_CONCAT(CHAR(s.seq USING binary) SEPARATOR '') FROM seq_0_to_255 s)) x "
-                           "FROM seq_1_to_" +
+                           "(SELECT GROUP_CONCAT(CHAR(s.seq USING binary) SEPARATOR '') FROM corvanexdb.seq_0_to_255 s)) x "
+                           "FROM corvanexdb.seq_1_to_" +
                  std::to_string(linhas) + ") t");
   sql(pasta, "ANALYZE TABLE corvanexdb.nfe_xml");
 }
@@ -506,7 +506,7 @@ TEST_F(ReservaTest, ASideRestoreStaysOnThePrimaryAndAReplaceWithoutRoomIsRefused
   const std::regex recusa("dbserver\\.sh: Espaço livre insuficiente em " +
                           std::regex_replace(p().string(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
                           ": a restauração precisa de cerca de ([0-9]+) MB \\(o banco e o log binário\\); nada foi mudado\\.\n"
-                          "O PC da reserva precisa do mesmo espaço livre na pasta do servidor dela: ela recebe a "
+                          "O PC da reserva precisa do mesmo espaço livre na pasta do servidor dele: ela recebe a "
                           "restauração pelo log binário\\.\n");
   const long long banco = std::stoll(sql(p(), "SELECT SUM(data_length + index_length) FROM information_schema.tables "
                                              "WHERE table_schema = 'corvanexdb'"));
@@ -820,9 +820,10 @@ TEST(PrimarioSemReserva, APrimaryWithoutAStandbyWaitsForNobodyAndSaysSo) {
       ASSERT_EQ(s.status, 0) << s.texto;
     }
     sql(primario.pasta(), "CREATE TABLE IF NOT EXISTS corvanexdb.sem_reserva (id INT AUTO_INCREMENT PRIMARY KEY)");
-    const auto inicio = std::chrono::steady_clock::now();
-    sql(primario.pasta(), "INSERT INTO corvanexdb.sem_reserva () VALUES ()");
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1000));
+    // The commit's time as the server counts it (a wait for a standby would be the 2 s timeout).
+    const std::string micros = sql(primario.pasta(), "SET @t = NOW(6); INSERT INTO corvanexdb.sem_reserva () VALUES (); "
+                                                     "SELECT TIMESTAMPDIFF(MICROSECOND, @t, NOW(6))");
+    EXPECT_LT(std::stoll(micros), 1000000) << micros;
     EXPECT_FALSE(contem(ler(primario.pasta() / "mariadb.err"), "Timeout waiting for reply of binlog"));
     const std::string status = situacao(primario.pasta());
     EXPECT_EQ(linhaDe(status, "papel:"), "papel: primário");
