@@ -342,7 +342,7 @@ standby_watch_event() {
     if [[ $since =~ ^[0-9]{2}/[0-9]{2}/[0-9]{4}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$ ]]; then
       echo "UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = STR_TO_DATE('$since', '%d/%m/%Y %H:%i:%s')"
       echo " WHERE ID = 1 AND RESERVA <> '' AND (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
-      echo "   WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS') = 'OFF'"
+      echo "   WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS') = 'OFF' AND @@GLOBAL.rpl_semi_sync_master_enabled = 1"
       echo "   AND (DESLIGADA_DESDE IS NULL OR DESLIGADA_DESDE > STR_TO_DATE('$since', '%d/%m/%Y %H:%i:%s'));"
     fi
     echo "DELIMITER //"
@@ -366,8 +366,14 @@ standby_watch_event() {
     echo "  END IF;"
     echo "  IF v_estado = 'ON' THEN"
     echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NULL WHERE ID = 1 AND DESLIGADA_DESDE IS NOT NULL;"
-    echo "  ELSE"
+    echo "  ELSEIF @@GLOBAL.rpl_semi_sync_master_enabled = 1 THEN"
     echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NOW()"
+    echo "     WHERE ID = 1 AND RESERVA <> '' AND DESLIGADA_DESDE IS NULL;"
+    # Off since the start: once the standby it knows had time to come back (30 s) and did not,
+    # the sales since the start are not on it.
+    echo "  ELSEIF (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') > 30 THEN"
+    echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NOW() - INTERVAL"
+    echo "        (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') SECOND"
     echo "     WHERE ID = 1 AND RESERVA <> '' AND DESLIGADA_DESDE IS NULL;"
     echo "  END IF;"
     echo "END //"
