@@ -50,6 +50,7 @@
 #   roles.sh            the primary and the standby's roles, promote, status
 #   one_primary.sh      one primary at a time: the standby asked at start, its certificate
 #   standby.sh          a standby made and kept
+#   dump_options.sh     the dump tool's options of the seed and of restore --replace's safety copy
 set -euo pipefail
 
 # The parts are found from this file's real path, so a link to it (or the copy an installation
@@ -73,6 +74,8 @@ source "$PARTS_DIR/options.sh"
 parse_command_line "$@"
 
 # The parts hold top-level settings made from DIR, so they are read once DIR is known.
+# shellcheck source=dbserver/dump_options.sh
+source "$PARTS_DIR/dump_options.sh"
 # shellcheck source=dbserver/server.sh
 source "$PARTS_DIR/server.sh"
 # shellcheck source=dbserver/database.sh

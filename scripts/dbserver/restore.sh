@@ -320,6 +320,10 @@ restore() {
     return
   fi
   ! database_exists "$target" || die "O banco $target já existe; escolha outro nome."
+  # A look at a backup beside the live database is not the shop's data: on a primary, no session of
+  # it (rows, migrations, routines, identity, the record of the restore, a failure's drop) writes
+  # the binary log, so neither this server's log nor the standby gets it.
+  [[ $role != primario ]] || CLIENT_SESSION_OPTIONS=(--init-command="SET SESSION sql_log_bin = 0")
   client -e "CREATE DATABASE \`$target\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>/dev/null ||
     die "O banco $target já existe; escolha outro nome."
   # From here on, an interrupted or failed load leaves no half-restored database behind.
@@ -332,5 +336,6 @@ restore() {
   # brings it up to date instead of making it anew from the schema.
   touch -- "$dir/.loaded-$target"
   echo "Banco $target restaurado de $file."
+  [[ $role != primario ]] || echo "restauração só neste servidor: a reserva não a recebe."
   restore_report "$target"
 }

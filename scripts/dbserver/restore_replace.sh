@@ -29,10 +29,10 @@ confirm_replace() {
 }
 
 # Writes the safety copy of database $1 before it is replaced,
-# DIR/antes-da-restauracao-<name>-<yyyymmdd-hhmmss>.sql.gz, dumped as the program's exit backup
-# dumps (one consistent read inside a transaction, so nothing is locked; blobs in hexadecimal, so
-# the archive's bytes come back whole; the tables alone, since a restore makes the routines and
-# triggers from db/), its owner's alone from the first byte, and prints its path. The dump goes to a
+# DIR/antes-da-restauracao-<name>-<yyyymmdd-hhmmss>.sql.gz, with dump_options antes-de-trocar (one
+# consistent read inside a transaction, so nothing is locked; the archive's bytes as they are, in
+# the binary character set; the tables alone, since a restore makes the routines and triggers from
+# db/), its owner's alone from the first byte, and prints its path. The dump goes to a
 # partial file renamed only when the dump and the compression ended well and the dump says it
 # completed: a failure (the dump tool, a full disk) removes it and stops with nothing changed.
 safety_dump() {
@@ -41,10 +41,11 @@ safety_dump() {
   partial=$dir/.${file##*/}.parcial
   [[ ! -e $file ]] || die "a cópia de segurança $file já existe; nada foi alterado"
   errors=$(mktemp)
+  local options
+  mapfile -t options < <(dump_options antes-de-trocar)
   (
     umask 077
-    mariadb-dump --defaults-file="$CLIENTCNF" --single-transaction --hex-blob -c -e --skip-routines --skip-triggers \
-      -- "$db" | gzip -1 -c >"$partial"
+    mariadb-dump --defaults-file="$CLIENTCNF" "${options[@]}" -- "$db" | gzip -1 -c >"$partial"
   ) 2>"$errors" || status=$?
   if ((status == 0)) && ! gzip -dc -- "$partial" 2>/dev/null | tail -n 1 | grep -q '^-- Dump completed'; then
     status=1
@@ -142,6 +143,47 @@ put_back_routines() {
   printf '%s\n%s\n' "$drops" "$own" | client --database="$db" 2>>"$errors"
 }
 
+# The free bytes of the server's folder (CORVANEX_RESTORE_FREE_BYTES stands for them in the tests).
+free_bytes() {
+  if [[ -n ${CORVANEX_RESTORE_FREE_BYTES:-} ]]; then
+    [[ $CORVANEX_RESTORE_FREE_BYTES =~ ^[0-9]{1,18}$ ]] ||
+      die "CORVANEX_RESTORE_FREE_BYTES não é um número de bytes: $CORVANEX_RESTORE_FREE_BYTES"
+    echo "$((10#$CORVANEX_RESTORE_FREE_BYTES))"
+    return
+  fi
+  df -P -B1 -- "$DATA" | awk 'NR == 2 { print $4 }'
+}
+
+# On a primary, restore --replace writes the whole backup twice: its tables (in the scratch
+# database, then swapped in) and the binary log, which the primary and its standby keep for
+# BINLOG_DAYS days. Before anything is written, the room for both is checked in the server's folder:
+# the database's size (the live one's tables and indexes, or the backup file when it is larger) and
+# as much again for the binary log. Too little: refused, nothing changed. A server without a role
+# keeps no binary log, and a load that fills its disk fails with nothing changed.
+check_replace_room() {
+  local target=$1 file=$2
+  [[ $role == primario ]] || return 0
+  local size backup free need
+  size=$(client -N -B -e "SELECT COALESCE(SUM(data_length + index_length), 0) FROM information_schema.tables
+      WHERE table_schema = '$target'") || die "não foi possível ler o tamanho do banco $target"
+  backup=$(stat -c %s -- "$file") || backup=0
+  if ((RESTORE_COMPRESSED)); then
+    # gzip keeps the size it inflates to (modulo 4 GB): the larger of the two is the better guess.
+    local inflated
+    inflated=$(gzip -l -- "$file" 2>/dev/null | awk 'NR == 2 { print $2 }')
+    [[ $inflated =~ ^[0-9]+$ ]] && ((inflated > backup)) && backup=$inflated
+  fi
+  ((backup > size)) && size=$backup
+  need=$((size * 2))
+  free=$(free_bytes) || die "não foi possível ler o espaço livre de $dir"
+  [[ $free =~ ^[0-9]+$ ]] || die "não foi possível ler o espaço livre de $dir"
+  if ((free < need)); then
+    echo "dbserver.sh: Espaço livre insuficiente em $dir: a restauração precisa de cerca de $(((need + 999999) / 1000000)) MB (o banco e o log binário); nada foi mudado." >&2
+    echo "O PC da reserva precisa do mesmo espaço livre na pasta do servidor dele: ela recebe a restauração pelo log binário." >&2
+    exit 1
+  fi
+}
+
 # restore --replace: database $2, which exists (the live one, say), replaced by backup file $1.
 # In this order: the database as it stands and the operator's confirmation; the safety copy of it;
 # the backup loaded and made whole in a scratch database; then the tables swapped in one rename,
@@ -165,6 +207,7 @@ replace_database() {
     die "não foi possível ler as tabelas do banco $target"
   ((views == 0)) || die "O banco $target tem visões, que este programa não faz e a substituição não leva; nada foi alterado."
 
+  check_replace_room "$target" "$file"
   confirm_replace "$target" "$file"
   local safety
   safety=$(safety_dump "$target") || exit 1

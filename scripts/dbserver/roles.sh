@@ -108,7 +108,11 @@ role_args() {
     --log-slave-updates=ON --log-bin-trust-function-creators=ON --sync-binlog=1 \
     --binlog-expire-logs-seconds=$((BINLOG_DAYS * 86400)) --slave-net-timeout=20
   if [[ $role == primario ]]; then
-    printf '%s\n' --rpl-semi-sync-master-enabled=ON --rpl-semi-sync-master-wait-point=AFTER_SYNC \
+    # The acknowledgement starts off: until a standby has registered with this server since its
+    # start, no commit waits for one. The event of standby_watch_event switches it on at the first
+    # registration; from then on each commit waits for the standby (at most the timeout), a
+    # standby that stops answering switches it off until it is back and has caught up, as always.
+    printf '%s\n' --rpl-semi-sync-master-enabled=OFF --rpl-semi-sync-master-wait-point=AFTER_SYNC \
       --rpl-semi-sync-master-timeout="$SEMI_SYNC_TIMEOUT_MS"
   else
     # Its primary learns where it is (SHOW SLAVE HOSTS) and asks it at each start.
@@ -256,9 +260,14 @@ role_status() {
       local standbys semi
       standbys=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'" 2>/dev/null) || standbys="?"
       echo "reservas: $standbys"
-      semi=$(client -N -B -e "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS
-          WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
-      if [[ $semi == ON ]]; then
+      local enabled
+      IFS=$'\t' read -r semi enabled < <(client -N -B -e "SELECT VARIABLE_VALUE,
+          @@GLOBAL.rpl_semi_sync_master_enabled FROM information_schema.GLOBAL_STATUS
+        WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
+      # Still off as the start left it: no standby registered since, so no sale waited for one.
+      if [[ $enabled == 0 ]]; then
+        echo "semissíncrona: nenhuma reserva conectada desde o início"
+      elif [[ $semi == ON ]]; then
         echo "semissíncrona: ligada"
       else
         echo "semissíncrona: desligada desde $(semi_sync_off_since) (a reserva não confirmou; vendas desse intervalo podem faltar nela)"
@@ -276,12 +285,41 @@ role_status() {
       echo "último erro: ${err:-nenhum}"
       ;;
   esac
+  [[ -z $role ]] || binary_log_status
+}
+
+# The binary log's size on disk (with the relay log on a standby), as status prints it:
+# "log binário: <n,n> MB em <k> arquivos (guardados por 7 dias)".
+binary_log_status() {
+  local files=() file bytes=0 size
+  shopt -s nullglob
+  files=("$DATA"/vondrel-bin.[0-9]*)
+  [[ $role != reserva ]] || files+=("$DATA"/vondrel-relay-bin.[0-9]*)
+  shopt -u nullglob
+  for file in "${files[@]}"; do
+    size=$(stat -c %s -- "$file" 2>/dev/null) || continue
+    bytes=$((bytes + size))
+  done
+  echo "log binário: $(decimal_size "$bytes") em ${#files[@]} arquivos (guardados por $BINLOG_DAYS dias)"
+}
+
+# Bytes $1 as "<n,n> KB", "MB" or "GB" (powers of 1000, one decimal, a decimal comma).
+decimal_size() {
+  local bytes=$1 unit=KB div=1000
+  if ((bytes >= 1000000000)); then
+    unit=GB div=1000000000
+  elif ((bytes >= 1000000)); then
+    unit=MB div=1000000
+  fi
+  local tenths=$(((bytes * 10 + div / 2) / div))
+  echo "$((tenths / 10)),$((tenths % 10)) $unit"
 }
 
 # What tells the program that the standby does not confirm (app/aviso_reserva.h): on a primary,
 # the row of vondrel_servidor.semissincrona names the standby it knows (papel.conf's reserva=, or
 # "conectada" once one connected) and, while Rpl_semi_sync_master_status is OFF, since when. An
-# event of the server looks every two seconds, so the time is within two seconds of the line the
+# event of the server looks every two seconds (and switches the acknowledgement on once a standby
+# has registered since the start), so the time is within two seconds of the line the
 # server writes to its log; it is emptied when the standby confirms again. Nothing of it goes to
 # the binary log: it is this server's own state, not the shop's data.
 standby_watch_event() {
@@ -304,7 +342,7 @@ standby_watch_event() {
     if [[ $since =~ ^[0-9]{2}/[0-9]{2}/[0-9]{4}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$ ]]; then
       echo "UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = STR_TO_DATE('$since', '%d/%m/%Y %H:%i:%s')"
       echo " WHERE ID = 1 AND RESERVA <> '' AND (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
-      echo "   WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS') = 'OFF'"
+      echo "   WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS') = 'OFF' AND @@GLOBAL.rpl_semi_sync_master_enabled = 1"
       echo "   AND (DESLIGADA_DESDE IS NULL OR DESLIGADA_DESDE > STR_TO_DATE('$since', '%d/%m/%Y %H:%i:%s'));"
     fi
     echo "DELIMITER //"
@@ -314,6 +352,11 @@ standby_watch_event() {
     echo "  DECLARE v_estado VARCHAR(8);"
     echo "  DECLARE v_clientes BIGINT;"
     echo "  SET SESSION sql_log_bin = 0;"
+    # The acknowledgement, off since the start, goes on once a standby has registered.
+    echo "  IF @@GLOBAL.rpl_semi_sync_master_enabled = 0 AND (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+    echo "      WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS') > 0 THEN"
+    echo "    SET GLOBAL rpl_semi_sync_master_enabled = ON;"
+    echo "  END IF;"
     echo "  SELECT MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS', VARIABLE_VALUE, NULL)),"
     echo "         MAX(IF(VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_CLIENTS', VARIABLE_VALUE, NULL))"
     echo "    INTO v_estado, v_clientes FROM information_schema.GLOBAL_STATUS"
@@ -323,8 +366,14 @@ standby_watch_event() {
     echo "  END IF;"
     echo "  IF v_estado = 'ON' THEN"
     echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NULL WHERE ID = 1 AND DESLIGADA_DESDE IS NOT NULL;"
-    echo "  ELSE"
+    echo "  ELSEIF @@GLOBAL.rpl_semi_sync_master_enabled = 1 THEN"
     echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NOW()"
+    echo "     WHERE ID = 1 AND RESERVA <> '' AND DESLIGADA_DESDE IS NULL;"
+    # Off since the start: once the standby it knows had time to come back (30 s) and did not,
+    # the sales since the start are not on it.
+    echo "  ELSEIF (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') > 30 THEN"
+    echo "    UPDATE \`$ROLE_DB\`.semissincrona SET DESLIGADA_DESDE = NOW() - INTERVAL"
+    echo "        (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') SECOND"
     echo "     WHERE ID = 1 AND RESERVA <> '' AND DESLIGADA_DESDE IS NULL;"
     echo "  END IF;"
     echo "END //"

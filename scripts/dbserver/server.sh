@@ -91,8 +91,11 @@ EOF
   )
 }
 
+# Every session the client opens runs CLIENT_SESSION_OPTIONS first (a side restore on a primary
+# keeps its sessions out of the binary log).
+CLIENT_SESSION_OPTIONS=()
 client() {
-  mariadb --defaults-file="$CLIENTCNF" "$@"
+  mariadb --defaults-file="$CLIENTCNF" "${CLIENT_SESSION_OPTIONS[@]}" "$@"
 }
 
 init_data() {

@@ -171,44 +171,89 @@ standby_cleanup() {
 }
 
 # The standby's database from one consistent dump of the primary (taken with the replication
-# account over TLS), the program's accounts and roles, its read-only guard, and the replication
-# from the dump's GTID position. Nothing of it goes to this server's own binary log: it holds the
-# primary's events alone. The accounts are read before and after the dump; when they changed in
-# between the copy is made again.
+# account over TLS, with dump_options seed: the archive's rows as the bytes they are), its progress
+# told on standard output; then the program's accounts and roles, its read-only guard, and the
+# replication from the dump's GTID position. Nothing of it goes to this server's own binary log: it
+# holds the primary's events alone.
+#
+# The accounts are not in the dump (they live in the server's own tables, outside its transaction):
+# they are read once the dump is loaded, together with the position of the primary's binary log
+# they stand at (the same accounts read before and after the position). The replication then
+# applies the primary's events from the dump's position on; up to the accounts' position, an
+# account statement that fails because the accounts read already hold what it did is passed over.
+# So an account changed during the copy reaches the standby, and the database is copied once.
 seed_standby() {
-  local tries=3 gtid_file=$TMPDIR_SERVER/seed-gtid errors=$TMPDIR_SERVER/seed-errors before after
+  local gtid_file=$TMPDIR_SERVER/seed-gtid errors=$TMPDIR_SERVER/seed-errors count_file=$TMPDIR_SERVER/seed-bytes
+  local total options
+  total=$(primary_client "$PRIMARY_DIR" -N -B -e "SELECT COALESCE(SUM(data_length + index_length), 0)
+      FROM information_schema.tables WHERE table_schema = '$DBNAME'" 2>"$errors") || {
+    cut -c 1-500 "$errors" >&2
+    die "não foi possível ler o tamanho do banco $DBNAME no primário $role_primary"
+  }
+  mapfile -t options < <(dump_options seed)
   raise_packet_limit
-  while :; do
-    before=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") || {
-      cut -c 1-500 "$errors" >&2
-      die "não foi possível ler as contas do primário $role_primary"
-    }
-    rm -f -- "$gtid_file"
-    if ! {
+  rm -f -- "$gtid_file"
+  echo 0 >"$count_file"
+  seed_progress 0 "$total"
+  # The dump's text is counted as it goes by (the byte count written to a side file each megabyte),
+  # and told from here a few times a second.
+  (
+    set -o pipefail
+    {
       echo "SET SESSION sql_log_bin = 0;"
       mariadb-dump --defaults-file="$PRIMARY_DIR/replicacao.cnf" --host="${role_primary%:*}" \
         --port="${role_primary##*:}" --protocol=TCP --ssl-ca="$PRIMARY_DIR/ca.pem" --ssl-verify-server-cert \
-        --single-transaction --gtid --master-data=2 --routines --triggers --events --hex-blob \
-        --max-allowed-packet=1G --databases "$DBNAME" 2>"$errors" |
-        awk -v side="$gtid_file" '/^-- SET GLOBAL gtid_slave_pos/ { print > side } { print }'
-    } | client --max-allowed-packet=1G 2>>"$errors"; then
-      grep -E '^(ERROR|mariadb-dump)' "$errors" | cut -c 1-500 >&2 || cut -c 1-500 "$errors" >&2
-      die "a cópia do banco $DBNAME do primário $role_primary falhou"
-    fi
-    after=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") || {
-      cut -c 1-500 "$errors" >&2
-      die "não foi possível ler as contas do primário $role_primary"
-    }
-    [[ $before != "$after" ]] || break
-    ((--tries > 0)) || die "as contas do primário mudaram durante cada cópia; tente de novo com a tela Usuários fechada."
-    client -e "SET SESSION sql_log_bin = 0; DROP DATABASE IF EXISTS \`$DBNAME\`"
+        "${options[@]}" --databases "$DBNAME" 2>"$errors" |
+        LC_ALL=C awk -v side="$gtid_file" -v counter="$count_file" '
+          /^-- SET GLOBAL gtid_slave_pos/ { print > side; close(side) }
+          {
+            print
+            n += length($0) + 1
+            if (n - told >= 1000000) { print n > counter; close(counter); told = n }
+          }
+          END { print n + 0 > counter; close(counter) }'
+    } | client --default-character-set=binary --max-allowed-packet=1G 2>>"$errors"
+  ) &
+  local copy=$! status=0 copied=0 now
+  while kill -0 "$copy" 2>/dev/null; do
+    sleep 0.4
+    kill -0 "$copy" 2>/dev/null || break
+    # Read while the counter is rewritten, the file may be empty for a moment.
+    now=""
+    read -r now <"$count_file" 2>/dev/null || true
+    [[ $now =~ ^[0-9]+$ ]] && ((now > copied)) && copied=$now
+    seed_progress "$copied" "$total"
   done
+  wait "$copy" || status=$?
+  if ((status != 0)); then
+    grep -E '^(ERROR|mariadb-dump)' "$errors" | cut -c 1-500 >&2 || cut -c 1-500 "$errors" >&2
+    die "a cópia do banco $DBNAME do primário $role_primary falhou"
+  fi
+  now=""
+  read -r now <"$count_file" 2>/dev/null || true
+  [[ $now =~ ^[0-9]+$ ]] && ((now > copied)) && copied=$now
+  seed_progress "$copied" "$total"
+  rm -f -- "$count_file"
   put_back_packet_limit
   local gtid
   grep -qE "^-- SET GLOBAL gtid_slave_pos='[0-9,-]*';" -- "$gtid_file" 2>/dev/null ||
     die "a cópia do primário não trouxe a posição de replicação (GTID)"
   gtid=$(sed -nE "s/^-- SET GLOBAL gtid_slave_pos='([0-9,-]*)';.*/\1/p" -- "$gtid_file" | head -n 1)
   rm -f -- "$gtid_file"
+  # The accounts, and the primary's position they stand at.
+  local accounts="" again="" accounts_at="" tries=5
+  while :; do
+    # shellcheck disable=SC2015 # any of the three failing stops here
+    accounts=$(primary_accounts_sql "$PRIMARY_DIR" 2>"$errors") &&
+      accounts_at=$(primary_client "$PRIMARY_DIR" -N -B -e "SELECT @@GLOBAL.gtid_binlog_pos" 2>>"$errors") &&
+      again=$(primary_accounts_sql "$PRIMARY_DIR" 2>>"$errors") || {
+      cut -c 1-500 "$errors" >&2
+      die "não foi possível ler as contas do primário $role_primary"
+    }
+    [[ $accounts != "$again" ]] || break
+    ((--tries > 0)) || die "as contas do primário mudaram a cada leitura; tente de novo com a tela Usuários fechada."
+  done
+  [[ $accounts_at =~ ^[0-9,-]*$ ]] || die "o primário $role_primary não disse a posição do seu log binário"
   local promote_password repl_user repl_password
   promote_password=$(new_password)
   repl_user=$(sed -nE 's/^user=(.*)$/\1/p' -- "$PRIMARY_DIR/replicacao.cnf" | head -n 1)
@@ -222,7 +267,7 @@ seed_standby() {
       FROM mysql.user WHERE User = 'root'") || die "não foi possível ler as contas do root"
   {
     echo "SET SESSION sql_log_bin = 0;"
-    printf '%s\n' "$after"
+    printf '%s\n' "$accounts"
     echo "CREATE DATABASE IF NOT EXISTS \`$ROLE_DB\`;"
     echo "CREATE OR REPLACE TABLE \`$ROLE_DB\`.papel (papel VARCHAR(16) NOT NULL, primario VARCHAR(300) NOT NULL,"
     echo "  primario_id BIGINT UNSIGNED NULL, banco VARCHAR(64) NULL);"
@@ -250,8 +295,26 @@ seed_standby() {
     printf '[client]\nuser=%s\npassword=%s\nsocket=%s\n' "$PROMOTE_USER" "$promote_password" "$SOCKET" >"$PROMOTE_CNF"
   )
   touch -- "$dir/.loaded-$DBNAME"
+  # Up to the accounts' position, an account statement the accounts read already hold (a user
+  # made twice, dropped twice) is passed over; any other failure stops the standby as always.
+  local waited=0 io sql err code
+  while [[ -n $accounts_at ]]; do
+    [[ $(client -N -B -e "SELECT MASTER_GTID_WAIT('$accounts_at', 1)" 2>/dev/null) != 0 ]] || break
+    code=$(client -E -e "SHOW SLAVE STATUS" 2>/dev/null | sed -nE 's/^ *Last_SQL_Errno: ([0-9]+)$/\1/p' | head -n 1)
+    if [[ $code =~ ^(1396|1141|1147|1269|1403)$ ]]; then
+      client -e "SET GLOBAL sql_slave_skip_counter = 1; START SLAVE SQL_THREAD;" 2>"$errors" || {
+        cut -c 1-500 "$errors" >&2
+        die "não foi possível ligar a replicação da reserva"
+      }
+      continue
+    fi
+    # The link may take a few tries to come up: only a wait that ends is a failure.
+    IFS=$'\t' read -r io sql _ _ err < <(replication_state)
+    ((++waited < 60)) || die "a reserva não conseguiu seguir o primário $role_primary: ${err:-sem resposta}"
+  done
+  rm -f -- "$errors"
   # The link is up when both threads run; a refusal shows in the replication's error.
-  local waited=0 io sql err
+  waited=0
   while :; do
     IFS=$'\t' read -r io sql _ _ err < <(replication_state)
     [[ $io == Yes && $sql == Yes ]] && break
@@ -259,6 +322,13 @@ seed_standby() {
     sleep 0.1
     ((++waited))
   done
+}
+
+# The seed's progress line: $1 bytes copied so far, of about $2 (the primary's database).
+seed_progress() {
+  local done=${1:-0} total=$2
+  [[ $done =~ ^[0-9]+$ ]] || done=0
+  echo "copiando o banco do primário… $((done / 1000000)) MB de cerca de $(((total + 500000) / 1000000)) MB"
 }
 
 # This server's replication on one line, tab-separated: Slave_IO_Running, Slave_SQL_Running,

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -130,10 +131,36 @@ std::string contasDoPrograma(const fs::path& pasta) {
              "WHERE u.User LIKE 'corvanexdb.%' OR u.User LIKE 'corvanexdb#%' ORDER BY u.User, u.Host");
 }
 
-// Replaces the lines of `status` that change from moment to moment by their shape.
+// Replaces the lines of `status` that change from moment to moment by their shape: the binary
+// log's size "log binário: <n,n> KB|MB|GB em <k> arquivos (guardados por 7 dias)" as "log binário: …".
 std::string situacao(const fs::path& pasta) {
   const Saida r = dbserver("status", pasta);
-  return std::to_string(r.status) + "\n" + r.texto;
+  static const std::regex tamanho("\nlog binário: [0-9]+,[0-9] (KB|MB|GB) em [0-9]+ arquivos \\(guardados por 7 dias\\)\n");
+  return std::to_string(r.status) + "\n" + std::regex_replace(r.texto, tamanho, "\nlog binário: …\n");
+}
+
+// The bytes of the binary log a server keeps (SHOW BINARY LOGS).
+long long tamanhoDoLog(const fs::path& pasta) {
+  std::istringstream in(sql(pasta, "SHOW BINARY LOGS"));
+  long long total = 0;
+  for (std::string arquivo, tamanho; in >> arquivo >> tamanho;) total += std::stoll(tamanho);
+  return total;
+}
+
+// The SHA-256 of every archive row, by id, "id sha" a line.
+std::string somasDoArquivo(const fs::path& pasta) {
+  return sql(pasta, "SELECT NFE_XML_ID, SHA2(XML, 256) FROM corvanexdb.nfe_xml ORDER BY NFE_XML_ID");
+}
+
+// Archive rows of `linhas` documents of about a megabyte each, every byte value in each.
+void encherArquivo(const fs::path& pasta, int linhas, const std::string& prefixo) {
+  sql(pasta, "INSERT INTO corvanexdb.nfe_xml (CHAVE, TIPO, SHA256, TAMANHO, XML, DATA_HORA, CHAVE_UNICA) "
+             "SELECT LPAD(seq, 44, '0'), 'nfce', SHA2(x, 256), LENGTH(x), x, NOW(), CONCAT('" +
+                 prefixo + "', seq) FROM (SELECT seq, CONCAT(REPEAT(RANDOM_BYTES(1024), 1000), "
+                           "(SELECT GROUP_CONCAT(CHAR(s.seq USING binary) SEPARATOR '') FROM corvanexdb.seq_0_to_255 s)) x "
+                           "FROM corvanexdb.seq_1_to_" +
+                 std::to_string(linhas) + ") t");
+  sql(pasta, "ANALYZE TABLE corvanexdb.nfe_xml");
 }
 
 std::string statusAte(const fs::path& pasta, const std::string& esperado) {
@@ -228,9 +255,23 @@ TEST_F(ReservaTest, ThePrimaryAndItsStandbyAreMadeByTheRolesOverTls) {
                          " --from <a pasta reserva trazida> --listen ENDEREÇO.\n"))
       << primario_->saidaDoInicio();
 
-  EXPECT_EQ(statusAte(p(), "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nsenhas provisórias por trocar: 1 (admin)\n"),
-            "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nsenhas provisórias por trocar: 1 (admin)\n");
-  EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\n");
+  const std::string primario =
+      "0\nem execução\npapel: primário\nreservas: 1\nsemissíncrona: ligada\nlog binário: …\nsenhas provisórias por trocar: 1 (admin)\n";
+  EXPECT_EQ(statusAte(p(), primario), primario);
+  EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\nlog binário: …\n");
+  // The users made before the standby registered waited for nobody; once it registered, a commit
+  // is acknowledged by it.
+  EXPECT_FALSE(contem(ler(p() / "mariadb.err"), "Timeout waiting for reply of binlog"));
+  const auto confirmadas = [] {
+    return std::stoll(sql(p(), "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                               "WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_YES_TX'"));
+  };
+  const long long antesDoCommit = confirmadas();
+  sql(p(), "CREATE OR REPLACE TABLE corvanexdb.confirmada (id INT PRIMARY KEY)");
+  sql(p(), "INSERT INTO corvanexdb.confirmada VALUES (1)");
+  EXPECT_GE(confirmadas(), antesDoCommit + 2);
+  EXPECT_EQ(sql(r(), "SELECT COUNT(*) FROM corvanexdb.confirmada"), "1\n") << "acknowledged, so on the standby already";
+  sql(p(), "DROP TABLE corvanexdb.confirmada");
 
   // The binary log of each, by rows, with the trust setting the program's functions need and fixed
   // names; the standby read-only, with a server id of its own.
@@ -411,7 +452,10 @@ TEST_F(ReservaTest, BadChoicesAreRefusedWithTheirTextsAndNothingMade) {
   EXPECT_EQ(linhaDe(situacao(r()), "último erro:"), "último erro: nenhum");
 }
 
-TEST_F(ReservaTest, RestoreRunsOnThePrimaryAndTheStandbyFollows) {
+// A look at a backup beside the live database stays on the primary: nothing of it in the binary
+// log, nothing on the standby. restore --replace, which the standby must follow, checks the room
+// for the database and its binary log first.
+TEST_F(ReservaTest, ASideRestoreStaysOnThePrimaryAndAReplaceWithoutRoomIsRefused) {
   TempDir pasta;
   const fs::path backup = pasta / "backup.sql";
   const auto d = runCommand("mariadb-dump --defaults-file=" + aspas((p() / "client.cnf").string()) +
@@ -420,27 +464,82 @@ TEST_F(ReservaTest, RestoreRunsOnThePrimaryAndTheStandbyFollows) {
   ASSERT_EQ(d.status, 0) << d.output;
 
   // "restore DIR FILE DATABASE": the folder is the script's first argument here.
-  const auto restaurarEm = [&](const fs::path& dir) {
-    const auto x = runCommand("env -u CORVANEX_DB_NAME " + aspas(fonte("scripts/dbserver.sh").string()) + " restore " +
-                              aspas(dir.string()) + " " + aspas(backup.string()) + " corvanexdb_copia 2>&1");
+  const auto restaurarEm = [&](const fs::path& dir, const std::string& resto, const std::string& ambiente) {
+    const auto x = runCommand("env -u CORVANEX_DB_NAME " + ambiente + " " + aspas(fonte("scripts/dbserver.sh").string()) +
+                              " restore " + aspas(dir.string()) + " " + aspas(backup.string()) + " " + resto + " 2>&1");
     return Saida{x.status, x.output};
   };
-  const Saida s = restaurarEm(r());
+  const Saida s = restaurarEm(r(), "corvanexdb_copia", "");
   EXPECT_EQ(s.status, 1);
   EXPECT_EQ(s.texto, "dbserver.sh: " + r().string() + " é a reserva de " + hp() +
                          ": restaure no primário; a reserva o segue. Nada foi feito.\n");
-  EXPECT_EQ(sql(r(), "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = 'corvanexdb_copia'"),
-            "0\n");
 
-  const Saida ok = restaurarEm(p());
-  ASSERT_EQ(ok.status, 0) << ok.texto;
   esperarReserva(p(), r());
-  const std::string contagem =
-      "SELECT (SELECT COUNT(*) FROM corvanexdb_copia.usuario), (SELECT COUNT(*) FROM corvanexdb_copia.produto), "
-      "(SELECT COUNT(*) FROM corvanexdb_copia.restauracao_registro)";
-  EXPECT_EQ(sql(r(), contagem), sql(p(), contagem));
+  const long long antes = tamanhoDoLog(p());
+  const Saida ok = restaurarEm(p(), "corvanexdb_copia", "");
+  ASSERT_EQ(ok.status, 0) << ok.texto;
+  EXPECT_TRUE(contem(ok.texto, "Banco corvanexdb_copia restaurado de " + backup.string() +
+                                   ".\nrestauração só neste servidor: a reserva não a recebe.\n"))
+      << ok.texto;
+  // A few bytes at most (the server's own events); the backup's rows, routines and migrations are
+  // hundreds of kilobytes.
+  EXPECT_LE(tamanhoDoLog(p()) - antes, 4096);
+  const std::string existe =
+      "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = 'corvanexdb_copia'";
+  EXPECT_EQ(sql(p(), existe), "1\n");
+  EXPECT_GT(std::stoi(sql(p(), "SELECT COUNT(*) FROM corvanexdb_copia.restauracao_registro")), 0);
+  sql(p(), "INSERT INTO corvanexdb.venda_temp () VALUES ()");
+  esperarReserva(p(), r());
+  EXPECT_EQ(sql(r(), existe), "0\n");
   EXPECT_EQ(linhaDe(situacao(r()), "último erro:"), "último erro: nenhum");
-  sql(p(), "DROP DATABASE corvanexdb_copia");
+  // The look ends by dropping it; IF EXISTS passes on the standby, which never had it.
+  sql(p(), "DROP DATABASE IF EXISTS corvanexdb_copia");
+  esperarReserva(p(), r());
+  EXPECT_EQ(linhaDe(situacao(r()), "último erro:"), "último erro: nenhum");
+
+  // restore --replace counts the database twice (its tables and the binary log).
+  const auto copias = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(p()))
+      if (e.path().filename().string().rfind("antes-da-restauracao-", 0) == 0) ++n;
+    return n;
+  };
+  const std::string tabelas = sql(p(), "SELECT GROUP_CONCAT(CONCAT('corvanexdb.`', table_name, '`') ORDER BY table_name) "
+                                       "FROM information_schema.tables WHERE table_schema = 'corvanexdb' "
+                                       "AND table_type = 'BASE TABLE'");
+  const std::string lista = tabelas.substr(0, tabelas.find('\n'));
+  const std::string somasAntes = somas(p(), lista);
+  const std::regex recusa("dbserver\\.sh: Espaço livre insuficiente em " +
+                          std::regex_replace(p().string(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+                          ": a restauração precisa de cerca de ([0-9]+) MB \\(o banco e o log binário\\); nada foi mudado\\.\n"
+                          "O PC da reserva precisa do mesmo espaço livre na pasta do servidor dele: ela recebe a "
+                          "restauração pelo log binário\\.\n");
+  const long long banco = std::stoll(sql(p(), "SELECT SUM(data_length + index_length) FROM information_schema.tables "
+                                             "WHERE table_schema = 'corvanexdb'"));
+  const struct {
+    const char* caso;
+    std::string livres;
+    bool recusada;
+  } casos[] = {
+      {"no room at all", "0", true},
+      {"room for the tables alone", std::to_string(banco + 1000000), true},
+      {"room enough, then the operator does not confirm", "1000000000000000", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const Saida x = restaurarEm(p(), "corvanexdb --replace < /dev/null", "CORVANEX_RESTORE_FREE_BYTES=" + c.livres);
+    EXPECT_EQ(x.status, 1) << x.texto;
+    std::smatch m;
+    if (c.recusada) {
+      ASSERT_TRUE(std::regex_match(x.texto, m, recusa)) << x.texto;
+      EXPECT_GE(std::stoll(m[1].str()) * 1000000, 2 * banco);
+    } else {
+      EXPECT_TRUE(contem(x.texto, "Nada foi alterado.")) << x.texto;
+      EXPECT_FALSE(contem(x.texto, "Espaço livre")) << x.texto;
+    }
+    EXPECT_EQ(copias(), 0) << "the safety copy is written only after the confirmation";
+    EXPECT_EQ(somas(p(), lista), somasAntes);
+  }
   esperarReserva(p(), r());
 }
 
@@ -462,7 +561,7 @@ TEST_F(ReservaTest, APlainStartKeepsEachRoleAndTheStandbyFollowsAgain) {
   esperarReserva(p(), r());
   EXPECT_EQ(contasDoPrograma(r()), contasDoPrograma(p()));
   EXPECT_EQ(linhaDe(situacao(p()), "papel:"), "papel: primário");
-  EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\n");
+  EXPECT_EQ(situacao(r()), "0\nem execução\npapel: reserva de " + hp() + "\natraso: 0 s\núltimo erro: nenhum\nlog binário: …\n");
   EXPECT_EQ(sql(r(), "SELECT @@read_only"), "1\n");
   EXPECT_EQ(semChaveDaCa(p(), {r(), p() / "reserva"}), "");
   // The primary asked its standby at that start, and it answered as this primary's.
@@ -544,6 +643,80 @@ TEST_F(ReservaTest, AFrozenStandbyDelaysOneCommitButFailsNoSaleAtAnotherTill) {
   }
   EXPECT_FALSE(aviso.has_value()) << *aviso;
   sql(p(), "DROP TABLE corvanexdb.espera_reserva");
+  esperarReserva(p(), r());
+}
+
+// A second standby seeded from the primary while the archive holds about 60 MB: its progress told
+// as it goes, the archive's bytes carried whole, and an account made on the primary during the copy
+// on the standby afterwards, the database copied once.
+TEST_F(ReservaTest, TheSeedTellsItsProgressCarriesTheArchiveAsBytesAndTakesAnAccountMadeDuringIt) {
+  encherArquivo(p(), 60, "semente-");
+  const fs::path pasta = pastaNova("semente");
+  const int porta = portaLivre();
+  const Saida endereco = primario_->start("--standby-address 127.0.0.1:" + std::to_string(porta), kPoolPequeno);
+  ASSERT_EQ(endereco.status, 0) << endereco.texto;
+  TempDir saidas;
+  const fs::path saida = saidas / "saida.txt";
+  testsupport::CommandResult feita;
+  std::thread semente([&] {
+    feita = runCommand("env -u CORVANEX_DB_NAME -u CORVANEX_DB_PORT CORVANEX_DB_BUFFER_POOL=128M " +
+                       aspas(fonte("scripts/dbserver.sh").string()) + " start --standby-of " + hp() + " --from " +
+                       aspas((p() / "reserva").string()) + " --listen 127.0.0.1 --port " + std::to_string(porta) + " " +
+                       aspas(pasta.string()) + " > " + aspas(saida.string()) + " 2>&1");
+  });
+  // Once the copy is under way (a line past 0 MB), an account is made on the primary.
+  bool durante = false;
+  for (int i = 0; i < 1500 && !durante; ++i) {
+    durante = std::regex_search(ler(saida), std::regex("primário… [1-9][0-9]* MB"));
+    if (!durante) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (durante) sql(p(), "CREATE USER 'corvanexdb.durante'@'%' IDENTIFIED BY 'Durante-9'");
+  semente.join();
+  const std::string texto = ler(saida);
+  struct Remove {
+    fs::path pasta;
+    ~Remove() {
+      dbserver("stop --remove", pasta);
+      std::error_code ec;
+      fs::remove(pasta.parent_path(), ec);
+    }
+  } remove{pasta};
+  ASSERT_TRUE(durante) << texto;
+  ASSERT_EQ(feita.status, 0) << texto;
+
+  // The progress lines, in order: the first before any byte, the total the same in each, the
+  // bytes never going back (a second copy would start again from 0), the last within 10 % of it.
+  const std::regex linha("copiando o banco do primário… ([0-9]+) MB de cerca de ([0-9]+) MB");
+  std::vector<std::pair<long, long>> linhas;
+  for (std::sregex_iterator it(texto.begin(), texto.end(), linha), fim; it != fim; ++it)
+    linhas.emplace_back(std::stol((*it)[1].str()), std::stol((*it)[2].str()));
+  ASSERT_GE(linhas.size(), 3u) << texto;
+  EXPECT_EQ(texto.rfind("copiando o banco do primário… 0 MB de cerca de ", 0), 0u) << texto;
+  const long total = linhas.front().second;
+  EXPECT_GE(total, 60) << texto;
+  for (size_t i = 1; i < linhas.size(); ++i) {
+    EXPECT_EQ(linhas[i].second, total) << texto;
+    EXPECT_GE(linhas[i].first, linhas[i - 1].first) << texto;
+  }
+  EXPECT_GE(linhas.back().first * 10, total * 9) << texto;
+  EXPECT_LE(linhas.back().first * 10, total * 11) << texto;
+
+  // Every archive row with the primary's bytes; the account made during the copy there, with its
+  // password; the replication running without an error.
+  esperarReserva(p(), pasta);
+  EXPECT_EQ(somasDoArquivo(pasta), somasDoArquivo(p()));
+  EXPECT_EQ(sql(pasta, "SELECT COUNT(*) FROM corvanexdb.nfe_xml WHERE CHAVE_UNICA LIKE 'semente-%'"), "60\n");
+  EXPECT_EQ(contasDoPrograma(pasta), contasDoPrograma(p()));
+  EXPECT_TRUE(contem(contasDoPrograma(pasta), "corvanexdb.durante\t%\t*"));
+  EXPECT_EQ(linhaDe(situacao(pasta), "último erro:"), "último erro: nenhum");
+  sql(p(), "DROP USER 'corvanexdb.durante'@'%'");
+  sql(p(), "DELETE FROM corvanexdb.nfe_xml WHERE CHAVE_UNICA LIKE 'semente-%'");
+  esperarReserva(p(), pasta);
+  EXPECT_EQ(contasDoPrograma(pasta), contasDoPrograma(p()));
+  EXPECT_EQ(linhaDe(situacao(pasta), "último erro:"), "último erro: nenhum");
+  // The suite's standby is the primary's again.
+  const Saida volta = primario_->start("--standby-address 127.0.0.1:" + std::to_string(reserva_->porta()), kPoolPequeno);
+  EXPECT_EQ(volta.status, 0) << volta.texto;
   esperarReserva(p(), r());
 }
 
@@ -639,4 +812,59 @@ TEST_F(ReservaTest, PromoteWaitsForThePrimaryToStopThenMakesTheStandbyThePrimary
   dbserver("stop --remove", vazia);
   std::error_code ec;
   fs::remove(vazia.parent_path(), ec);
+}
+
+
+// A primary no standby ever registered with waits for nobody: its start and a restart log no
+// semi-sync timeout, a commit takes no wait, and status says no standby connected since the start,
+// without the line that sales may be missing from it.
+TEST(PrimarioSemReserva, APrimaryWithoutAStandbyWaitsForNobodyAndSaysSo) {
+  ServidorEmRede primario("--primary");
+  for (const char* vez : {"the first start", "a restart"}) {
+    SCOPED_TRACE(vez);
+    if (std::string(vez) == "a restart") {
+      ASSERT_EQ(primario.stop().status, 0);
+      const Saida s = primario.start("", kPoolPequeno);
+      ASSERT_EQ(s.status, 0) << s.texto;
+    }
+    sql(primario.pasta(), "CREATE TABLE IF NOT EXISTS corvanexdb.sem_reserva (id INT AUTO_INCREMENT PRIMARY KEY)");
+    // The commit's time as the server counts it (a wait for a standby would be the 2 s timeout).
+    const std::string micros = sql(primario.pasta(), "SET @t = NOW(6); INSERT INTO corvanexdb.sem_reserva () VALUES (); "
+                                                     "SELECT TIMESTAMPDIFF(MICROSECOND, @t, NOW(6))");
+    EXPECT_LT(std::stoll(micros), 1000000) << micros;
+    EXPECT_FALSE(contem(ler(primario.pasta() / "mariadb.err"), "Timeout waiting for reply of binlog"));
+    const std::string status = situacao(primario.pasta());
+    EXPECT_EQ(linhaDe(status, "papel:"), "papel: primário");
+    EXPECT_EQ(linhaDe(status, "reservas:"), "reservas: 0");
+    EXPECT_EQ(linhaDe(status, "semissíncrona:"), "semissíncrona: nenhuma reserva conectada desde o início");
+    EXPECT_EQ(linhaDe(status, "log binário:"), "log binário: …");
+    EXPECT_FALSE(contem(status, "podem faltar")) << status;
+  }
+}
+
+// The dump tool's options of each dump the script makes, as the script names them: one consistent
+// read, the archive as the bytes it holds, no blob in hexadecimal.
+TEST(OpcoesDosDumps, EachDumpOfTheScriptReadsOnceAndCarriesTheArchiveAsBytes) {
+  const std::string parte = aspas(fonte("scripts/dbserver/dump_options.sh").string());
+  const auto r = runCommand("bash -c 'source \"$1\"; for n in $(dump_names); do printf \"%s: \" \"$n\"; "
+                            "dump_options \"$n\" | tr \"\\n\" \" \"; echo; done' _ " + parte + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const struct {
+    const char* dump;
+    std::vector<std::string> tem;
+  } casos[] = {
+      {"seed", {"--routines", "--triggers", "--events", "--gtid", "--master-data=2"}},
+      {"antes-de-trocar", {"--skip-routines", "--skip-triggers"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dump);
+    const std::string opcoes = linhaDe(r.output, std::string(c.dump) + ":") + " ";
+    ASSERT_NE(opcoes, " ") << r.output;
+    std::vector<std::string> tem = c.tem;
+    tem.push_back("--single-transaction");
+    tem.push_back("--default-character-set=binary");
+    for (const std::string& o : tem) EXPECT_TRUE(contem(opcoes, " " + o + " ")) << o << " in " << opcoes;
+    EXPECT_FALSE(contem(opcoes, "--hex-blob")) << opcoes;
+  }
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output;
 }
