@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -298,7 +300,12 @@ TEST_F(NumeracaoSefazTest, ACashierSellsAfterARestoreBehindTheAuthorityAndEveryH
   }
   std::string numeros;
   for (int venda = 0; venda < 3; ++venda) {
+    const auto inicio = std::chrono::steady_clock::now();
     ASSERT_TRUE(vender(*pdv)) << (ui.messages().empty() ? "" : ui.messages().back());
+    // Printed for the bench's README, never judged here.
+    if (venda == 0)
+      std::printf("first sale past 25 held numbers: %.0f ms\n",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
     numeros += coluna(ultimaVenda(), "EMITIDA") + coluna(ultimaVenda(), "NUMERO") + " ";
   }
   EXPECT_EQ(numeros, "S145 S146 S147 ");
