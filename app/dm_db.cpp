@@ -1104,7 +1104,13 @@ void DmDb::gravarEmTransacao(const std::function<void()>& trabalho, const std::f
         }
         // Met again on the second attempt: the sentence with the server's words after "Detalhes:",
         // as for the first.
-        if (repetiuPorTrava) throw DbError(erros_banco::fraseDoServidor(e.what()));
+        if (repetiuPorTrava) {
+          // The server's words are the text's last line, also where a save wrapped them in its own
+          // lines ("ERRO ao Executar Comando SQL … Mensagem Original:").
+          std::string palavras = e.what();
+          if (const auto fim = palavras.rfind('\n'); fim != std::string::npos) palavras.erase(0, fim + 1);
+          throw DbError(erros_banco::fraseDoServidor(palavras));
+        }
         repetiuPorTrava = true;
       }
       if (antesDeRepetir) antesDeRepetir();

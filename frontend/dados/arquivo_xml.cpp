@@ -76,9 +76,12 @@ std::vector<Registro> lerRegistros(DmDb& db, const std::string& onde, const std:
 }
 
 // The bytes of the row the condition names (through the reader); nothing when no row does.
-std::optional<std::string> lerOnde(DmDb& db, const std::string& onde, const std::vector<QVariant>& valores) {
+// `travar` reads the row as it stands now (a locking read), also when another station stored it
+// after this transaction's snapshot.
+std::optional<std::string> lerOnde(DmDb& db, const std::string& onde, const std::vector<QVariant>& valores,
+                                   bool travar = false) {
   QSqlQuery r = db.session().execBound("select CHAVE, XML, TAMANHO, SHA256 from nfe_xml where " + onde +
-                                           " order by NFE_XML_ID desc limit 1",
+                                           " order by NFE_XML_ID desc limit 1" + (travar ? " lock in share mode" : ""),
                                        valores);
   if (!r.next()) return std::nullopt;
   const QByteArray gz = r.value(1).toByteArray();
@@ -94,7 +97,10 @@ bool mesmoConteudo(DmDb& db, const Documento& d, const std::string& sha, const R
   if (d.tipo != Tipo::Autorizada) return guardado.sha256 == sha;
   std::string xml;
   try {
-    xml = ler(db, guardado.id);
+    // The row the slot holds now: it may be another station's, stored after this transaction began.
+    auto x = lerOnde(db, "NFE_XML_ID = ?", {QVariant(guardado.id)}, true);
+    if (!x) return false;
+    xml = std::move(*x);
   } catch (const ArquivoCorrompido&) {
     return false;
   }

@@ -260,7 +260,8 @@ TEST_F(EstacoesTest, ANumberLockHeldByAnotherStationEndsInTheRetryMessageWithNot
     pdv->concluirVenda();
     ADD_FAILURE() << "F9 went past another station's lock";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), DmDb::kMsgOutroTerminal);
+    EXPECT_EQ(std::string(e.what()).rfind(std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: Lock wait timeout", 0), 0u)
+        << e.what();
   }
   outra->db->session().rollback();
   EXPECT_EQ(linhas("nfe_dados"), 0);

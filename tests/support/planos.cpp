@@ -161,7 +161,11 @@ long long idasEVoltas(const Contagem& c) {
     auto it = c.porComando.find(nome);
     return it == c.porComando.end() ? 0LL : it->second;
   };
-  return c.comandos + com("Com_stmt_prepare") + com("Com_stmt_reset") + com("Com_admin_commands");
+  // The server counts its own preparation again of a kept statement whose tables' definitions it
+  // loaded anew (Com_stmt_reprepare, which happens when another session's work pushed them out of
+  // its cache) among the preparations too: that one has no round trip of its own.
+  return c.comandos + com("Com_stmt_prepare") - com("Com_stmt_reprepare") + com("Com_stmt_reset") +
+         com("Com_admin_commands");
 }
 
 Contagem lerContagem(const QSqlDatabase& conexao) {

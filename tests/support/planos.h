@@ -73,7 +73,8 @@ struct Contagem {
   // The round trips: the commands the client sent that the server answered, from the connection's
   // Com_* counters beside Questions (which counts every statement run, text or prepared, and every
   // fetch, but neither a statement's preparation nor its reset nor a ping): Questions +
-  // Com_stmt_prepare + Com_stmt_reset + Com_admin_commands (a ping). A statement's close gets no
+  // Com_stmt_prepare - Com_stmt_reprepare (the server's own preparing again, no command of the
+  // client) + Com_stmt_reset + Com_admin_commands (a ping). A statement's close gets no
   // answer and is in none of them; the driver sends no long data.
   long long idasEVoltas = 0;
   std::map<std::string, long long> porComando;  // every Com_* counter that moved, by its name

@@ -201,7 +201,7 @@ TEST_F(EstacoesImportacaoTest, AnImportMeetingAnotherStationsLockIsRefusedWithNo
     erro = e.what();
   }
   outra.db->session().rollback();
-  EXPECT_EQ(erro, DmDb::kMsgOutroTerminal);
+  EXPECT_EQ(erro.rfind(std::string(DmDb::kMsgOutroTerminal) + "\r\nDetalhes: Lock wait timeout", 0), 0u) << erro;
   EXPECT_EQ(conta("from movimento_estoque where ORIGEM = 'IMPORT_NFE'"), 0);
   EXPECT_EQ(conta("from produto where xProd like 'PARAFUSO SEXTAVADO%'"), 0);
   EXPECT_EQ(conta("from cadastro where CPF_CNPJ = '61585865000151'"), 0);
