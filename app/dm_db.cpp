@@ -1109,6 +1109,9 @@ void DmDb::gravarEmTransacao(const std::function<void()>& trabalho, const std::f
           // lines ("ERRO ao Executar Comando SQL … Mensagem Original:").
           std::string palavras = e.what();
           if (const auto fim = palavras.rfind('\n'); fim != std::string::npos) palavras.erase(0, fim + 1);
+          // A first attempt already told in its sentence keeps the words after its "Detalhes: ".
+          static const std::string kDetalhes = "Detalhes: ";
+          if (palavras.compare(0, kDetalhes.size(), kDetalhes) == 0) palavras.erase(0, kDetalhes.size());
           throw DbError(erros_banco::fraseDoServidor(palavras));
         }
         repetiuPorTrava = true;
