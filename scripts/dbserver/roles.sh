@@ -265,7 +265,11 @@ role_status() {
           @@GLOBAL.rpl_semi_sync_master_enabled FROM information_schema.GLOBAL_STATUS
         WHERE VARIABLE_NAME = 'RPL_SEMI_SYNC_MASTER_STATUS'" 2>/dev/null) || semi=""
       # Still off as the start left it: no standby registered since, so no sale waited for one.
-      if [[ $enabled == 0 ]]; then
+      # A primary that knows no standby at all (none given, seeded or ever connected: papel.conf
+      # has no reserva= and the server's own row names none) has none to wait for.
+      if [[ $enabled == 0 ]] && ! knows_a_standby; then
+        echo "semissíncrona: sem reserva"
+      elif [[ $enabled == 0 ]]; then
         echo "semissíncrona: nenhuma reserva conectada desde o início"
       elif [[ $semi == ON ]]; then
         echo "semissíncrona: ligada"
@@ -286,6 +290,15 @@ role_status() {
       ;;
   esac
   [[ -z $role ]] || binary_log_status
+}
+
+# True when this primary knows a standby: the address papel.conf keeps, or the server's own row
+# (vondrel_servidor.semissincrona) naming one, or "conectada" once one registered with it.
+knows_a_standby() {
+  [[ -z $role_standby ]] || return 0
+  local known
+  known=$(client -N -B -e "SELECT RESERVA FROM \`$ROLE_DB\`.semissincrona WHERE ID = 1" 2>/dev/null) || known=""
+  [[ -n $known ]]
 }
 
 # The binary log's size on disk (with the relay log on a standby), as status prints it:

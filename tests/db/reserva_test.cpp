@@ -815,30 +815,44 @@ TEST_F(ReservaTest, PromoteWaitsForThePrimaryToStopThenMakesTheStandbyThePrimary
 }
 
 
-// A primary no standby ever registered with waits for nobody: its start and a restart log no
-// semi-sync timeout, a commit takes no wait, and status says no standby connected since the start,
-// without the line that sales may be missing from it.
+// A primary no standby registered with since its start waits for nobody: its start and a restart
+// log no semi-sync timeout, a commit takes no wait, and status says so without the line that sales
+// may be missing from it: "sem reserva" when it knows no standby at all, "nenhuma reserva conectada
+// desde o início" when it knows one (its address given at the start) that has not connected.
 TEST(PrimarioSemReserva, APrimaryWithoutAStandbyWaitsForNobodyAndSaysSo) {
-  ServidorEmRede primario("--primary");
-  for (const char* vez : {"the first start", "a restart"}) {
-    SCOPED_TRACE(vez);
-    if (std::string(vez) == "a restart") {
-      ASSERT_EQ(primario.stop().status, 0);
-      const Saida s = primario.start("", kPoolPequeno);
-      ASSERT_EQ(s.status, 0) << s.texto;
+  const struct {
+    const char* caso;
+    std::string opcoes;
+    const char* linha;
+  } casos[] = {
+      {"a primary that knows no standby", "--primary", "semissíncrona: sem reserva"},
+      {"a primary whose standby never connected",
+       "--primary --standby-address 127.0.0.1:" + std::to_string(portaLivre()),
+       "semissíncrona: nenhuma reserva conectada desde o início"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ServidorEmRede primario(c.opcoes);
+    for (const char* vez : {"the first start", "a restart"}) {
+      SCOPED_TRACE(vez);
+      if (std::string(vez) == "a restart") {
+        ASSERT_EQ(primario.stop().status, 0);
+        const Saida s = primario.start("", kPoolPequeno);
+        ASSERT_EQ(s.status, 0) << s.texto;
+      }
+      sql(primario.pasta(), "CREATE TABLE IF NOT EXISTS corvanexdb.sem_reserva (id INT AUTO_INCREMENT PRIMARY KEY)");
+      // The commit's time as the server counts it (a wait for a standby would be the 2 s timeout).
+      const std::string micros = sql(primario.pasta(), "SET @t = NOW(6); INSERT INTO corvanexdb.sem_reserva () VALUES (); "
+                                                       "SELECT TIMESTAMPDIFF(MICROSECOND, @t, NOW(6))");
+      EXPECT_LT(std::stoll(micros), 1000000) << micros;
+      EXPECT_FALSE(contem(ler(primario.pasta() / "mariadb.err"), "Timeout waiting for reply of binlog"));
+      const std::string status = situacao(primario.pasta());
+      EXPECT_EQ(linhaDe(status, "papel:"), "papel: primário");
+      EXPECT_EQ(linhaDe(status, "reservas:"), "reservas: 0");
+      EXPECT_EQ(linhaDe(status, "semissíncrona:"), c.linha);
+      EXPECT_EQ(linhaDe(status, "log binário:"), "log binário: …");
+      EXPECT_FALSE(contem(status, "podem faltar")) << status;
     }
-    sql(primario.pasta(), "CREATE TABLE IF NOT EXISTS corvanexdb.sem_reserva (id INT AUTO_INCREMENT PRIMARY KEY)");
-    // The commit's time as the server counts it (a wait for a standby would be the 2 s timeout).
-    const std::string micros = sql(primario.pasta(), "SET @t = NOW(6); INSERT INTO corvanexdb.sem_reserva () VALUES (); "
-                                                     "SELECT TIMESTAMPDIFF(MICROSECOND, @t, NOW(6))");
-    EXPECT_LT(std::stoll(micros), 1000000) << micros;
-    EXPECT_FALSE(contem(ler(primario.pasta() / "mariadb.err"), "Timeout waiting for reply of binlog"));
-    const std::string status = situacao(primario.pasta());
-    EXPECT_EQ(linhaDe(status, "papel:"), "papel: primário");
-    EXPECT_EQ(linhaDe(status, "reservas:"), "reservas: 0");
-    EXPECT_EQ(linhaDe(status, "semissíncrona:"), "semissíncrona: nenhuma reserva conectada desde o início");
-    EXPECT_EQ(linhaDe(status, "log binário:"), "log binário: …");
-    EXPECT_FALSE(contem(status, "podem faltar")) << status;
   }
 }
 
