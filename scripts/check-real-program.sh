@@ -35,6 +35,12 @@
 # Enter in "Formas de pagamento") its type list the same; and, last, Escape on a finished split
 # asks "Descartar os pagamentos lançados nesta venda?" and "Não" keeps the window and its payments.
 # Without openbox these steps are skipped (a "skip:" line), not failed.
+# Last, the program runs on a display of 1366x768 under openbox with the accessibility bus on
+# (scripts/check-real-program-1366.sh says what it checks: the environment buttons of the fiscal
+# settings drawn, read and chosen, the SSLLib and "Nivel" lists at their boxes, a cashier's
+# "Alterar minha senha"); without openbox, dbus, at-spi2-core, its Python bindings or tesseract
+# (with its Portuguese data) that pass is skipped, not failed. VONDREL_CHECK_ETAPAS=1366 runs that
+# pass alone.
 # Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
 # passed, 77 when a tool it needs is missing (Xvfb, xdotool, xwininfo, the database client or
 # server, openssl), so a test runner can count it as skipped. The work folder holds a test PKI
@@ -58,7 +64,7 @@ readonly EAN_A=7891000000069 EAN_B=7891000000076
 # when all goes well, and no load on the machine comes near it.
 readonly ESPERA=60
 
-if [[ ${1:-} != --inside && ${1:-} != --inside-wm ]]; then
+if [[ ${1:-} != --inside && ${1:-} != --inside-wm && ${1:-} != --inside-1366 ]]; then
   PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/program/vondrel}")
   [[ -x $PROGRAM ]] || { echo "check-real-program: no program at $PROGRAM" >&2; exit 2; }
   FAKE_SEFAZ=$(realpath "${2:-$(dirname "$PROGRAM")/../tests/support/fake_sefaz}")
@@ -72,6 +78,8 @@ if [[ ${1:-} != --inside && ${1:-} != --inside-wm ]]; then
     [[ -n ${DENTRO:-} ]] && kill "$DENTRO" 2>/dev/null && wait "$DENTRO" 2>/dev/null
     [[ -n ${OPENBOX:-} ]] && kill "$OPENBOX" 2>/dev/null && wait "$OPENBOX" 2>/dev/null
     [[ -n ${XVFB:-} ]] && kill "$XVFB" 2>/dev/null && wait "$XVFB" 2>/dev/null
+    [[ -n ${OPENBOX2:-} ]] && kill "$OPENBOX2" 2>/dev/null && wait "$OPENBOX2" 2>/dev/null
+    [[ -n ${XVFB2:-} ]] && kill "$XVFB2" 2>/dev/null && wait "$XVFB2" 2>/dev/null
     [[ -n ${SEFAZ:-} ]] && kill "$SEFAZ" 2>/dev/null && wait "$SEFAZ" 2>/dev/null
     [[ -n ${PAGINA:-} ]] && kill "$PAGINA" 2>/dev/null && wait "$PAGINA" 2>/dev/null
     "$ROOT_DIR/scripts/dbserver.sh" stop "$WORK/db" >/dev/null 2>&1
@@ -159,39 +167,79 @@ s.serve_forever()
   # A build with the address sanitizer: its leak report at exit is the unit tests' business.
   export QT_USE_NATIVE_WINDOWS=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   unset QT_QPA_PLATFORM
-  # The virtual display: the X server takes a free display number itself and says which
-  # (choosing one beforehand races with other runs on the machine).
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB=$!
-  for _ in $(seq $((ESPERA * 10))); do
-    [[ -s $WORK/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $WORK/display ]] || { echo "check-real-program: the virtual display did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-  DISPLAY=":$(head -1 "$WORK/display")"
-  export DISPLAY
-  unset XAUTHORITY
-  timeout -k 10 2000 "$0" --inside "$PROGRAM" "$WORK" &
-  DENTRO=$!
-  wait "$DENTRO"
-  falhas=$?
-  DENTRO=
-  # The same program under a window manager, which frames the windows and places them itself.
-  if ((falhas != 77)) && command -v openbox >/dev/null; then
-    openbox >"$WORK/openbox.log" 2>&1 &
-    OPENBOX=$!
+  # A virtual display of $1 pixels: the X server takes a free display number itself and says which
+  # (choosing one beforehand races with other runs on the machine). Sets DISPLAY; $2 names its files.
+  tela_virtual() {
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$WORK/$2" 2>"$WORK/$2.log" &
+    local pid=$!
+    for _ in $(seq $((ESPERA * 10))); do
+      [[ -s $WORK/$2 ]] && break
+      sleep 0.1
+    done
+    [[ -s $WORK/$2 ]] || { echo "check-real-program: the virtual display did not start" >&2; cat "$WORK/$2.log" >&2; exit 1; }
+    DISPLAY=":$(head -1 "$WORK/$2")"
+    export DISPLAY
+    TELA_PID=$pid
+  }
+  # openbox on the display; returns once it manages the screen.
+  gerenciador() {
+    openbox >"$WORK/$1" 2>&1 &
+    GERENCIADOR_PID=$!
     for _ in $(seq $((ESPERA * 10))); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.1
     done
-    timeout -k 10 900 "$0" --inside-wm "$PROGRAM" "$WORK" &
+  }
+  unset XAUTHORITY
+  falhas=0
+  if [[ ${VONDREL_CHECK_ETAPAS:-todas} == todas ]]; then
+    tela_virtual 1280x900 display
+    XVFB=$TELA_PID
+    timeout -k 10 2000 "$0" --inside "$PROGRAM" "$WORK" &
     DENTRO=$!
     wait "$DENTRO"
-    comGerenciador=$?
+    falhas=$?
     DENTRO=
-    ((falhas == 0)) && falhas=$comGerenciador
+    # The same program under a window manager, which frames the windows and places them itself.
+    if ((falhas != 77)) && command -v openbox >/dev/null; then
+      gerenciador openbox.log
+      OPENBOX=$GERENCIADOR_PID
+      timeout -k 10 900 "$0" --inside-wm "$PROGRAM" "$WORK" &
+      DENTRO=$!
+      wait "$DENTRO"
+      comGerenciador=$?
+      DENTRO=
+      ((falhas == 0)) && falhas=$comGerenciador
+    elif ((falhas != 77)); then
+      echo "skip: openbox is not installed (scripts/install-deps.sh): the steps under a window manager were not run"
+    fi
+  fi
+  # A shop's laptop screen, 1366x768, under the window manager, the program read through the
+  # accessibility bus (a session bus of this run, the bus launcher of at-spi2-core) and the screen.
+  falta=""
+  for tool in openbox dbus-run-session tesseract; do command -v "$tool" >/dev/null || falta+=" $tool"; done
+  [[ -x /usr/libexec/at-spi-bus-launcher ]] || falta+=" at-spi2-core"
+  PY_TELA=""
+  for py in python3 /usr/bin/python3; do
+    "$py" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null && { PY_TELA=$(command -v "$py"); break; }
+  done
+  [[ -n $PY_TELA ]] || falta+=" gir1.2-atspi-2.0"
+  tesseract --list-langs 2>/dev/null | grep -qx por || falta+=" tesseract-ocr-por"
+  if ((falhas != 77)) && [[ -z $falta ]]; then
+    export PY_TELA
+    tela_virtual 1366x768 display-1366
+    XVFB2=$TELA_PID
+    gerenciador openbox-1366.log
+    OPENBOX2=$GERENCIADOR_PID
+    QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 timeout -k 10 600 \
+      dbus-run-session -- "$0" --inside-1366 "$PROGRAM" "$WORK" 2>"$WORK/bus-1366.log" &
+    DENTRO=$!
+    wait "$DENTRO"
+    em1366=$?
+    DENTRO=
+    ((falhas == 0)) && falhas=$em1366
   elif ((falhas != 77)); then
-    echo "skip: openbox is not installed (scripts/install-deps.sh): the steps under a window manager were not run"
+    echo "skip:$falta not installed (scripts/install-deps.sh): the steps at 1366x768 read through the accessibility bus were not run"
   fi
   exit "$falhas"
 fi
@@ -574,7 +622,7 @@ backup_e_janelas() {
 # ---- Under a window manager: each list opens at its place. The window manager frames the program's
 # windows and places them itself; where a list or menu opens is compared with where its box or the
 # click is, both read from the X server.
-if [[ $MODO == --inside-wm ]]; then
+if [[ $MODO == --inside-wm || $MODO == --inside-1366 ]]; then
   # The program's windows are the window manager's clients now (each inside a frame of its own).
   janelas() {
     local id
@@ -653,17 +701,20 @@ if [[ $MODO == --inside-wm ]]; then
     esperar_desmapear "$lista" || falhou "$nome: Escape did not close the list"
   }
 
-  # An authorised NF-e of today, a row of the NF-e list; the payments typed here are the ones
-  # numbered after those of the sales before.
-  sql "INSERT INTO nfe_dados (CADASTRO_ID, NUMERO, MODELO, SERIE, DATA_EMI, TIPONF, FINNFE, TIPOIMPRESSAO, EMITIDA,
-                              VALOR_NF, VALOR_PRODUTOS)
-       VALUES (1, 77, 55, 1, curdate(), 1, 0, 1, 'S', 100, 100)" || exit 1
-  ultimo_pagamento=$(sql "select coalesce(max(NFE_PAGAMENTO_ID), 0) from nfe_pagamento")
-  pagamentos="select coalesce(group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)), '') from nfe_pagamento
-              where NFE_PAGAMENTO_ID > $ultimo_pagamento"
-  LOG=$WORK/program-wm.log
-  "$PROGRAM" >"$LOG" 2>&1 &
-  APP=$!
+  entrar_sob_gerenciador() {  # LOGIN SENHA LOG: the program started and logged in; sets APP, principal
+    "$PROGRAM" >"$3" 2>&1 &
+    APP=$!
+    local login
+    login=$(esperar_janela "Bem vindo") || parar "under a window manager the login window did not open ($1)"
+    sleep 1
+    xdotool windowactivate --sync "$login" 2>/dev/null
+    xdotool type --delay 40 "$1"
+    xdotool key Tab
+    xdotool type --delay 40 "$2"
+    xdotool key Return
+    principal=$(esperar_janela ":::") || parar "under a window manager the main window did not open after the login ($1)"
+    sleep 1
+  }
   encerrar() {
     kill "$APP" 2>/dev/null
     wait "$APP" 2>/dev/null
@@ -676,15 +727,24 @@ if [[ $MODO == --inside-wm ]]; then
     janelas
     exit 1
   }
-  login=$(esperar_janela "Bem vindo") || parar "under a window manager the login window did not open"
-  sleep 1
-  xdotool windowactivate --sync "$login" 2>/dev/null
-  xdotool type --delay 40 admin
-  xdotool key Tab
-  xdotool type --delay 40 admin
-  xdotool key Return
-  principal=$(esperar_janela ":::") || parar "under a window manager the main window did not open after the login"
-  sleep 1
+fi
+
+if [[ $MODO == --inside-1366 ]]; then
+  . "$ROOT_DIR/scripts/check-real-program-1366.sh"
+  exit
+fi
+
+if [[ $MODO == --inside-wm ]]; then
+  # An authorised NF-e of today, a row of the NF-e list; the payments typed here are the ones
+  # numbered after those of the sales before.
+  sql "INSERT INTO nfe_dados (CADASTRO_ID, NUMERO, MODELO, SERIE, DATA_EMI, TIPONF, FINNFE, TIPOIMPRESSAO, EMITIDA,
+                              VALOR_NF, VALOR_PRODUTOS)
+       VALUES (1, 77, 55, 1, curdate(), 1, 0, 1, 'S', 100, 100)" || exit 1
+  ultimo_pagamento=$(sql "select coalesce(max(NFE_PAGAMENTO_ID), 0) from nfe_pagamento")
+  pagamentos="select coalesce(group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)), '') from nfe_pagamento
+              where NFE_PAGAMENTO_ID > $ultimo_pagamento"
+  LOG=$WORK/program-wm.log
+  entrar_sob_gerenciador admin admin "$LOG"
   ok "logged in as admin under a window manager (openbox)"
   so_principal=$(janelas | cut -f1)
 

@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libzip-dev
   libzxing-dev nlohmann-json3-dev libsimpleini-dev
   fonts-liberation fonts-liberation2 poppler-utils zbar-tools xvfb xauth xdotool x11-utils openbox
+  dbus dbus-bin at-spi2-core gir1.2-atspi-2.0 python3-gi tesseract-ocr tesseract-ocr-por
   libxcb1-dev
   libp11-dev p11-kit-modules softhsm2 opensc
   cups-client clang-tidy shellcheck
