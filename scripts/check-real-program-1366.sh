@@ -13,7 +13,14 @@
 #   - a cashier (level 3): the footer's "Alterar minha senha" enabled, drawn and read, and its
 #     dialog opens with "Senha atual", "Nova Senha" and "Confirma Nova Senha :".
 
+# shellcheck disable=SC2154  # principal: the main window, set by entrar_sob_gerenciador
 tela() { "$PY_TELA" "$ROOT_DIR/scripts/leitor_de_tela.py" "$@"; }
+# The objects of the window $1 as the bus lists them (for a failure's report).
+arvore_de() {
+  local w h
+  read -r w h < <(tamanho "$1")
+  tela arvore "$w" "$h"
+}
 
 # The object of role $2 named $3 in the window $1: "x y w h states", x and y absolute (the window's
 # place from the X server plus the object's place in it from the bus); waits up to ${4:-$ESPERA} s.
@@ -116,7 +123,7 @@ if caixa=$(objeto "$config" "combo box" "SSLLib" 10 rotulado); then
   checar_lista "the SSLLib list of the fiscal settings" "$x $y $w $h"
 else
   falhou "the fiscal settings window has no \"SSLLib\" box on the accessibility bus"
-  tela arvore $(tamanho "$config") | grep -iE 'combo|SSL' | head -20
+  arvore_de "$config" | grep -iE 'combo|SSL' | head -20
 fi
 
 # The page "WebService": both environments drawn and read, the file's choice shown, the other chosen.
@@ -133,7 +140,7 @@ for amb in Produção Homologação; do
     na_tela "$amb" "$botao" "WebService at 1366x768" && vistos=$((vistos + 1))
   else
     falhou "the page WebService has no \"$amb\" button on the accessibility bus"
-    tela arvore $(tamanho "$config") | grep -iE 'radio|Ambiente' | head -20
+    arvore_de "$config" | grep -iE 'radio|Ambiente' | head -20
   fi
 done
 if producao=$(objeto "$config" "radio button" "Produção" 1) && [[ $producao == *checked* ]]; then
@@ -158,7 +165,7 @@ if gravar=$(a_vista "$config" "push button" "Gravar"); then
   else falhou "after \"Gravar\" the settings file holds Ambiente=$(no_ini Ambiente) (expected 1)"; fi
   sleep 0.5
   for w in $(comm -13 <(echo "$antes") <(janelas | cut -f1)); do
-    echo "note: after Gravar a message came up ($(tela arvore $(tamanho "$w") | awk -F'"' '$1 ~ /label/ && $2 != "" { printf "%s ", $2 }')); Enter answers it"
+    echo "note: after Gravar a message came up ($(arvore_de "$w" | awk -F'"' '$1 ~ /label/ && $2 != "" { printf "%s ", $2 }')); Enter answers it"
     xdotool windowactivate --sync "$w" 2>/dev/null
     xdotool key Return
     esperar_fechar "$w"
@@ -188,7 +195,7 @@ if usuarios=$(nova_janela "$so_principal"); then
         checar_lista "the Nivel list of a new user" "$x $y $w $h"
       else
         falhou "the user's editor has no \"Nivel\" box on the accessibility bus"
-        tela arvore $(tamanho "$editor") | head -40
+        arvore_de "$editor" | head -40
       fi
       antes=$(janelas | cut -f1)
       pedir_fechamento "$editor"
@@ -204,7 +211,7 @@ if usuarios=$(nova_janela "$so_principal"); then
     fi
   else
     falhou "the Usuários list has no \"Novo\" button on the accessibility bus"
-    tela arvore $(tamanho "$usuarios") | grep -i button | head -20
+    arvore_de "$usuarios" | grep -i button | head -20
   fi
   pedir_fechamento "$usuarios"
   esperar_fechar "$usuarios"
@@ -237,7 +244,7 @@ if senha=$(objeto "$principal" "push button" "Alterar minha senha" 10); then
         fi
       else
         falhou "the dialog \"Alterar minha senha\" shows no \"$rotulo\""
-        tela arvore $(tamanho "$dialogo") | head -30
+        arvore_de "$dialogo" | head -30
       fi
     done
     pedir_fechamento "$dialogo"
@@ -247,7 +254,7 @@ if senha=$(objeto "$principal" "push button" "Alterar minha senha" 10); then
   fi
 else
   falhou "the cashier's main window has no \"Alterar minha senha\" button on the accessibility bus"
-  tela arvore $(tamanho "$principal") | grep -i "button" | head -30
+  arvore_de "$principal" | grep -i "button" | head -30
 fi
 
 ((falhas == 0)) && echo "all checks at 1366x768 passed" || echo "$falhas check(s) at 1366x768 failed"
