@@ -349,17 +349,14 @@ fi
 
 # ---- (f) the cashier's statement bound at a station ---------------------------------------------
 if quer tempo; then
-  CORVANEX_ROOT=${RAIZES[0]} CORVANEX_SENHA_ARQUIVO=$SENHA timeout 120 "$BENCH_RECORDS" query --user caixa \
-    --sql "SELECT @@max_statement_time, CURRENT_USER()" >"$W/f-query.out" 2>&1
-  st=$?
-  valor=$(grep -oE '(^|[^0-9.])[0-9]+(\.[0-9]+)?' "$W/f-query.out" | head -n 1 | tr -dc '0-9.')
-  # The same read through the client, as the station file's own comment says (its folder, its TLS).
+  # Read through the client, as the station file's own comment says (its folder, its TLS): the
+  # program's query window is for level 1 only.
   cli=$(cd "${RAIZES[0]}" && mariadb --defaults-file=conexao.cnf -u corvanexdb.caixa -p"$(<"$SENHA")" -N -B \
     -e "SELECT @@max_statement_time, CURRENT_ROLE()" 2>&1 | tr '\t' ' ')
   ok=1
   awk -v v="${cli%% *}" 'BEGIN { exit !(v + 0 > 0) }' && ok=0
   conferir "@@max_statement_time do caixa numa estação" $ok \
-    "cliente mariadb: $cli; bench_records query (saída $st): $(tr '\n' ' ' <"$W/f-query.out" | cut -c1-200)"
+    "cliente mariadb na estação: $cli"
 fi
 
 # ---- (e) the CA's private key, nowhere in the standby's folder nor in reserva/ --------------------
