@@ -464,8 +464,13 @@ FrmRelNfe::Fonte fatiasDaLista(platform::db::DbSession& sessao, const std::strin
     return [&sessao, condicao, valores, fatia, e]() -> std::optional<FrmRelNfe::Linha> {
       if (e->proxima >= e->fatia.size()) {
         if (e->acabou) return std::nullopt;
-        std::string sql = "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP, nfe.NFE_DADOS_ID " +
-                          kOrigemLista;
+        // Along the browser's key by name: left to itself the server reads the type's rows from the
+        // newest down to where the slice starts, so each slice cost more than the one before.
+        std::string origem = kOrigemLista;
+        origem.replace(0, std::string("from nfe_dados nfe").size(),
+                       "from nfe_dados nfe force index (idx_nfe_dados_tipo_data_numero)");
+        std::string sql =
+            "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP, nfe.NFE_DADOS_ID " + origem;
         std::vector<QVariant> v = valores;
         std::vector<std::string> partes;
         if (!condicao.empty()) partes.push_back("(" + condicao + ")");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QVariant>
+
 #include <memory>
 #include <string>
 
@@ -78,6 +81,25 @@ TEST_F(PlanosDosNavegadores, TheNfeBrowserOpensAndSearchesAPeriodByItsKey) {
   const auto pesquisa = capturar([&] { j.pesquisar(); });
   EXPECT_TRUE(planos::semVarredura(pesquisa));
   EXPECT_GT(j.DtsModelo.rowCount(), 0);
+}
+
+// "Imprimir" of the NFC-e list over two years, read in slices: each slice starts where the one
+// before ended along the browser's key, so the rows read from the shop's tables stay in proportion
+// to the rows printed (a slice that read the type's rows from the newest down to where it starts
+// reads the square of the count over the slice).
+TEST_F(PlanosDosNavegadores, TheListPrintReadsEachSliceFromWhereTheLastEnded) {
+  const platform::Date hoje = ctx->clock.today();
+  const auto qd = [](const platform::Date& d) { return QVariant(QDate(d.year, d.month, d.day)); };
+  const std::vector<QVariant> periodo{qd(platform::Date(hoje.year - 2, 1, 1)), qd(hoje)};
+  constexpr int kFatia = 50;
+  long long impressas = 0;
+  const planos::Contagem c = planos::contar(db->session().database(), [&] {
+    const FrmRelNfe::Leitor ler = frontend::vis::fatiasDaLista(db->session(), frontend::vis::condicaoPeriodo(4), periodo, kFatia)();
+    while (ler()) ++impressas;
+  });
+  ASSERT_GT(impressas, 10 * kFatia) << "the fill's two years hold too few sales for several slices";
+  // Each row printed, its three joined rows, and the row after each slice's end.
+  EXPECT_LE(c.linhasDoBanco, 4 * impressas + impressas / kFatia + 10) << impressas << " printed; " << planos::descrever(c);
 }
 
 // "Numeração não utilizada" of both models over the fill's current month: the period's span per
