@@ -142,6 +142,19 @@ void RedeLenta::aceitar() {
   }
 }
 
+namespace {
+// A wire's delay, not a scheduler's: a thread put to sleep for a fraction of a millisecond wakes
+// when the kernel next runs it, a millisecond or more later on a busy machine, which would charge
+// the till for the machine's load. Waits under two milliseconds are spun out on the clock.
+void esperar(long long us) {
+  using Relogio = std::chrono::steady_clock;
+  const auto ate = Relogio::now() + std::chrono::microseconds(us);
+  if (us >= 2000) std::this_thread::sleep_for(std::chrono::microseconds(us - 1000));
+  while (Relogio::now() < ate) {
+  }
+}
+}  // namespace
+
 void RedeLenta::retransmitir(int cliente, int servidor) {
   // The server speaks first (its greeting); each time the client speaks after it, a round trip.
   bool servidorFalou = false;
@@ -168,7 +181,7 @@ void RedeLenta::retransmitir(int cliente, int servidor) {
         if (servidorFalou) {
           servidorFalou = false;
           ++idasEVoltas_;
-          if (atrasoUs_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(atrasoUs_));
+          if (atrasoUs_ > 0) esperar(atrasoUs_);
         }
         if (!escreverTudo(servidor, buffer, static_cast<size_t>(n))) fim = true;
       }
