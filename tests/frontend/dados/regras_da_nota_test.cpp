@@ -79,8 +79,9 @@ TEST(RegrasDaNota, ASavedNoteKeepsItsStoredInstalmentsOnlyWhileTheyAddUpToTheNet
       // Nothing stored (a note saved without instalments) has nothing to add up.
       {"no stored instalment", {}, 125, std::nullopt},
       {"two instalments that make the net value", {62.5, 62.5}, 125, std::nullopt},
-      // The sum is compared in cents: figures that differ below a cent are the same money.
-      {"a sum off by less than half a cent", {33.333, 33.333, 33.334}, 100, std::nullopt},
+      // Each stored value counts to the cent, as the division left it: the cents add up exactly, with no
+      // error of the binary fractions (0,10 + 0,20 is not 0,30 in doubles).
+      {"instalments whose sum in doubles is off", {0.1, 0.2}, 0.3, std::nullopt},
       // The note's value changed after the instalments were saved: made again by ticking the box.
       {"items added after the instalments were saved",
        {55, 55},
