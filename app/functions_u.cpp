@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/documento_pessoa.h"
 #include "app/ui.h"
 #include "platform/text.h"
 
@@ -146,35 +147,46 @@ int digitoVerificador(std::string_view digitos, const std::vector<int>& pesos, i
   return dv == 10 ? 0 : dv;
 }
 
-bool checaDocumento(std::string_view texto, Ui& ui, size_t tamanho, const std::vector<int>& pesos1,
-                    const std::vector<int>& pesos2, const char* msgTamanho, const char* msgInvalido) {
-  if (platform::trim(texto).empty()) return true;
-  if (texto.size() != tamanho) {
-    ui.error(msgTamanho);
-    return false;
-  }
+// The document's refusal (its length's or its check digits'); nullptr when it is valid or blank.
+const char* erroDocumento(std::string_view texto, size_t tamanho, const std::vector<int>& pesos1,
+                          const std::vector<int>& pesos2, const char* msgTamanho, const char* msgInvalido) {
+  if (platform::trim(texto).empty()) return nullptr;
+  if (texto.size() != tamanho) return msgTamanho;
   int dv1 = digitoVerificador(texto, pesos1, 0);
   int dv2 = digitoVerificador(texto, pesos2, 2 * dv1);
-  if (dv1 != digito(texto[tamanho - 2]) || dv2 != digito(texto[tamanho - 1])) {
-    ui.error(msgInvalido);
-    return false;
-  }
-  return true;
+  if (dv1 != digito(texto[tamanho - 2]) || dv2 != digito(texto[tamanho - 1])) return msgInvalido;
+  return nullptr;
+}
+
+bool checaDocumento(const char* erro, Ui& ui) {
+  if (erro) ui.error(erro);
+  return !erro;
 }
 }  // namespace
 
+// Weights 10..2 for the CPF's first digit; 11..3 plus 2 × the first digit for the second.
+std::string ErroCPF(std::string_view texto) {
+  const char* e = erroDocumento(texto, 11, {10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3},
+                                "Preenchimento inválido! Informe um valor composto de 11 dígitos.",
+                                "CPF inválido! Informe um CPF correto.");
+  return e ? e : "";
+}
+
+std::string ErroCGC(std::string_view texto) {
+  const char* e = erroDocumento(texto, 14, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3},
+                                "Preenchimento inválido! Informe um valor composto de 14 dígitos.",
+                                "CNPJ inválido! Informe um CNPJ correto.");
+  return e ? e : "";
+}
+
 bool CheckCPF(std::string_view texto, Ui& ui) {
-  // Weights 10..2 for the first digit; 11..3 plus 2 × the first digit for the second.
-  return checaDocumento(texto, ui, 11, {10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3},
-                        "Preenchimento inválido! Informe um valor composto de 11 dígitos.",
-                        "CPF inválido! Informe um CPF correto.");
+  const std::string e = ErroCPF(texto);
+  return checaDocumento(e.empty() ? nullptr : e.c_str(), ui);
 }
 
 bool CheckCGC(std::string_view texto, Ui& ui) {
-  return checaDocumento(texto, ui, 14, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2},
-                        {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3},
-                        "Preenchimento inválido! Informe um valor composto de 14 dígitos.",
-                        "CNPJ inválido! Informe um CNPJ correto.");
+  const std::string e = ErroCGC(texto);
+  return checaDocumento(e.empty() ? nullptr : e.c_str(), ui);
 }
 
 std::string AjustaString(std::string_view texto, int largura) {

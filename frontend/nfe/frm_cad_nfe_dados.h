@@ -21,6 +21,7 @@
 #include "frontend/dados/devolucao_nota.h"
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/dados/operacao_da_nota.h"
+#include "frontend/dados/regras_da_nota.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/config/envio_nota.h"
@@ -51,9 +52,8 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgSemItens =
       "A NF-e não tem itens: inclua ao menos um produto antes de gravar.";
   // The caption of the referenced key's box (CH_NFE_REF, beside "Finalidade" in the header).
-  static constexpr const char* kLegendaChaveReferenciada = "Chave referenciada";
-  static constexpr const char* kMsgChaveDevolvida =
-      "Informe a chave de acesso da nota devolvida (44 dígitos) em \"Chave referenciada\".";
+  static constexpr const char* kLegendaChaveReferenciada = frontend::regras_nota::kLegendaChaveReferenciada;
+  static constexpr const char* kMsgChaveDevolvida = frontend::regras_nota::kMsgChaveDevolvida;
   // The natures of operation the window proposes.
   static constexpr const char* kNatOpVenda = "VENDA DE MERCADORIA";
   static constexpr const char* kNatOpCompra = "COMPRA DE MERCADORIA";
@@ -68,19 +68,16 @@ class FrmCadNfeDados : public FormController {
   // The means of payment (IND_PAG): "Dinheiro", "Duplicata Mercantil", "Sem Pagamento" (a return's).
   static constexpr int kIndPagDinheiro = 0, kIndPagDuplicataMercantil = 9, kIndPagSemPagamento = 11;
   // The invoice page's boxes, as refusals name them.
-  static constexpr const char* kLegendaParcelas = "Parcelas";
-  static constexpr const char* kLegendaVencimento = "1º Vencimento";
-  static constexpr const char* kLegendaGerarDuplicatas = "Gerar Duplicatas";
+  static constexpr const char* kLegendaParcelas = frontend::regras_nota::kLegendaParcelas;
+  static constexpr const char* kLegendaVencimento = frontend::regras_nota::kLegendaVencimento;
+  static constexpr const char* kLegendaGerarDuplicatas = frontend::regras_nota::kLegendaGerarDuplicatas;
   // The group "Fatura"'s "Desconto": the discount the invoice grants on the note's value.
-  static constexpr const char* kLegendaDescontoFatura = "Desconto da Fatura";
-  // An invoice discount above the note's value (the authority refuses it, 895).
-  static std::string msgDescontoFaturaAcima(double desconto, double valorNota);
-  // A changed note whose stored instalments no longer add up to the invoice's net value.
-  static std::string msgDuplicatasNaoSomam(double soma, double liquido);
-  // An instalment due before the note's emission (the authority refuses it, 894).
-  static std::string msgVencimentoAnterior(int parcela, const platform::Date& vencimento, const platform::Date& emissao);
-  static constexpr const char* kMsgConsumidorFinal =
-      "Consumidor final: um destinatário não contribuinte (sem inscrição estadual) é sempre consumidor final.";
+  static constexpr const char* kLegendaDescontoFatura = frontend::regras_nota::kLegendaDescontoFatura;
+  static constexpr auto msgDescontoFaturaAcima = &frontend::regras_nota::msgDescontoFaturaAcima;
+  // The instalments' and the recipient's refusals (frontend::regras_nota).
+  static constexpr auto msgDuplicatasNaoSomam = &frontend::regras_nota::msgDuplicatasNaoSomam;
+  static constexpr auto msgVencimentoAnterior = &frontend::regras_nota::msgVencimentoAnterior;
+  static constexpr const char* kMsgConsumidorFinal = frontend::regras_nota::kMsgConsumidorFinal;
 
   // The opener's request: 0 a new note, > 0 the saved note to change, < 0 a note redirected
   // from a received NF-e (novaNotaRedirecionada).
@@ -265,13 +262,9 @@ class FrmCadNfeDados : public FormController {
   NotaEmEdicao::Totais totaisDaJanela();
   void faturarValorDaNota(double valorNota);
   // The destination state's share of each item (in the grid's order) and its sums, as the document
-  // will declare them: "Impostos" shows the current item's, the totals the sums. 0,00 where the
-  // sale carries none, and while the destination state has no internal rate in the table (the
-  // sending then names the state). An issued note shows what it declared.
-  struct PartilhaDaNota {
-    std::vector<frontend::PartilhaItem> itens;
-    double icms = 0, fcp = 0;
-  };
+  // will declare them (frontend::regras_nota::montarPartilha): "Impostos" shows the current item's,
+  // the totals the sums. An issued note shows what it declared.
+  using PartilhaDaNota = frontend::regras_nota::PartilhaDaNota;
   PartilhaDaNota partilha();
   std::string textoInfoComplementar();
   // Warns when the certificate expires within the days `parametros` names.
@@ -348,15 +341,10 @@ class FrmCadNfeDados : public FormController {
   // caption in campoRecusado) at the first that is refused.
   bool lerDigitados();
   std::vector<std::pair<std::string, std::string>> digitados_;
-  // The recipient's state registration is valid for its state (or none, or "ISENTO"): the note is
-  // not saved otherwise, with the validator's message naming the person.
-  bool conferirInscricaoDestinatario();
+  // Tells a rule's refusal (its box's caption in campoRecusado) and answers true; false for none.
+  bool recusar(const std::optional<frontend::regras_nota::Recusa>& recusa);
   // An export names the state and the place its goods leave the country from.
   bool conferirEmbarque();
-  // A return names the note it returns by its access key (CH_NFE_REF, "Chave referenciada"): 44 digits
-  // with their check digit, of an NF-e or an NFC-e. Otherwise kMsgChaveDevolvida is told and the
-  // note is not saved (nothing numbered); the key is kept as its digits.
-  bool conferirChaveReferenciada();
   // NATOP := natOpProposta of the note's purpose and direction, unless the operator typed a nature of
   // his own: one the window did not propose and not the issuer's default.
   void proporNatOp();
@@ -372,10 +360,8 @@ class FrmCadNfeDados : public FormController {
   std::optional<frontend::devolucao::Leitura> referenciada_;
   std::string chaveReferenciada_;
   bool propondoItens_ = false;  // the referenced note's items are being put in the grid
-  // The instalments a save would write are valid (count 1-120, none due before today); a saved note
-  // saved without the box keeps its stored ones only while they add up to the invoice's net value.
-  bool conferirDuplicatas();
-  bool conferirDuplicatasGuardadas();
+  // The values of a saved note's stored instalments (none for a new note or an invoice not yet saved).
+  std::vector<double> duplicatasGravadas();
   // The save's figures: "Total da Nota" and the invoice take the note's value as the boxes now say
   // it; an invoice discount above it is refused naming kLegendaDescontoFatura (false).
   bool faturarNaGravacao();

@@ -15,7 +15,6 @@
 #include "app/consulta_grade.h"
 #include "app/erros_banco.h"
 #include "app/escolhas_operador.h"
-#include "app/functions_u.h"
 #include "app/janelas.h"
 #include "app/records/dm_cadastro.h"
 #include "app/regras_item.h"
@@ -56,20 +55,6 @@ namespace {
 std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
 
 std::string formatarPreco(double valor) { return platform::formatFloat("0.00", valor); }
-
-// A quantity as the typed boxes read it, with at most kCasasQuantidade decimals (trailing zeros
-// aside): more are refused with the box's text, never rounded away.
-double lerQuantidade(const char* legenda, const std::string& digitado) {
-  const double q = platform::readNumberField(legenda, digitado);
-  const std::string t = platform::trim(digitado);
-  if (const auto virgula = t.find(','); virgula != std::string::npos) {
-    std::string casas = t.substr(virgula + 1);
-    while (!casas.empty() && casas.back() == '0') casas.pop_back();
-    if (casas.size() > static_cast<size_t>(FrmCadNFCeDados::kCasasQuantidade))
-      throw platform::FieldError(legenda, platform::invalidValueMessage(legenda, digitado));
-  }
-  return q;
-}
 
 // The box an item's refusal keeps the focus on.
 const char* caixaDaRecusa(const std::string& motivo) {
@@ -344,7 +329,7 @@ FrmCadNFCeDados::Recusa FrmCadNFCeDados::incluirItem() {
   // The boxes as typed (pt-BR), then the limits of an item on every sale road.
   double q = 0, p = 0;
   try {
-    q = lerQuantidade(kLegendaQuantidade, edtQuantidade);
+    q = VendaPdv::lerQuantidade(kLegendaQuantidade, edtQuantidade);
     p = platform::readNumberField(kLegendaValorUnit, edtvalorunit);
   } catch (const platform::FieldError& e) {
     ui_.error(e.what());
@@ -498,7 +483,7 @@ void FrmCadNFCeDados::alterarItem() {
   if (!r.accepted) return;
   double q = 0, d = 0, p = 0;
   try {
-    q = lerQuantidade("Quantidade", r.fields.text("edtQtd"));
+    q = VendaPdv::lerQuantidade("Quantidade", r.fields.text("edtQtd"));
     d = platform::readOptionalNumberField("Desconto", r.fields.text("edtDesconto")).value_or(0);
     p = platform::readNumberField("Valor unitário", r.fields.text("edtValorUnit"));
   } catch (const platform::FieldError& e) {
@@ -557,26 +542,13 @@ void FrmCadNFCeDados::identificarCliente() {
   if (somenteLeitura) return;
   const std::string t = edtCpf;
   if (t.empty()) return;
-  bool valido = false;
-  // A document set by the person search may hold punctuation: it is no typed
-  // CPF to check.
-  const bool soDigitos = platform::onlyDigits(t) == t;
-  if (t.size() <= 11) {
-    valido = soDigitos && FunctionsU::CheckCPF(t, ui_);
-    if (!valido) {
-      lblNomeCadastro.clear();
-      ui_.message(kMsgCpfInvalido);
-      selecionarTexto = true;
-    }
+  const VendaPdv::Identificacao id = VendaPdv::identificarCliente(t);
+  if (!id.valido) {
+    if (!id.erroDoDocumento.empty()) ui_.error(id.erroDoDocumento);
+    lblNomeCadastro.clear();
+    ui_.message(id.recusa);
+    selecionarTexto = true;
   } else {
-    valido = soDigitos && FunctionsU::CheckCGC(t, ui_);
-    if (!valido) {
-      lblNomeCadastro.clear();
-      ui_.message(kMsgCnpjInvalido);
-      selecionarTexto = true;
-    }
-  }
-  if (valido) {
     DmCadastro local(fctx.app.dmDb);
     DmCadastro& cad = fctx.app.dmCadastro ? *fctx.app.dmCadastro : local;
     if (auto pessoa = cad.qryConsultaCPFCNPJ(t)) {
@@ -644,12 +616,10 @@ void FrmCadNFCeDados::mostrarPagamentos() {
   const bool temPagamentos = pagamentos.rowCount() > 0;
   // Every payment of the split in the order entered, so the clerk sees at a glance that the sale
   // is split and how.
-  edtTipopag_varios.clear();
-  for (int i = 0; i < pagamentos.rowCount(); ++i) {
-    const QSqlRecord r = pagamentos.record(i);
-    edtTipopag_varios += (i == 0 ? kPagamentoDividido : " + ") + texto(r.value("DESCRICAO")) + " " +
-                         platform::formatFloat("#,##0.00", Currency::fromDouble(r.value("VALOR").toDouble()).toDouble());
-  }
+  std::vector<std::pair<std::string, double>> lidos;
+  for (int i = 0; i < pagamentos.rowCount(); ++i)
+    lidos.emplace_back(texto(pagamentos.record(i).value("DESCRICAO")), pagamentos.record(i).value("VALOR").toDouble());
+  edtTipopag_varios = VendaPdv::textoDosPagamentos(lidos);
   edtTipopag_variosVisible = temPagamentos;
   edtTipoPagVisible = !temPagamentos;
   changed();
@@ -755,226 +725,6 @@ bool FrmCadNFCeDados::concluirVenda() {
     }
   }
   return true;
-}
-
-std::vector<long long> FrmCadNFCeDados::vendasIncertas() {
-  return dm_.vendasIncertas().vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), estacao,
-                                             emit_nfce_id, campoNota("SERIE").toInt());
-}
-
-std::vector<long long> FrmCadNFCeDados::conferirVendasIncertas() {
-  std::vector<long long> desconhecidas;
-  DmDb& db = fctx.app.dmDb;
-  for (const long long id : vendasIncertas()) {
-    if (std::find(incertasConfirmadas_.begin(), incertasConfirmadas_.end(), id) != incertasConfirmadas_.end()) continue;
-    std::optional<frontend::ResultadoEnvio> r;
-    try {
-      QSqlQuery q = db.session().execBound(
-          "select CHAVENFE from nfe_dados where NFE_DADOS_ID = ? and EMITIDA = " + sqlDaSituacao(SituacaoNota::Enviando), {QVariant(id)});
-      const std::string chave = q.next() ? platform::onlyDigits(q.value(0).toString().toStdString()) : std::string();
-      if (chave.size() == 44) {
-        fiscal::FyxoNFe& nfe = componente().NFe();
-        nfe.NotasFiscais().Clear();
-        frontend::OpcoesEnvio opcoes;
-        opcoes.sincrono = true;
-        r = frontend::apurarAntesDoReenvio(db, dm_, nfe, frontend::linhaDaNota(db, id), chave, opcoes);
-        nfe.NotasFiscais().Clear();
-      }
-    } catch (const std::exception&) {
-      // The authority or the database away: the operator is asked, as before.
-      r.reset();
-    }
-    if (r && (r->autorizada() || r->desfecho == frontend::DesfechoEnvio::Recusada)) {
-      try {
-        dm_.vendasIncertas().desmarcarVendaIncerta(id);
-      } catch (const std::exception&) {
-        // A mark of a settled sale: vendasIncertas() reads only the sales still 'N'.
-      }
-      continue;
-    }
-    desconhecidas.push_back(id);
-  }
-  return desconhecidas;
-}
-
-void FrmCadNFCeDados::desmarcarVendaIncerta() {
-  // A failure here leaves a mark of a settled sale, which F9 no longer counts.
-  try {
-    dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
-  } catch (const std::exception&) {
-  }
-}
-
-void FrmCadNFCeDados::avisarVendasIncertas() {
-  const std::vector<long long> ids = vendasIncertas();
-  if (ids.empty()) return;
-  std::string numeros;
-  for (const long long id : ids) {
-    const auto numero = dm_.vendas().numeroDaNota(id);
-    if (!numero) continue;
-    if (!numeros.empty()) numeros += ", ";
-    numeros += *numero;
-  }
-  ui_.message(kMsgVendasSemConfirmacao + numeros + kMsgVendasSemConfirmacaoFim, Ui::Icon::Warning);
-}
-
-void FrmCadNFCeDados::marcarVendaIncerta(const std::string& chave) {
-  const platform::DateTime agora = fctx.app.clock.now();
-  dm_.vendasIncertas().marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
-                                          estacao, agora);
-}
-
-void FrmCadNFCeDados::registrarVenda() {
-  const int tipopag = tipoPagSelecionado();
-  // The sale as the screen holds it.
-  VendasNfce::GravacaoVenda v;
-  v.emitente = emit_nfce_id;
-  v.modelo = campoNota("MODELO").toInt();
-  v.serie = campoNota("SERIE").toInt();
-  v.itens = &venda_.linhas();
-  // The taxes the note will declare, worked out now so the note and item rows are inserted with
-  // them: the document built after the insert finds them there and nothing is written again.
-  std::vector<ItemNota> itensDeclarados = venda_.linhas();
-  std::optional<frontend::TributosDeclarados> previstos;
-  if (dadosDaJanela_ && dadosDaJanela_->emitente)
-    previstos = frontend::declararNaVenda(itensDeclarados, *dadosDaJanela_->emitente, dadosDaJanela_->crt, nota);
-  // The window's pending row becomes the typed header the note rows' writer takes; the declared
-  // totals replace the window's own.
-  DmDb::Row linhaDaNota = nota;
-  if (previstos) {
-    v.itens = &itensDeclarados;
-    for (auto& total : frontend::totaisDaNota(*previstos)) {
-      const std::string& coluna = total.first;
-      const auto c = std::find_if(linhaDaNota.begin(), linhaDaNota.end(),
-                                  [&](const auto& cv) { return platform::equalsIgnoreCase(cv.first, coluna); });
-      if (c != linhaDaNota.end())
-        c->second = total.second;
-      else
-        linhaDaNota.emplace_back(coluna, total.second);
-    }
-  }
-  v.nota = frontend::cabecalhoDaLinha(linhaDaNota);
-  v.movimentarEstoque = cbIncrementoEstoque;
-  v.tipoPagamento = tipopag;
-  v.total = edtTotal;
-  // Only a split written under the window's key is moved; without one the sale takes its type.
-  v.chavePagamentos = pagamentosNaChave_ > 0 ? chavePagamentos : 0;
-  v.usuarioId = QString::fromStdString(fctx.app.usuario.sUserID).toInt();
-  v.hoje = fctx.app.clock.today();
-  v.dataVenda = platform::parseDateBr(lblData).value_or(v.hoje);
-  // What an attempt changed on the window, put back when it is undone or tried again.
-  const DmDb::Row notaAntes = nota;
-  const auto desfazer = [&] {
-    nota = notaAntes;
-    idnfe = 0;
-    num_nfe = 0;
-    notaGerada_ = false;
-    assinadaGuardada_.clear();
-    pagamentosGravados_ = {};
-    tributosGravados_.reset();
-    if (componente_) componente().NFe().NotasFiscais().Clear();
-  };
-  // The certificate and the schemas are read before the transaction opens, so the issuer's
-  // numbering row is held for the signature alone, never for a file read or a schema parse.
-  prepararAssinatura();
-  // One transaction, tried once more after another till's lock conflict: a sale is never left
-  // without its number, key and 'N', and a build, signature or check that fails records nothing,
-  // stores no document and uses no number.
-  try {
-    fctx.app.dmDb.gravarEmTransacao(
-        [&] {
-          // 1. The rows: the number under the issuer's lock, the note, items, stock, payments and
-          // receivables.
-          const VendasNfce::ResultadoVenda r = dm_.vendas().gravarVenda(v);
-          idnfe = static_cast<int>(r.idnfe);
-          pagamentosGravados_ = {r.idnfe, r.pagamentos};
-          if (previstos) tributosGravados_.emplace(idnfe, *previstos);
-          num_nfe = static_cast<int>(r.numero);
-          setCampoNota("NUMERO", num_nfe);
-          setCampoNota("IND_PAG", tipopag);
-          // 2. The document built from the rows just written, the taxes it declares written back
-          // onto them, checked by the authority's business rules, signed (QR code included) and its
-          // signed bytes stored with the sale: the send sends exactly these.
-          const std::string chave = montarDocumento();
-          // 3. Its key and 'N', and the operator's mark, land with the number: a till that dies
-          // during the send leaves a sale its operator's next F9 asks about.
-          dm_.vendas().gravarChaveVenda(idnfe, chave);
-          marcarVendaIncerta(chave);
-          if (antesDoCommit) antesDoCommit();
-        },
-        desfazer);
-  } catch (...) {
-    desfazer();
-    throw;
-  }
-  // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
-  chavePagamentos = 0;
-  pagamentosNaChave_ = 0;
-  // The rules' warnings are told once nothing is held; the sale goes on to be sent.
-  if (!avisoRegras_.empty()) ui_.message(avisoRegras_, Ui::Icon::Warning);
-}
-
-std::string FrmCadNFCeDados::montarDocumento() {
-  const auto inicio = std::chrono::steady_clock::now();
-  std::string chave;
-  try {
-    gerarParaEnvio();
-    chave = platform::onlyDigits(componente().NFe().NotasFiscais().Items(0).NFe().infNFe.ID);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
-  }
-  // The authority's business rules on the note just built, before anything of it is kept: a note
-  // it would refuse takes no number and leaves no row, and the sale stays open to be corrected.
-  {
-    const fiscal::nfe::NFe& nfe = componente().NFe().NotasFiscais().Items(0).NFe();
-    const std::string recusa =
-        frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, montagem_), &avisoRegras_);
-    if (!recusa.empty()) throw RecusadaPelasRegras(recusa);
-  }
-  const auto assinatura = std::chrono::steady_clock::now();
-  tempos.gerar = std::chrono::duration<double, std::milli>(assinatura - inicio).count();
-  assinarEGuardar();
-  tempos.assinar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - assinatura).count();
-  notaGerada_ = true;
-  return chave;
-}
-
-void FrmCadNFCeDados::prepararAssinatura() {
-  fiscal::FyxoNFe& nfe = componente().NFe();
-  try {
-    // Reading the certificate's company loads the certificate and its key when not loaded yet.
-    nfe.SSL().CertCNPJ();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
-  }
-  // The note's schema is parsed once and kept by the component: checked against an empty note
-  // now, the note itself is checked later with the schema in memory. The check's own answer does
-  // not matter here.
-  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
-  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-  const std::string schema = nfe.GerarNomeArqSchema(fiscal::LayNfeAutorizacao, 4.00);
-  if (schema.empty()) return;
-  std::string erro;
-  try {
-    nfe.SSL().Validar("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", schema, erro);
-  } catch (const std::exception&) {
-  }
-}
-
-void FrmCadNFCeDados::assinarEGuardar() {
-  fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
-  try {
-    nf.Assinar();
-    nf.Validar();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
-  }
-  const frontend::arquivo::ResultadoGuarda r =
-      frontend::arquivo::guardar(fctx.app.dmDb, frontend::arquivo::documentoAssinado(idnfe, nf.XMLAssinado()));
-  // The slot of this key and digest holding other bytes: what would go out is not what is kept.
-  if (r.guarda == frontend::arquivo::Guarda::Diferente)
-    throw std::runtime_error(kMsgNaoGerou + std::string("outra versão desta nota, com o mesmo resumo, já está guardada"));
-  assinadaGuardada_ = nf.XMLAssinado();
 }
 
 void FrmCadNFCeDados::descartarVenda() {

@@ -105,7 +105,7 @@ class FrmCadNFCeDados : public FormController {
   // in the order entered, its type's description, a blank and its amount ("#,##0.00"), joined by
   // " + ".
   std::string edtTipopag_varios;
-  static constexpr const char* kPagamentoDividido = "Pagamento dividido: ";
+  static constexpr const char* kPagamentoDividido = VendaPdv::kPagamentoDividido;
   bool cbIncrementoEstoque = true;
   std::string MemoResp, MemoRespWS, MemoDados;
 
@@ -257,22 +257,22 @@ class FrmCadNFCeDados : public FormController {
   static frontend::ValorItem valorDaLinha(const ItemNota& it) { return VendaPdv::valorDaLinha(it); }
 
   static constexpr const char* kMsgProdutoNaoCadastrado = "Produto não Cadastrado";
-  static constexpr const char* kMsgCpfInvalido = "CPF inválido";
-  static constexpr const char* kMsgCnpjInvalido = "CNPJ inválido";
+  static constexpr const char* kMsgCpfInvalido = VendaPdv::kMsgCpfInvalido;
+  static constexpr const char* kMsgCnpjInvalido = VendaPdv::kMsgCnpjInvalido;
   static constexpr const char* kMsgFalhaConexao = "Falha de conexao com a sefaz";
   static constexpr const char* kMsgNaoConectada = " não esta conectada";
   // The captions of the item boxes, as refusals name them.
   static constexpr const char* kLegendaQuantidade = "Quantidade";
   // The decimals a quantity keeps (the layout's qCom).
-  static constexpr int kCasasQuantidade = 4;
+  static constexpr int kCasasQuantidade = VendaPdv::kCasasQuantidade;
   static constexpr const char* kLegendaValorUnit = "Vr. Unit";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
   static constexpr const char* kMsgNaoGerou = "Não foi possível gerar a NFC-e: ";
   static constexpr const char* kPerguntaImprimir = "Deseja imprimir a nota mesmo assim?";
   // "NFC-e sem confirmação da SEFAZ: nº <números>. Use "Transmitir para SEFAZ" na lista de NFC-e."
-  static constexpr const char* kMsgVendasSemConfirmacao = "NFC-e sem confirmação da SEFAZ: nº ";
-  static constexpr const char* kMsgVendasSemConfirmacaoFim = ". Use \"Transmitir para SEFAZ\" na lista de NFC-e.";
+  static constexpr const char* kMsgVendasSemConfirmacao = VendaPdv::kMsgVendasSemConfirmacao;
+  static constexpr const char* kMsgVendasSemConfirmacaoFim = VendaPdv::kMsgVendasSemConfirmacaoFim;
   static constexpr const char* kPerguntaVendaIncerta =
       "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?";
   // F9 meeting a number the authority holds under another key (539 naming it, the key asked about

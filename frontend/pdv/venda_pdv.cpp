@@ -2,14 +2,17 @@
 
 #include <QSqlField>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/documento_pessoa.h"
 #include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 using platform::Currency;
 
@@ -119,6 +122,51 @@ std::optional<std::string> VendaPdv::conferirPagamentos(int quantidade, Currency
   const Currency arredondada = soma.rounded(2);
   if (arredondada == total) return std::nullopt;
   return FrmCadNfePagamento::somaDifere(arredondada, total);
+}
+
+double VendaPdv::lerQuantidade(const char* legenda, const std::string& digitado) {
+  const double q = platform::readNumberField(legenda, digitado);
+  const std::string t = platform::trim(digitado);
+  if (const auto virgula = t.find(','); virgula != std::string::npos) {
+    std::string casas = t.substr(virgula + 1);
+    while (!casas.empty() && casas.back() == '0') casas.pop_back();
+    if (casas.size() > static_cast<size_t>(kCasasQuantidade))
+      throw platform::FieldError(legenda, platform::invalidValueMessage(legenda, digitado));
+  }
+  return q;
+}
+
+std::string VendaPdv::textoDosPagamentos(const std::vector<std::pair<std::string, double>>& pagamentos) {
+  std::string r;
+  for (size_t i = 0; i < pagamentos.size(); ++i)
+    r += (i == 0 ? kPagamentoDividido : " + ") + pagamentos[i].first + " " +
+         platform::formatFloat("#,##0.00", Currency::fromDouble(pagamentos[i].second).toDouble());
+  return r;
+}
+
+VendaPdv::Identificacao VendaPdv::identificarCliente(const std::string& documento) {
+  Identificacao r;
+  if (documento.empty()) return r;
+  const bool cpf = documento.size() <= 11;
+  if (platform::onlyDigits(documento) == documento)
+    r.erroDoDocumento = cpf ? FunctionsU::ErroCPF(documento) : FunctionsU::ErroCGC(documento);
+  r.valido = platform::onlyDigits(documento) == documento && r.erroDoDocumento.empty();
+  if (!r.valido) r.recusa = cpf ? kMsgCpfInvalido : kMsgCnpjInvalido;
+  return r;
+}
+
+std::vector<long long> VendaPdv::incertasAPerguntar(const std::vector<long long>& marcadas,
+                                                    const std::vector<long long>& respondidas) {
+  std::vector<long long> r;
+  for (const long long id : marcadas)
+    if (std::find(respondidas.begin(), respondidas.end(), id) == respondidas.end()) r.push_back(id);
+  return r;
+}
+
+std::string VendaPdv::textoVendasSemConfirmacao(const std::vector<std::string>& numeros) {
+  std::string r;
+  for (const std::string& n : numeros) r += (r.empty() ? "" : ", ") + n;
+  return kMsgVendasSemConfirmacao + r + kMsgVendasSemConfirmacaoFim;
 }
 
 namespace frontend {

@@ -79,6 +79,39 @@ class VendaPdv {
   // or it matches.
   static std::optional<std::string> conferirPagamentos(int quantidade, platform::Currency soma,
                                                        platform::Currency total);
+  // A quantity typed into `legenda` (pt-BR), with at most kCasasQuantidade decimals (the layout's
+  // qCom; trailing zeros aside): more are refused with the box's text (platform::FieldError), never
+  // rounded away.
+  static constexpr int kCasasQuantidade = 4;
+  static double lerQuantidade(const char* legenda, const std::string& digitado);
+
+  // The split's box text while the sale has payments: kPagamentoDividido, then each payment (its
+  // type's description and amount) in the order entered, its description, a blank and its amount
+  // ("#,##0.00"), joined by " + ". Empty without payments.
+  static constexpr const char* kPagamentoDividido = "Pagamento dividido: ";
+  static std::string textoDosPagamentos(const std::vector<std::pair<std::string, double>>& pagamentos);
+
+  // The customer named in "CPF/CNPJ" (edtCpf): up to 11 characters a CPF, more a CNPJ. A document
+  // of digits only is checked by its length and check digits; one with punctuation (as the person
+  // search may set it) is no typed document to check and is refused. `erroDoDocumento` is the
+  // check's own text (an error the till shows first), `recusa` kMsgCpfInvalido or kMsgCnpjInvalido.
+  static constexpr const char* kMsgCpfInvalido = "CPF inválido";
+  static constexpr const char* kMsgCnpjInvalido = "CNPJ inválido";
+  struct Identificacao {
+    bool valido = false;
+    std::string erroDoDocumento, recusa;
+  };
+  static Identificacao identificarCliente(const std::string& documento);
+
+  // The uncertain sales F9 asks about: those marked (`marcadas`, oldest first) that the operator
+  // has not already answered in this window (`respondidas`).
+  static std::vector<long long> incertasAPerguntar(const std::vector<long long>& marcadas,
+                                                   const std::vector<long long>& respondidas);
+  // What the till says as it opens with uncertain sales, by their numbers.
+  static constexpr const char* kMsgVendasSemConfirmacao = "NFC-e sem confirmação da SEFAZ: nº ";
+  static constexpr const char* kMsgVendasSemConfirmacaoFim = ". Use \"Transmitir para SEFAZ\" na lista de NFC-e.";
+  static std::string textoVendasSemConfirmacao(const std::vector<std::string>& numeros);
+
   // The receivables of the sale's payments (frontend::partesDoTotal).
   static std::vector<std::pair<int, platform::Currency>> partesDoTotal(std::vector<std::pair<int, double>> pagamentos,
                                                                        platform::Currency total) {
