@@ -584,6 +584,8 @@ platform::db::ConnectionSettings DmDb::conexaoDoUsuario() const {
   const platform::db::ConnectionSettings& atual = session_->settings();
   s.host = atual.host;
   s.port = atual.port;
+  s.socket = atual.socket;
+  s.tls = atual.tls;
   s.sslCa = atual.sslCa;
   return s;
 }
