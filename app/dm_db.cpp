@@ -584,6 +584,8 @@ platform::db::ConnectionSettings DmDb::conexaoDoUsuario() const {
   const platform::db::ConnectionSettings& atual = session_->settings();
   s.host = atual.host;
   s.port = atual.port;
+  s.socket = atual.socket;
+  s.tls = atual.tls;
   s.sslCa = atual.sslCa;
   return s;
 }
@@ -607,8 +609,9 @@ std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::str
   // a star and hexadecimal digits, which no quote, backslash or server mode (NO_BACKSLASH_ESCAPES)
   // can change. Once it is set the server lets the session do the rest: every host entry of the
   // account takes it.
-  const std::string comandos = "SET PASSWORD = '" + platform::db::hashNativo(nova) + "';\nCALL `" + databaseName() +
-                               "`.vondrel_igualar_senha();\n";
+  const std::string hash = platform::db::hashNativo(nova);
+  const std::string comandos =
+      "SET PASSWORD = '" + hash + "';\nCALL `" + databaseName() + "`.vondrel_igualar_senha('" + hash + "');\n";
   QProcess cliente;
   cliente.setProgram("mariadb");
   cliente.setArguments({toQ(opcoes->argument()), "--connect-expired-password", "--batch", "--silent"});
@@ -663,7 +666,8 @@ std::string DmDb::alterarSenha(const std::string& login, const std::string& atua
     } else {
       QSqlQuery q(propria.database());
       // Only the server's hash of the UTF-8 bytes travels: a star and hexadecimal digits.
-      if (!q.exec(toQ("SET PASSWORD = '" + platform::db::hashNativo(nova) + "'"))) {
+      const std::string hash = platform::db::hashNativo(nova);
+      if (!q.exec(toQ("SET PASSWORD = '" + hash + "'"))) {
         const int codigo = q.lastError().nativeErrorCode().toInt();
         if (codigo == 1290) return msgServidorReserva(kPrimarioDesconhecido);
         if (codigo != 1820) return "A senha não foi trocada: " + fromQ(q.lastError().text());
@@ -671,7 +675,7 @@ std::string DmDb::alterarSenha(const std::string& login, const std::string& atua
       } else {
         guardarNova();
         // Every host entry of the account takes it; where that fails, the one the login matched has it.
-        if (!q.exec(toQ("CALL `" + databaseName() + "`.vondrel_igualar_senha()")))
+        if (!q.exec(toQ("CALL `" + databaseName() + "`.vondrel_igualar_senha('" + hash + "')")))
           return "A senha foi trocada, mas não em todas as entradas da conta no servidor (" +
                  textoParaOperador(fromQ(q.lastError().text())) + "). Rode scripts/dbserver.sh start.";
         return {};

@@ -1254,7 +1254,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (28, '028_tempo_das_contas.sql'),
   (29, '029_ligar_documento_da_nota.sql'),
   (30, '030_senha_provisoria.sql'),
-  (31, '031_desbloqueio_de_login.sql');
+  (31, '031_desbloqueio_de_login.sql'),
+  (32, '032_senha_igual_nas_entradas.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
@@ -1459,35 +1460,25 @@ BEGIN
   END FOR;
 END //
 
--- Makes every host entry of account p_conta hold the password of the entry whose password changed
--- last (an entry whose password must be changed counts as the oldest), and that entry's duty to
--- change it. A password changed by the account itself (SET PASSWORD, the road of a temporary
--- password) reaches only the entry the server matched at its login.
-CREATE OR REPLACE PROCEDURE vondrel_igualar_senha_da_conta(IN p_conta VARCHAR(128) CHARACTER SET utf8mb3)
+-- The caller's own account, after it changed its password (SET PASSWORD, which reaches only the host
+-- entry the server matched at its login: the socket's, localhost, or the stations'): every host
+-- entry takes p_hash, the password the caller just set, and loses the duty to change it. p_hash
+-- must be the password of one of the caller's entries already, so no account gives itself a
+-- password it did not set. Two changes within one second at two entries are told apart by the
+-- hash, which the time of the change alone cannot do.
+CREATE OR REPLACE PROCEDURE vondrel_igualar_senha(IN p_hash VARCHAR(41) CHARACTER SET ascii)
   MODIFIES SQL DATA
   SQL SECURITY DEFINER
 BEGIN
-  DECLARE v_hash VARCHAR(100) CHARACTER SET utf8mb3 COLLATE utf8mb3_bin;
-  DECLARE v_mudada BIGINT;
-  SELECT JSON_VALUE(Priv, '$.authentication_string'), CAST(JSON_VALUE(Priv, '$.password_last_changed') AS INTEGER)
-    INTO v_hash, v_mudada
-    FROM mysql.global_priv WHERE User = p_conta
-   ORDER BY CAST(JSON_VALUE(Priv, '$.password_last_changed') AS INTEGER) DESC, Host LIMIT 1;
-  FOR h IN (SELECT Host FROM mysql.global_priv WHERE User = p_conta
-               AND NOT (JSON_VALUE(Priv, '$.authentication_string') <=> v_hash
-                        AND (CAST(JSON_VALUE(Priv, '$.password_last_changed') AS INTEGER) = 0) = (v_mudada = 0))) DO
-    EXECUTE IMMEDIATE CONCAT('ALTER USER ', QUOTE(p_conta), '@', QUOTE(h.Host), ' IDENTIFIED BY PASSWORD ', QUOTE(v_hash),
-                             IF(v_mudada = 0, ' PASSWORD EXPIRE', ''));
-  END FOR;
-END //
-
--- The caller's own account, after it changed its password: every host entry takes the new one.
-CREATE OR REPLACE PROCEDURE vondrel_igualar_senha()
-  MODIFIES SQL DATA
-  SQL SECURITY DEFINER
-BEGIN
-  IF EXISTS (SELECT 1 FROM usuario WHERE CONTA = SUBSTRING_INDEX(USER(), '@', 1)) THEN
-    CALL vondrel_igualar_senha_da_conta(SUBSTRING_INDEX(USER(), '@', 1));
+  DECLARE v_conta VARCHAR(128) CHARACTER SET utf8mb3 COLLATE utf8mb3_bin DEFAULT SUBSTRING_INDEX(USER(), '@', 1);
+  IF EXISTS (SELECT 1 FROM usuario WHERE CONTA = v_conta)
+     AND EXISTS (SELECT 1 FROM mysql.global_priv WHERE User = v_conta
+                  AND CAST(JSON_VALUE(Priv, '$.authentication_string') AS BINARY) = CAST(p_hash AS BINARY)) THEN
+    FOR h IN (SELECT Host FROM mysql.global_priv WHERE User = v_conta
+                 AND NOT (CAST(JSON_VALUE(Priv, '$.authentication_string') AS BINARY) <=> CAST(p_hash AS BINARY)
+                          AND CAST(JSON_VALUE(Priv, '$.password_last_changed') AS INTEGER) <> 0)) DO
+      EXECUTE IMMEDIATE CONCAT('ALTER USER ', QUOTE(v_conta), '@', QUOTE(h.Host), ' IDENTIFIED BY PASSWORD ', QUOTE(p_hash));
+    END FOR;
   END IF;
 END //
 

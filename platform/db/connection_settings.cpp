@@ -69,13 +69,22 @@ bool ConnectionSettings::releDoArquivo(ConnectionSettings& s, std::string* motiv
   if (!s.servidorDoArquivo || s.stationFile.empty()) return true;
   try {
     const StationFile f = StationFile::read(s.stationFile);
+    if (!f.socket.empty()) {
+      s.socket = f.socket;
+      s.host = "localhost";
+      s.tls = false;
+      s.sslCa.clear();
+      return true;
+    }
     const std::string ca = f.sslCaPath().string();
     if (const std::string recusa = recusaDoServidor(s.stationFile, f.host, ca); !recusa.empty()) {
       if (motivo) *motivo = recusa;
       return false;
     }
+    s.socket.clear();
     s.host = f.host;
     s.port = f.port.value_or(3306);
+    s.tls = true;
     s.sslCa = ca;
     return true;
   } catch (const std::exception& e) {
@@ -88,12 +97,14 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
   ConnectionSettings s;
   std::string hostDoArquivo;
   std::string caDoArquivo;
+  std::string socketDoArquivo;
   std::error_code ec;
   const std::filesystem::path arquivo = stationFilePath();
   if (std::filesystem::exists(std::filesystem::symlink_status(arquivo, ec))) {
     const StationFile f = StationFile::read(arquivo);
     s.stationFile = f.path.string();
-    s.host = hostDoArquivo = f.host;
+    socketDoArquivo = f.socket;
+    if (socketDoArquivo.empty()) s.host = hostDoArquivo = f.host;
     if (f.port) s.port = *f.port;
     // A file without an account leaves the user to the login.
     s.user = f.user;
@@ -124,15 +135,19 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
     s.host = "127.0.0.1";
     s.loginDaPessoa = !usuario;
   } else if (!s.stationFile.empty()) {
-    // The station file's server, as read above.
+    // The station file's server, as read above: on the server's own computer, its socket.
     s.loginDaPessoa = !usuario && s.user.empty();
     s.servidorDoArquivo = true;
+    if (!socketDoArquivo.empty()) {
+      s.socket = socketDoArquivo;
+      s.privateServer = true;
+    }
   } else if (std::filesystem::is_directory(privateServerFolder(), ec)) {
     s.socket = privateServerSocket().string();
     s.privateServer = true;
   }
   // Whatever chose it, a connection to the file's host goes over TLS with the file's CA.
-  if (!s.stationFile.empty() && s.socket.empty() && s.host == hostDoArquivo) {
+  if (!s.stationFile.empty() && s.socket.empty() && !hostDoArquivo.empty() && s.host == hostDoArquivo) {
     s.tls = true;
     s.sslCa = caDoArquivo;
     if (const std::string recusa = recusaDoServidor(s.stationFile, s.host, s.sslCa); !recusa.empty())

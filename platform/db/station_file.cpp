@@ -134,6 +134,11 @@ std::string StationFile::msgHostLocal(const fs::path& path) {
          " diz host=localhost, que conecta pelo soquete local, sem TLS; use host=127.0.0.1 ou o nome do servidor.";
 }
 
+std::string StationFile::msgHostESoquete(const fs::path& path) {
+  return "O arquivo " + path.string() +
+         " indica host e socket; o de uma estação indica só o host, o do computador do servidor só o socket.";
+}
+
 fs::path StationFile::sslCaPath() const {
   if (sslCa.empty()) return {};
   fs::path ca(sslCa);
@@ -200,6 +205,10 @@ StationFile StationFile::read(const fs::path& path) {
       } else if (chave == "ssl-ca") {
         exigeValor();
         f.sslCa = valor;
+      } else if (chave == "socket") {
+        exigeValor();
+        if (!fs::path(valor).is_absolute()) throw erro(numero, "socket não é um caminho absoluto: " + valor);
+        f.socket = valor;
       }
       // user and password (a file of an earlier version), ssl-verify-server-cert,
       // default-character-set and the rest: each person logs in with their own account, and the
@@ -212,6 +221,11 @@ StationFile StationFile::read(const fs::path& path) {
       // consulta-user and consulta-password (a file of an earlier version): the free query runs
       // as the person's own account.
     }
+  }
+  // The server's own computer: its file names the server's socket, and no host.
+  if (!f.socket.empty()) {
+    if (!f.host.empty()) throw StationFileError(msgHostESoquete(path));
+    return f;
   }
   if (f.host.empty())
     throw StationFileError("O arquivo " + path.string() + " não indica o servidor (host no grupo [client]).");

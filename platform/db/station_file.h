@@ -18,7 +18,9 @@
 // they are read past and never used, so such a file still points the station at its server and
 // opens nothing by itself. One that other users of the machine can read or change is refused
 // (whoever changes it can point the till at a server of their own). So is host=localhost, which
-// the client library takes for its Unix socket, without TLS.
+// the client library takes for its Unix socket, without TLS. The file the server's script keeps on
+// the server's own computer names the server's Unix socket instead (socket, an absolute path, and no
+// host): the program there logs in as each person over the socket, the account's entry at localhost.
 
 #include <filesystem>
 #include <optional>
@@ -41,12 +43,14 @@ struct StationFile {
   std::string user;
   std::optional<std::string> password;
   std::string sslCa;  // as written; empty when the file names none
+  std::string socket;  // the server's Unix socket (the server's own computer); empty for a station
   std::optional<std::string> database;
   // Never filled, as user and password.
   std::optional<std::string> queryUser, queryPassword;
 
   // Throws StationFileError when the file is readable or writable by others, cannot be read, or
-  // a line cannot be parsed, or the file names no host, or names localhost.
+  // a line cannot be parsed, or the file names no host (nor socket), names localhost, or names a
+  // host and a socket.
   static StationFile read(const std::filesystem::path& path);
 
   // ssl-ca as a path: a relative name from the file's folder; empty when the file names none.
@@ -55,6 +59,7 @@ struct StationFile {
   static std::string msgLegivelPorOutros(const std::filesystem::path& path);
   static std::string msgAlteravelPorOutros(const std::filesystem::path& path);
   static std::string msgHostLocal(const std::filesystem::path& path);
+  static std::string msgHostESoquete(const std::filesystem::path& path);
 };
 
 }  // namespace platform::db

@@ -103,8 +103,11 @@ host_pattern_covers() {
   [[ $2 == $glob ]]
 }
 
-# Where the users' accounts live on this server: localhost always; while the network is served
-# also the stations' pattern and the loopback address (the server PC's own program over TCP).
+# Where the users' accounts live on this server: localhost always (the socket: the program on the
+# server's own computer, stations.sh own_station_file); while the network is served also the
+# stations' pattern, and the loopback address when the pattern does not cover it (a station file
+# tried on this computer over TCP). The server counts wrong passwords per entry
+# (max_password_errors), so a login blocked at the stations still logs in over the socket.
 account_hosts() {
   echo localhost
   [[ -n $net_listen ]] || return 0

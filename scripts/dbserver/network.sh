@@ -6,9 +6,10 @@
 # in on the socket only; at the stations each person logs in with their own account (above), from
 # the host --clients. DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root
 # folder: the server, its port, the CA and the database, and no account or password. While the
-# network is served the program on this computer logs in the same way: when DIR is a root folder's
-# private server (<root>/mysql, where the program looks for it) <root>/conexao.cnf is kept as this
-# computer's own station file, and a start without --listen removes it again. A shop's certificate
+# network is served the program on this computer logs in as each person too, over the server's
+# socket: when DIR is a root folder's private server (<root>/mysql, where the program looks for it)
+# <root>/conexao.cnf is kept as this computer's own station file naming the socket, and a start
+# without --listen removes it again. A shop's certificate
 # (--cert) must name every name the stations reach the server by, or the start is refused before
 # anything is made.
 # The choice is kept in DIR/rede.conf.

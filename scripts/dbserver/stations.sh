@@ -100,19 +100,43 @@ own_station_file_is_ours() {
   [[ $first == "$OWN_STATION_MARK" ]]
 }
 
-# While the network is served the program on this computer logs in as each person over TCP, as the
-# stations do: the root folder gets a station file of its own (the CA read from DIR/tls), made
-# again at each start; a root folder holding a station file of the shop's own is left as it is.
+# While the network is served the program on this computer logs in as each person, as the stations
+# do, but over the server's socket: the root folder gets a station file of its own naming the
+# socket, made again at each start; a root folder holding a station file of the shop's own is left
+# as it is. On the socket the person's account is its entry at localhost, apart from the stations'
+# entry (the --clients pattern): the server counts wrong passwords per entry (max_password_errors),
+# so five of them at a station block that login at the stations alone, and a level-1 person blocked
+# there still logs in here and unlocks it in "Usuários".
 own_station_file() {
   [[ -n $OWN_STATION_FILE ]] || return 0
   if [[ -e $OWN_STATION_FILE || -L $OWN_STATION_FILE ]] && ! own_station_file_is_ours "$OWN_STATION_FILE"; then
     echo "dbserver.sh: $OWN_STATION_FILE já existe e não foi feito por este script: o programa deste computador usa o servidor que ele indica (nada foi mudado nele)."
     return 0
   fi
-  write_station_folder "$(dirname -- "$OWN_STATION_FILE")" "$(station_host)" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" \
-    "$(option_value "$TLS_DIR/ca.pem")" "$OWN_STATION_MARK
+  local new
+  new=$(
+    cat <<CNF
+$OWN_STATION_MARK
 # dbserver.sh start --listen keeps it while $dir serves the network; a start without --listen
-# removes it, and the program here goes back to the server's socket." >/dev/null
+# removes it, and the program here goes back to the server's socket as its administrator.
+# It holds no password: each person logs in with their own login and password, over the socket
+# (the account's entry at localhost, whose wrong passwords the server counts apart from the
+# stations'). To test it by hand: mariadb --defaults-file=conexao.cnf -u <database>.<login> -p
+[client]
+socket=$(option_value "$SOCKET")
+default-character-set=utf8mb4
+
+[vondrel]
+database=$DBNAME
+CNF
+  )
+  [[ -e $OWN_STATION_FILE && $(<"$OWN_STATION_FILE") == "$new" ]] && return 0
+  (
+    umask 077
+    printf '%s\n' "$new" >"$OWN_STATION_FILE.new"
+    chmod 600 -- "$OWN_STATION_FILE.new"
+    mv -f -- "$OWN_STATION_FILE.new" "$OWN_STATION_FILE"
+  ) || die "não foi possível escrever $OWN_STATION_FILE"
 }
 
 # Served no longer: the program on this computer goes back to the socket.

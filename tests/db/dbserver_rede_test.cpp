@@ -5,13 +5,33 @@
 // tests its file, and the program's own connection.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "app/admin/frm_cad_upd_usuario.h"
+#include "app/admin/frm_vis_usuario.h"
+#include "app/admin/regras_usuario.h"
+#include "app/app_context.h"
 #include "app/database_dump.h"
 #include "app/dm_db.h"
+#include "app/dm_usuario.h"
+#include "app/janelas.h"
+#include "app/window_factory.h"
+#include "platform/clock.h"
+#include "platform/db/conta_usuario.h"
 #include "platform/db/client_option_file.h"
 #include "platform/db/connection_settings.h"
 #include "platform/db/db_session.h"
@@ -21,6 +41,7 @@
 #include "tests/support/contas_de_teste.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 using namespace dbtest;
@@ -96,6 +117,86 @@ struct ProgramaNaEstacao {
       password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr};
 };
 
+// Another computer of the shop on the loopback: a relay that listens on 127.0.0.1 and reaches the
+// server from 127.0.0.2, so the server sees a station's address (the client library cannot choose
+// its own). Bytes pass untouched both ways, TLS included.
+class DeOutroEndereco {
+ public:
+  explicit DeOutroEndereco(int portaDoServidor) : destino_(portaDoServidor) {
+    escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escuta_, 16) != 0 ||
+        ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0 || ::pipe2(parar_, O_CLOEXEC) != 0)
+      throw std::runtime_error("relay: cannot listen");
+    porta_ = ntohs(a.sin_port);
+    aceitador_ = std::thread([this] { aceitar(); });
+  }
+  ~DeOutroEndereco() {
+    (void)!::write(parar_[1], "x", 1);
+    aceitador_.join();
+    for (auto& t : pares_) t.join();
+    for (int fd : {escuta_, parar_[0], parar_[1]}) ::close(fd);
+  }
+  int porta() const { return porta_; }
+
+ private:
+  void aceitar() {
+    for (;;) {
+      pollfd p[2] = {{escuta_, POLLIN, 0}, {parar_[0], POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0 || p[1].revents) return;
+      const int cliente = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (cliente < 0) continue;
+      const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in de{}, para{};
+      de.sin_family = para.sin_family = AF_INET;
+      ::inet_pton(AF_INET, "127.0.0.2", &de.sin_addr);
+      ::inet_pton(AF_INET, "127.0.0.1", &para.sin_addr);
+      para.sin_port = htons(static_cast<uint16_t>(destino_));
+      if (servidor < 0 || ::bind(servidor, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+          ::connect(servidor, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+        ::close(cliente);
+        if (servidor >= 0) ::close(servidor);
+        continue;
+      }
+      pares_.emplace_back([this, cliente, servidor] { retransmitir(cliente, servidor); });
+    }
+  }
+  void retransmitir(int a, int b) {
+    char buf[16384];
+    for (bool vivo = true; vivo;) {
+      pollfd p[3] = {{a, POLLIN, 0}, {b, POLLIN, 0}, {parar_[0], POLLIN, 0}};
+      if (::poll(p, 3, -1) < 0 || p[2].revents) break;
+      for (int i = 0; i < 2 && vivo; ++i) {
+        if (!p[i].revents) continue;
+        const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+        vivo = n > 0 && ::send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+      }
+    }
+    ::close(a);
+    ::close(b);
+  }
+
+  int destino_;
+  int escuta_ = -1, porta_ = 0;
+  int parar_[2] = {-1, -1};
+  std::thread aceitador_;
+  std::vector<std::thread> pares_;  // written by the accepting thread alone, joined after it
+};
+
+// A scripted operator whose windows a test works with its own hands.
+class Operador : public testsupport::ScriptedUi {
+ public:
+  std::map<std::string, std::function<WindowResult(const WindowArgs&)>> maos;
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override {
+    auto it = maos.find(window);
+    if (it == maos.end()) return ScriptedUi::openWindow(window, args);
+    return it->second(args);
+  }
+};
+
 const char* const kQuemEComo =
     "SELECT CONCAT(CURRENT_USER(), ' ', (SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
     "WHERE VARIABLE_NAME = 'SSL_VERSION'))";
@@ -164,36 +265,179 @@ TEST_F(DbserverRede, TheStationFileNamesTheServerAndOnlyAPersonsOwnAccountGetsIn
   EXPECT_EQ(db->getCampoTabela("select current_user()"), "corvanexdb.caixa@%");
 }
 
-// While the network is served the program on the server's own computer logs in the same way, over
-// TCP with its own station file in the root folder whose private server this is.
-TEST_F(DbserverRede, TheServersOwnComputerLogsInAsThePersonOverTheLoopbackWithItsOwnStationFile) {
+// While the network is served the program on the server's own computer logs in as the person too,
+// over the server's socket, with its own station file in the root folder whose private server
+// this is: the account's entry at localhost, not the stations' one.
+TEST_F(DbserverRede, TheServersOwnComputerLogsInAsThePersonOverTheSocketWithItsOwnStationFile) {
   pessoasDaLoja(s());
   const fs::path raiz = s().pasta().parent_path();
   const fs::path proprio = raiz / "conexao.cnf";
   ASSERT_TRUE(fs::exists(proprio));
   EXPECT_EQ(modo(proprio), 0600u);
   const std::string conteudo = readFile(proprio);
-  EXPECT_TRUE(contem(conteudo, "\nhost=127.0.0.1\nport=" + porta() + "\nssl-ca=\"" +
-                                   (s().pasta() / "tls" / "ca.pem").string() + "\"\nssl-verify-server-cert\n"))
+  EXPECT_TRUE(contem(conteudo, "\n[client]\nsocket=\"" + s().socket().string() +
+                                   "\"\ndefault-character-set=utf8mb4\n\n[vondrel]\ndatabase=corvanexdb\n"))
       << conteudo;
-  for (const char* chave : {"\nuser", "\npassword", "consulta-"}) EXPECT_FALSE(contem(conteudo, chave)) << conteudo;
+  for (const char* chave : {"\nuser", "\npassword", "\nhost", "consulta-"}) EXPECT_FALSE(contem(conteudo, chave)) << conteudo;
 
   ScopedEnv naRaiz("CORVANEX_ROOT", raiz.c_str());
   ProgramaNaEstacao semVariaveis(s().estacao());  // only for its cleared variables
   const auto settings = platform::db::ConnectionSettings::fromEnvironment();
   EXPECT_TRUE(settings.precisaLogin());
-  EXPECT_TRUE(settings.tls);
-  EXPECT_EQ(settings.place(), "127.0.0.1:" + porta());
+  EXPECT_FALSE(settings.tls);
+  EXPECT_EQ(settings.place(), s().socket().string());
   DmDb db;
   EXPECT_FALSE(db.session().isOpen());
   EXPECT_EQ(db.entrar("gerente", "errada").situacao, DmDb::Entrada::Recusado);
   const auto entrada = db.entrar("gerente", "Gerente-da-loja1");
   ASSERT_EQ(entrada.situacao, DmDb::Entrada::Aceito) << entrada.texto;
   EXPECT_EQ(entrada.nivel, "1");
-  EXPECT_EQ(db.getCampoTabela("select substring_index(user(), '@', 1)"), "corvanexdb.gerente");
-  EXPECT_NE(db.getCampoTabela("select variable_value from information_schema.session_status "
-                              "where variable_name = 'Ssl_cipher'"),
-            "");
+  EXPECT_EQ(db.getCampoTabela("select concat(user(), ' ', current_user())"),
+            "corvanexdb.gerente@localhost corvanexdb.gerente@localhost");
+  // The server's own client reads the file as the program does.
+  const Saida r = mariadb(raiz, "--defaults-file=conexao.cnf -ucorvanexdb.gerente -pGerente-da-loja1 -N -B -e "
+                                "'SELECT CURRENT_USER()'");
+  EXPECT_EQ(r.texto, "corvanexdb.gerente@localhost\n");
+}
+
+// The server counts wrong passwords per host entry of an account. Five at a station (another
+// computer: 127.0.0.2 here) block the login at the stations; the program on the server's own
+// computer logs in over its socket, the account's other entry, and there a level-1 person lifts
+// the block in "Usuários" ("Alterar", saved with "Ativo" ticked), their own or another's; level 2
+// and level 3 are refused. Every change of an account reaches both entries: a password changed at
+// one road opens the other, a temporary password is expired at both.
+TEST_F(DbserverRede, AStationsBlockStaysAtTheStationsAndTheServersOwnComputerLogsInAndUnlocksIt) {
+  auto root = abrir(noServidor(s().socket(), "corvanexdb"));
+  const auto pessoa = [&](const char* nome, const char* login, const char* senha, int nivel) {
+    return testsupport::recriarUsuario(*root, nome, login, senha, nivel);
+  };
+  const long long dona = pessoa("Dona", "dona", "Dona-da-loja1", 1);
+  const long long encarregado = pessoa("Encarregado", "encarregado", "Encarregado-2", 2);
+  const long long repositor = pessoa("Repositor", "repositor", "Repositor-3", 3);
+  const long long balconista = pessoa("Balconista", "balconista", "Balconista-3", 3);
+  const auto entradas = [&](const char* login) {
+    return comoRoot(s(), std::string("SELECT GROUP_CONCAT(Host, ':', JSON_VALUE(Priv, '$.password_last_changed') = 0 "
+                                     "ORDER BY Host) FROM mysql.global_priv WHERE User = 'corvanexdb.") + login + "'");
+  };
+  EXPECT_EQ(entradas("balconista"), "%:0,localhost:0\n");
+
+  // The station: its files, the server reached through the other address.
+  DeOutroEndereco outro(s().porta());
+  ProgramaNaEstacao estacao(s().estacao());
+  {
+    std::string cnf = readFile(estacao.raiz / "conexao.cnf");
+    const std::string porta = "\nport=" + this->porta() + "\n";
+    ASSERT_TRUE(contem(cnf, porta));
+    cnf.replace(cnf.find(porta), porta.size(), "\nport=" + std::to_string(outro.porta()) + "\n");
+    writeFile(estacao.raiz / "conexao.cnf", cnf);
+  }
+  auto naEstacao = estacao.abrir();
+  const fs::path raiz = s().pasta().parent_path();
+  const auto noServidorProprio = [&] {
+    ScopedEnv naRaiz("CORVANEX_ROOT", raiz.c_str());
+    return std::make_unique<DmDb>();
+  };
+  auto noPcDoServidor = noServidorProprio();
+  const auto texto = [](DmDb& db, const std::string& login, const std::string& senha) {
+    const auto r = db.entrar(login, senha);
+    return r.situacao == DmDb::Entrada::Aceito ? std::string("entrou") : r.texto;
+  };
+  ASSERT_EQ(texto(*naEstacao, "dona", "Dona-da-loja1"), "entrou");
+  EXPECT_EQ(naEstacao->getCampoTabela("select concat(user(), ' ', current_user())"),
+            "corvanexdb.dona@127.0.0.2 corvanexdb.dona@%");
+
+  // Five wrong passwords at the station for the owner and the cashier: the block's text there,
+  // whatever is typed; at the server's computer both still log in.
+  for (const char* login : {"dona", "balconista"}) {
+    SCOPED_TRACE(login);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(texto(*naEstacao, login, "errada-" + std::to_string(i)), DmDb::kMsgLoginInvalido);
+    const std::string bloqueado = DmDb::msgLoginBloqueado(login);
+    EXPECT_EQ(texto(*naEstacao, login, login == std::string("dona") ? "Dona-da-loja1" : "Balconista-3"), bloqueado);
+    EXPECT_EQ(texto(*naEstacao, login, "errada"), bloqueado);
+  }
+  EXPECT_EQ(texto(*noPcDoServidor, "balconista", "Balconista-3"), "entrou");
+  EXPECT_EQ(noPcDoServidor->getCampoTabela("select user()"), "corvanexdb.balconista@localhost");
+
+  // "Alterar" of user `alvo` in the users list of the person logged in on `db`, "Senha Atual"
+  // typed, "Ativo" ticked, "Salvar": what the window showed of a refusal, or nothing.
+  platform::FixedClock relogio{platform::DateTime(2026, 12, 17, 10, 0, 0)};
+  WindowFactory janelas;
+  const auto desbloquear = [&](DmDb& db, const std::string& login, long long id, const std::string& nivel,
+                               long long alvo, const std::string& senhaDoAlvo) {
+    DmUsuario dm(db);
+    const UsuarioLogado usuario{login, std::to_string(id), nivel};
+    AppContext ctx{db, usuario, relogio, janelas};
+    ctx.dmUsuario = &dm;
+    Operador operador;
+    operador.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs&) {
+      FrmCadUpdUsuario dlg(ctx, operador);
+      dlg.FormCreate();
+      dlg.EdtSenhaAnt = senhaDoAlvo;
+      dlg.ATIVO = true;
+      dlg.BtnGravarClick();
+      return WindowResult{dlg.fecharSePedido() == ModalResult::Ok, {}};
+    };
+    FrmVisUsuario lista(ctx, operador);
+    lista.FormCreate();
+    lista.locat = alvo;
+    lista.abrirLista();
+    try {
+      lista.abrir();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    const auto mostrado = operador.messages();
+    return mostrado.empty() ? std::string() : mostrado.front();
+  };
+
+  // Level 2 at the server's computer, through the list; level 3 calling the routine itself: refused,
+  // the block in place.
+  auto doEncarregado = noServidorProprio();
+  ASSERT_EQ(texto(*doEncarregado, "encarregado", "Encarregado-2"), "entrou");
+  EXPECT_EQ(desbloquear(*doEncarregado, "encarregado", encarregado, "2", balconista, "Balconista-3"),
+            regras_usuario::kMsgSoNivel1Desbloqueia);
+  {
+    auto comoRepositor = noServidor(s().socket(), "corvanexdb");
+    comoRepositor.user = "corvanexdb.repositor";
+    comoRepositor.password = "Repositor-3";
+    platform::db::DbSession sessao(comoRepositor, "repositor-desbloqueia");
+    std::string erro;
+    ASSERT_TRUE(sessao.open(&erro)) << erro;
+    try {
+      sessao.exec("CALL vondrel_desbloquear_login(" + std::to_string(balconista) + ")");
+      ADD_FAILURE() << "ran";
+    } catch (const platform::db::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), regras_usuario::kMsgSoNivel1Desbloqueia);
+    }
+  }
+  (void)repositor;
+  EXPECT_EQ(texto(*naEstacao, "balconista", "Balconista-3"), DmDb::msgLoginBloqueado("balconista"));
+
+  // The owner at the server's computer: logs in, lifts her own block and the cashier's.
+  ASSERT_EQ(texto(*noPcDoServidor, "dona", "Dona-da-loja1"), "entrou");
+  EXPECT_EQ(desbloquear(*noPcDoServidor, "dona", dona, "1", dona, "Dona-da-loja1"), "");
+  EXPECT_EQ(desbloquear(*noPcDoServidor, "dona", dona, "1", balconista, "Balconista-3"), "");
+  EXPECT_EQ(texto(*naEstacao, "dona", "Dona-da-loja1"), "entrou");
+  EXPECT_EQ(texto(*naEstacao, "balconista", "Balconista-3"), "entrou");
+  EXPECT_EQ(naEstacao->getCampoTabela("select user()"), "corvanexdb.balconista@127.0.0.2");
+
+  // A password changed at the station opens the server's computer, and the other way round.
+  EXPECT_EQ(naEstacao->alterarSenha("balconista", "Balconista-3", "Nova-na-estacao4"), "");
+  EXPECT_EQ(texto(*noPcDoServidor, "balconista", "Nova-na-estacao4"), "entrou");
+  EXPECT_EQ(texto(*noPcDoServidor, "balconista", "Balconista-3"), DmDb::kMsgLoginInvalido);
+  EXPECT_EQ(noPcDoServidor->alterarSenha("balconista", "Nova-na-estacao4", "Nova-no-servidor5"), "");
+  EXPECT_EQ(texto(*naEstacao, "balconista", "Nova-no-servidor5"), "entrou");
+  EXPECT_EQ(entradas("balconista"), "%:0,localhost:0\n");
+
+  // A temporary password, given by the owner at the server's computer: every entry must change it.
+  ASSERT_EQ(texto(*noPcDoServidor, "dona", "Dona-da-loja1"), "entrou");
+  regras_usuario::darSenhaProvisoria(*noPcDoServidor, balconista, platform::db::hashNativo("Provisoria-6"));
+  EXPECT_EQ(entradas("balconista"), "%:1,localhost:1\n");
+  EXPECT_EQ(naEstacao->entrar("balconista", "Provisoria-6").situacao, DmDb::Entrada::SenhaProvisoria);
+  EXPECT_EQ(noPcDoServidor->entrar("balconista", "Provisoria-6").situacao, DmDb::Entrada::SenhaProvisoria);
+  EXPECT_EQ(naEstacao->alterarSenha("balconista", "Provisoria-6", "Escolhida-7"), "");
+  EXPECT_EQ(entradas("balconista"), "%:0,localhost:0\n");
+  EXPECT_EQ(texto(*noPcDoServidor, "balconista", "Escolhida-7"), "entrou");
 }
 
 // The accounts every station shared in earlier versions, and the file of their passwords, are gone
@@ -677,7 +921,7 @@ TEST(ContasEmRede, TheUsersAccountsLiveAtEachServedHostAndTheFirstLoginsChangeRe
     EXPECT_EQ(sessao.scalar("SELECT CONCAT(USER(), ' ', CURRENT_ROLE())").toString().toStdString(),
               "corvanexdb.admin@127.0.0.1 corvanexdb#nivel1");
     EXPECT_EQ(entradas(), "%:0,localhost:1\n") << "the change reached the entry the login matched alone";
-    sessao.exec("CALL corvanexdb.vondrel_igualar_senha()");
+    sessao.exec("CALL corvanexdb.vondrel_igualar_senha('" + platform::db::hashNativo("Senha-da-loja1") + "')");
   }
   EXPECT_EQ(entradas(), "%:0,localhost:0\n");
   auto socket = noServidor(s.socket(), "corvanexdb");

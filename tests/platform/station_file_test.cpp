@@ -279,6 +279,39 @@ TEST(StationFile, HostLocalhostIsRefusedBeforeConnectingWhileTheLoopbackAddresse
   EXPECT_EQ(erroDe([] { ConnectionSettings::fromEnvironment(); }), recusa);
 }
 
+// The file the server's script keeps on the server's own computer names the server's socket: the
+// program there logs in as the person over it, without TLS; a file naming a host too, or a socket
+// that is not an absolute path, is refused.
+TEST(StationFile, TheServersOwnComputersFileNamesTheSocketAndThePersonLogsInOverIt) {
+  Limpo limpo;
+  const std::string arquivo = ConnectionSettings::stationFilePath().string();
+  escrever(arquivo, "[client]\nsocket=\"/srv/loja/mysql/mysql.sock\"\ndefault-character-set=utf8mb4\n\n"
+                    "[vondrel]\ndatabase=lojadb\n");
+  const auto s = ConnectionSettings::fromEnvironment();
+  EXPECT_EQ(s.socket, "/srv/loja/mysql/mysql.sock");
+  EXPECT_EQ(s.place(), "/srv/loja/mysql/mysql.sock");
+  EXPECT_FALSE(s.tls);
+  EXPECT_TRUE(s.precisaLogin());
+  EXPECT_TRUE(s.servidorDoArquivo);
+  EXPECT_EQ(s.database, "lojadb");
+  // Read again before a reconnect: a file that names a host now sends it there, over TLS.
+  auto relida = s;
+  escrever(arquivo, "[client]\nhost=10.0.0.5\nport=3310\nssl-ca=ca.pem\n");
+  ASSERT_TRUE(ConnectionSettings::releDoArquivo(relida));
+  EXPECT_EQ(relida.place(), "10.0.0.5:3310");
+  EXPECT_TRUE(relida.tls);
+  escrever(arquivo, "[client]\nsocket=/srv/loja/mysql/mysql.sock\n");
+  ASSERT_TRUE(ConnectionSettings::releDoArquivo(relida));
+  EXPECT_EQ(relida.place(), "/srv/loja/mysql/mysql.sock");
+  EXPECT_FALSE(relida.tls);
+
+  escrever(arquivo, "[client]\nhost=10.0.0.5\nsocket=/srv/loja/mysql/mysql.sock\nssl-ca=ca.pem\n");
+  EXPECT_EQ(erroDe([] { ConnectionSettings::fromEnvironment(); }), StationFile::msgHostESoquete(arquivo));
+  escrever(arquivo, "[client]\nsocket=mysql.sock\n");
+  EXPECT_NE(erroDe([] { ConnectionSettings::fromEnvironment(); }).find("socket não é um caminho absoluto: mysql.sock"),
+            std::string::npos);
+}
+
 TEST(StationFile, AFileThatCannotBeReadOrParsedNamesTheFileAndTheLine) {
   testsupport::TempDir dir;
   const fs::path arquivo = dir / "conexao.cnf";
