@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/finance/dm_financeiro.h"
+#include "tests/support/linhas_financeiro.h"
 
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
@@ -587,6 +588,8 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
                    "ORIGEM = 'NFSE_CANC' order by FINANCEIRO_ID"),
             "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
             "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3");
+  // The refund whole: each receivable's company, person, payment type and details kept.
+  EXPECT_EQ(scalar(testsupport::sqlLinhasFinanceiro("ORIGEM = 'NFSE_CANC'")), "CANC?");
   // The sale's day keeps its cash; today's cash box gives it back.
   EXPECT_EQ(caixa({2026, 1, 10}), "NFSE=20,00;");
   EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
