@@ -1,7 +1,6 @@
 #include "app/dm_db.h"
 
 #include <QDateTime>
-#include <QProcess>
 #include <QSqlRecord>
 
 #include <sys/socket.h>
@@ -11,11 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -24,16 +20,10 @@
 #include "app/functions_u.h"
 #include "app/esperas.h"
 #include "app/versao_esquema.h"
-#include "platform/db/client_option_file.h"
-#include "platform/db/conta_usuario.h"
-#include "platform/codepage.h"
 #include "app/ui.h"
 #include "platform/db/schema_migrations.h"
-#include "platform/db/sql_script.h"
 #include "platform/ini_file.h"
-#include "platform/gzip_sha.h"
 #include "platform/paths.h"
-#include "platform/station_id.h"
 #include "platform/text.h"
 
 using platform::db::DbError;

@@ -70,7 +70,7 @@ std::vector<Estrada> estradas() {
        "select ACAO from arquivolog where ACAO <> 'curto'"},
       {"the item rows", "nfe_produto_nota", "XPED", 20,
        [](DmDb& db, const QString& t) {
-         frontend::ItemNota a, b;
+         ItemNota a, b;
          a.xped = "curto";
          b.xped = t.toStdString();
          frontend::gravarItens(db, 987654, {a, b});
