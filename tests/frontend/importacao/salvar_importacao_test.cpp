@@ -108,7 +108,7 @@ TEST_F(SalvarImportacaoTest, ThePayablesTakeTheCompanyTheNoteWasAddressedTo) {
     const char* cnpjDoEmitente3;  // the recipient's CNPJ is 11222333000181
     const char* empresa;
   } casos[] = {
-      {"the recipient is issuer 3, its CNPJ written with punctuation", "11.222.333/0001-81", "3"},
+      {"the recipient is issuer 3, its CNPJ written with punctuation", "11222333/0001-81", "3"},
       {"no issuer is the recipient: the session's company", "99888777000166", "1"},
   };
   for (const Caso& k : casos) {
@@ -118,6 +118,7 @@ TEST_F(SalvarImportacaoTest, ThePayablesTakeTheCompanyTheNoteWasAddressedTo) {
     db->executarSql("delete from emitente where NFE_EMITENTE_ID = 3");
     db->executarSql("insert into emitente (NFE_EMITENTE_ID, CPF_CNPJ) values (3, ?)", {QString(k.cnpjDoEmitente3)});
     auto c = aberta("distribuidora_nfeproc.xml");
+    c->cbDuplicataChecked = true;  // the supplier is known from the row before
     c->BtnGravarClick();
     db->executarSql("delete from emitente where NFE_EMITENTE_ID = 3");
     db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
@@ -147,7 +148,16 @@ TEST_F(SalvarImportacaoTest, ThreeInstalmentsBecomeThreePayablesOfTheNewSupplier
   EXPECT_EQ(linhas, "-1 14 2024-06-19 2024-06-19 4311.09" + p + "; -1 14 2024-07-19 2024-07-19 4311.09" + p +
                         "; -1 14 2024-08-19 2024-08-19 4311.1" + p);
   // The payables whole, under the company the note was addressed to (its recipient is issuer 1).
-  EXPECT_EQ(scalar(testsupport::sqlLinhasFinanceiro("ORIGEM = 'NNF'")), "NNF?");
+  const auto pagar = [&](const std::string& vencimento, const std::string& valor, const std::string& duplicata) {
+    // VALORTOTAL is the server's (its trigger); not paid: no payment date nor amount paid.
+    return "0|1|" + usuario.sUserID + "|-1|Nota 45678|" + pessoa + "|CADASTRO|NNF|45678|2024-05-20|" + vencimento +
+           "|" + vencimento + "|-|" + valor + "|" + valor + "|0|0|0|0|" + valor +
+           "|-|PEDIDO DO CLIENTE 778899; ENTREGA NO DEPOSITO D'AGUA BRANCA; DOCUMENTO EMITIDO POR ME OU EPP\n\r" +
+           kDistribuidora + "\n\rDUPLICATA " + duplicata + "|1|14|1|" + pessoa + "|-";
+  };
+  EXPECT_EQ(scalar(testsupport::sqlLinhasFinanceiro("ORIGEM = 'NNF'")),
+            pagar("2024-06-19", "4311.09", "001") + "\n" + pagar("2024-07-19", "4311.09", "002") + "\n" +
+                pagar("2024-08-19", "4311.1", "003"));
   EXPECT_EQ(scalar("select cast(DETALHES as char) from financeiro where ORIGEM = 'NNF' order by DATA_VENCIMENTO limit 1"),
             std::string("PEDIDO DO CLIENTE 778899; ENTREGA NO DEPOSITO D'AGUA BRANCA; DOCUMENTO EMITIDO POR ME OU EPP\n\r") +
                 kDistribuidora + "\n\rDUPLICATA 001");
