@@ -19,6 +19,7 @@
 
 class Ui;
 #include "platform/db/db_session.h"
+#include "app/gravacao_registro.h"
 
 class DmDb {
  public:
@@ -58,6 +59,9 @@ class DmDb {
   std::string nomeimpressora;
   bool imprimecnpj = false;
   int largbobina = 180;
+  // The session's company, written as CIAEMPRESA_ID where no note names one: the parameters'
+  // issuer ("Emitente"), else the first issuer recorded; 0 when there is none.
+  int idEmpresa = 0;
 
   // Runs one statement that returns no rows; the statement is first written to the trace file
   // "qry.txt" of the install folder (overwritten each time). The trace is best effort: when it
@@ -217,9 +221,12 @@ class DmDb {
   void LerParametros(bool doDialogo = false);
 
   // --- Writing rows as the program's datasets did -------------------------------------------
-  // Column values by name. Text longer than its column is cut to the column's length (counted in
-  // characters); a required column left empty is refused before anything reaches the database.
-  using Row = std::vector<std::pair<std::string, QVariant>>;
+  // Column values by name. Text longer than its column is refused when a window captioned the
+  // column (ComLegendas) and otherwise cut to the column's length, counted in characters; a
+  // required column left empty is refused before anything reaches the database.
+  using Row = GravacaoRegistro::Row;
+  // The row writer this module owns (app/gravacao_registro.h).
+  GravacaoRegistro& gravacao() { return *gravacao_; }
   // Inserts one row through bound parameters. When `keyColumn` is given and absent from `row`,
   // the server numbers the row (inserirRetornandoId). Returns the row's key (or the database's
   // insert id).
@@ -228,6 +235,11 @@ class DmDb {
   // connection's last insert id). Several stations share the database: an id read before the
   // insert may be taken by another station meanwhile, so every new row's id comes from here.
   long long inserirRetornandoId(const std::string& tabela, Row row);
+  // Inserts many rows of one table in few statements, each row under the insert's rules
+  // (GravacaoRegistro::inserirLinhas): the one road of every multi-row insert.
+  void inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
+                     const std::vector<std::vector<QVariant>>& linhas,
+                     size_t porComando = GravacaoRegistro::kLinhasPorComando);
   // Updates one row through bound parameters, with the insert's rules (text cut to the column,
   // a required column may not be emptied; the columns `row` does not name stay as they are): the
   // row whose `keyColumn` holds `keyValue` (the key itself is never rewritten). A table without a
@@ -300,27 +312,16 @@ class DmDb {
   static std::string msgServidorParado(const std::string& socket);
 
  private:
-  struct ColumnInfo {
-    long long maxChars = 0;  // 0 for non-text columns
-    bool required = false;
-  };
-  const std::map<std::string, ColumnInfo>& colunas(const std::string& tabela);
-  // Names the row's columns as the table does, cuts text to its column and refuses a required
-  // column left empty (every required column when `exigirTodos`, else those the row names).
-  void prepararValores(const std::string& tabela, Row& row, bool exigirTodos);
-  // Names the row's columns as the table does, values untouched (rows that find a row).
-  void nomearColunas(const std::string& tabela, Row& row);
+  friend class GravacaoRegistro;
   void gravaTrace(const std::string& sql);
   // Adds the server's message to the trace file, after the statement that failed.
   void anotaErroNoTrace(const std::string& textoDoServidor);
   // The statement of a failed bound write, as it would read with its values, and the server's message.
-  // A value whose entry in `senhas` is set is traced as '***'.
-  void traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores, const std::vector<bool>& senhas,
-                    const std::string& textoDoServidor);
+  // The value of a column whose name holds "senha" is traced as '***'.
+  void traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores,
+                    const std::vector<std::string>& colunas, const std::string& textoDoServidor);
   // The error to raise for a failed write of `tabela`: the named sentence, else `semNome`.
   DbError erroDeGravacao(const std::string& tabela, const std::string& textoDoServidor, const std::string& semNome);
-  // Inserts the row as given; the server's insert id, when it made one.
-  QVariant inserir(const std::string& tabela, Row row);
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).
   bool abrir(std::string& erro);
@@ -341,6 +342,6 @@ class DmDb {
   std::unique_ptr<platform::db::ConnectionSettings> contaDoUsuario_;
   platform::RewrittenFile trace_;  // qry.txt, kept open between statements
   bool traceFalhou_ = false;  // the last trace could not be written (noted once, not on every statement)
-  std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
+  std::unique_ptr<GravacaoRegistro> gravacao_;  // the row writer (app/gravacao_registro.h)
   std::vector<Legendas> legendas_;  // lower-case keys; the innermost window last
 };

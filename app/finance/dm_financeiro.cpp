@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "app/dm_db.h"
+#include "app/gravacao_financeiro.h"
 #include "platform/db/db_session.h"
 
 namespace {
@@ -42,34 +43,28 @@ std::vector<DmFinanceiro::TipoPag> DmFinanceiro::qryLookTipopag() {
 long long DmFinanceiro::inserirMovimentoCaixa(int tipo, const std::string& origem, const std::string& descricao,
                                               double valor, long long usuarioId, const platform::Date& hoje) {
   const QVariant zero(0), dia = data(hoje);
-  return db_.inserirRegistro("financeiro",
-                             {{"NOTA_ID", zero},
-                              {"DE_ID", zero},
-                              {"ORIGEM_ID", zero},
-                              {"JUROS_ID", zero},
-                              {"TIPOPAG_ID", zero},
-                              {"CONTA_ID", zero},
-                              {"CADASTRO_ID", zero},
-                              {"CIAEMPRESA_ID", 1},
-                              {"USUARIO_ID", usuarioId},
-                              {"TIPO", tipo},
-                              {"DESCRICAO", QString::fromStdString(descricao)},
-                              {"DE", QString("")},
-                              {"ORIGEM", QString::fromStdString(origem)},
-                              {"DATA_LANCAMENTO", dia},
-                              {"DATA_VENCIMENTO", dia},
-                              {"DATA_VENCIMENTO_ORI", dia},
-                              {"DATA_PAGAMENTO", dia},
-                              {"VALOR", valor},
-                              {"VALORDADO", valor},
-                              {"VALORTOTAL", valor},
-                              {"VALORPAGO", valor},
-                              {"VALORJUROS", 0.0},
-                              {"VALORMULTA", 0.0},
-                              {"VALORACRESCIMO", 0.0},
-                              {"VALORDESCONTO", 0.0},
-                              {"DETALHES", QByteArray("")}},
-                             "FINANCEIRO_ID");
+  LancamentoFinanceiro l;
+  l.notaId = zero;
+  l.empresa = db_.idEmpresa;
+  l.usuarioId = QVariant(static_cast<qlonglong>(usuarioId));
+  l.tipo = tipo;
+  l.descricao = QString::fromStdString(descricao);
+  l.deId = zero;
+  l.de = QString("");
+  l.origem = QString::fromStdString(origem);
+  l.origemId = zero;
+  l.lancamento = dia;
+  l.vencimento = dia;
+  l.quitadoEm = dia;
+  l.valor = valor;
+  l.desconto = 0.0;
+  l.detalhes = QByteArray("");
+  // Payment type 0 is cash: the row is the cash box's.
+  l.jurosId = zero;
+  l.tipoPagId = zero;
+  l.contaId = zero;
+  l.cadastroId = zero;
+  return gravarLancamento(db_, l);
 }
 
 void DmFinanceiro::pagarParcela(long long financeiroId, double valorPago, const platform::Date& dataPagamento) {

@@ -191,20 +191,7 @@ void DmNota::excluirNota(long long notaId, int tiponota, const std::string& numN
 
 void DmNota::inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
                            const std::vector<std::vector<QVariant>>& linhas) {
-  if (linhas.empty()) return;
-  std::string marcas = "(";
-  for (size_t i = 0; i < colunas.size(); ++i) marcas += i ? ",?" : "?";
-  marcas += ")";
-  std::string sql = "insert into " + tabela + " (";
-  for (size_t i = 0; i < colunas.size(); ++i) sql += (i ? "," : "") + colunas[i];
-  sql += ") values ";
-  std::vector<QVariant> valores;
-  valores.reserve(linhas.size() * colunas.size());
-  for (size_t l = 0; l < linhas.size(); ++l) {
-    sql += l ? "," + marcas : marcas;
-    valores.insert(valores.end(), linhas[l].begin(), linhas[l].end());
-  }
-  dmDb.session().execBound(sql, valores);
+  dmDb.inserirLinhas(tabela, colunas, linhas);
 }
 
 double DmNota::centavos(double valor) { return platform::roundHalfAway(valor, 2); }

@@ -109,7 +109,8 @@ class DmNota {
   // An amount of money as stored: rounded to whole cents, half away from zero.
   static double centavos(double valor);
 
-  // Inserts rows of one table in one statement with bound values.
+  // Inserts rows of one table, many to a statement, through the database module's row writer
+  // (DmDb::inserirLinhas: text longer than its column refused when captioned, else cut).
   void inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
                      const std::vector<std::vector<QVariant>>& linhas);
 

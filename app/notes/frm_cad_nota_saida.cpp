@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/gravacao_financeiro.h"
 #include "app/janelas.h"
 #include "app/ui.h"
 #include "app/origem_lancamento.h"
@@ -528,21 +529,32 @@ void FrmCadNotaSaida::financeiro() {
   const long long nNota = numeroNota();
   // A purchase is money owed to the supplier, as the payables of imported purchases are.
   const int tipo = tiponota > 0 ? -1 : 1;
-  std::vector<std::vector<QVariant>> linhas;
+  std::vector<LancamentoFinanceiro> parcelas;
   for (int k = 1; k <= n; ++k) {
     const QVariant vencimento = data(datainicio.addMonths(k - 1));
-    linhas.push_back({nNota, 1, qryEditNota.AGENTE_ID, tipo,
-                      texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)), qryEditNota.CADASTRO_ID,
-                      "CADASTRO", textoDaOrigem(OrigemLancamento::NotaSaida), nNota, data(qryEditNota.DATA), vencimento, vencimento, parcelas_[k - 1],
-                      parcelas_[k - 1], 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
-                      qryEditNota.TIPOPAG_ID, 1, k, qryEditNota.CADASTRO_ID});
+    LancamentoFinanceiro l;
+    l.notaId = nNota;
+    l.empresa = ctx.dmDb.idEmpresa;
+    l.usuarioId = qryEditNota.AGENTE_ID;
+    l.tipo = tipo;
+    l.descricao = texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)).toString();
+    l.deId = qryEditNota.CADASTRO_ID;
+    l.de = "CADASTRO";
+    l.origem = LancamentoFinanceiro::textoOrigem(OrigemLancamento::NotaSaida);
+    l.origemId = nNota;
+    l.lancamento = data(qryEditNota.DATA);
+    l.vencimento = vencimento;
+    l.valor = parcelas_[k - 1];
+    l.desconto = qryEditNota.DESCONTO;
+    l.detalhes = QByteArray::fromStdString(Memo1);
+    l.jurosId = 1;
+    l.tipoPagId = qryEditNota.TIPOPAG_ID;
+    l.contaId = 1;
+    l.parcela = k;
+    l.cadastroId = QVariant(qryEditNota.CADASTRO_ID);
+    parcelas.push_back(std::move(l));
   }
-  dmNota.inserirLinhas("financeiro",
-                       {"NOTA_ID", "CIAEMPRESA_ID", "USUARIO_ID", "TIPO", "DESCRICAO", "DE_ID", "DE",
-                        "ORIGEM", "ORIGEM_ID", "DATA_LANCAMENTO", "DATA_VENCIMENTO", "DATA_VENCIMENTO_ORI", "VALOR",
-                        "VALORDADO", "VALORJUROS", "VALORMULTA", "VALORACRESCIMO", "VALORDESCONTO", "DETALHES",
-                        "JUROS_ID", "TIPOPAG_ID", "CONTA_ID", "PARCELA", "CADASTRO_ID"},
-                       linhas);
+  gravarLancamentos(ctx.dmDb, parcelas);
 }
 
 void FrmCadNotaSaida::Troco() {

@@ -31,19 +31,12 @@ constexpr size_t kPorComando = 1000;
 // VALORVENDA), inserted kPorComando at a time.
 using LinhaMovimento = std::array<QVariant, 7>;
 void inserirLinhas(DmDb& db, const std::vector<LinhaMovimento>& linhas) {
-  for (size_t i = 0; i < linhas.size(); i += kPorComando) {
-    const size_t n = std::min(kPorComando, linhas.size() - i);
-    std::string sql =
-        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
-        "values ";
-    std::vector<QVariant> valores;
-    valores.reserve(n * 7);
-    for (size_t k = 0; k < n; ++k) {
-      sql += k == 0 ? "(?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
-      valores.insert(valores.end(), linhas[i + k].begin(), linhas[i + k].end());
-    }
-    db.executarSql(sql, valores);
-  }
+  std::vector<std::vector<QVariant>> valores;
+  valores.reserve(linhas.size());
+  for (const LinhaMovimento& l : linhas) valores.emplace_back(l.begin(), l.end());
+  db.inserirLinhas("movimento_estoque",
+                   {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"}, valores,
+                   kPorComando);
 }
 
 }  // namespace

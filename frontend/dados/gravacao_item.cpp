@@ -93,23 +93,17 @@ long long gravarItem(DmDb& db, long long idnfe, const ItemNota& item, std::optio
 
 void gravarItens(DmDb& db, long long idnfe, const std::vector<ItemNota>& itens) {
   if (itens.empty()) return;
-  std::string colunas, marcas;
-  for (const auto& [coluna, valor] : linha(idnfe, itens.front())) {
-    colunas += (colunas.empty() ? "" : ", ") + coluna;
-    marcas += marcas.empty() ? "?" : ", ?";
-  }
-  auto t = db.transacao();
-  for (size_t i = 0; i < itens.size(); i += kItensPorComando) {
-    const size_t n = std::min(kItensPorComando, itens.size() - i);
-    std::string sql = "insert into nfe_produto_nota (" + colunas + ") values ";
+  std::vector<std::string> colunas;
+  for (const auto& [coluna, valor] : linha(idnfe, itens.front())) colunas.push_back(coluna);
+  std::vector<std::vector<QVariant>> linhas;
+  linhas.reserve(itens.size());
+  for (const ItemNota& item : itens) {
     std::vector<QVariant> valores;
-    for (size_t k = 0; k < n; ++k) {
-      sql += (k == 0 ? "(" : ", (") + marcas + ")";
-      for (auto& [coluna, valor] : linha(idnfe, itens[i + k])) valores.push_back(std::move(valor));
-    }
-    db.executarSql(sql, valores);
+    valores.reserve(colunas.size());
+    for (auto& [coluna, valor] : linha(idnfe, item)) valores.push_back(std::move(valor));
+    linhas.push_back(std::move(valores));
   }
-  t.commit();
+  db.inserirLinhas("nfe_produto_nota", colunas, linhas, kItensPorComando);
 }
 
 TributosDeclarados tributosDeclarados(const fiscal::nfe::NFe& nota) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/dm_db.h"
+#include "app/gravacao_financeiro.h"
 #include "app/origem_lancamento.h"
 #include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/gravacao_item.h"
@@ -58,34 +59,27 @@ std::vector<std::pair<int, double>> gravarPagamentos(DmDb& db, const Lancamentos
 // cent.
 void gravarRecebiveis(DmDb& db, const LancamentosVenda& v, const std::vector<std::pair<int, double>>& pagamentos) {
   const QDate dataVenda = qdata(v.dataVenda);
-  for (const auto& [tipo, valor] : partesDoTotal(pagamentos, v.total))
-    db.inserirRegistro("financeiro",
-                       {{"NOTA_ID", v.idnfe},
-                        {"CIAEMPRESA_ID", 1},
-                        {"USUARIO_ID", v.usuarioId},
-                        {"TIPO", 1},
-                        {"DESCRICAO", QString::fromStdString("NFC-e " + std::to_string(v.numero))},
-                        {"DE_ID", v.cliente},
-                        {"DE", QString("CADASTRO")},
-                        {"ORIGEM", QString(textoDaOrigem(OrigemLancamento::VendaNfce))},
-                        {"ORIGEM_ID", v.idnfe},
-                        {"DATA_LANCAMENTO", dataVenda},
-                        {"DATA_VENCIMENTO", dataVenda},
-                        {"DATA_VENCIMENTO_ORI", dataVenda},
-                        {"DATA_PAGAMENTO", dataVenda},
-                        {"VALOR", valor.toDouble()},
-                        {"VALORDADO", valor.toDouble()},
-                        {"VALORTOTAL", valor.toDouble()},
-                        {"VALORPAGO", valor.toDouble()},
-                        {"VALORJUROS", 0},
-                        {"VALORMULTA", 0},
-                        {"VALORACRESCIMO", 0},
-                        {"VALORDESCONTO", 0},
-                        {"DETALHES", v.informacoes},
-                        {"JUROS_ID", 1},
-                        {"TIPOPAG_ID", tipo},
-                        {"CONTA_ID", 1}},
-                       "FINANCEIRO_ID");
+  for (const auto& [tipo, valor] : partesDoTotal(pagamentos, v.total)) {
+    LancamentoFinanceiro l;
+    l.notaId = v.idnfe;
+    l.empresa = v.empresa;
+    l.usuarioId = v.usuarioId;
+    l.tipo = 1;
+    l.descricao = QString::fromStdString("NFC-e " + std::to_string(v.numero));
+    l.deId = v.cliente;
+    l.de = "CADASTRO";
+    l.origem = LancamentoFinanceiro::textoOrigem(OrigemLancamento::VendaNfce);
+    l.origemId = v.idnfe;
+    l.lancamento = dataVenda;
+    l.vencimento = dataVenda;
+    l.quitadoEm = QVariant(dataVenda);
+    l.valor = valor.toDouble();
+    l.detalhes = v.informacoes;
+    l.jurosId = 1;
+    l.tipoPagId = tipo;
+    l.contaId = 1;
+    gravarLancamento(db, l);
+  }
 }
 
 }  // namespace

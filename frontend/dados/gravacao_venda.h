@@ -33,6 +33,7 @@ struct LancamentosVenda {
   QVariant cliente;            // the receivables' DE_ID: the note row's CADASTRO_ID
   QVariant informacoes;        // the receivables' DETALHES: the note row's IA_INFCPL
   int usuarioId = 0;           // the receivables' USUARIO_ID
+  int empresa = 0;             // the receivables' CIAEMPRESA_ID: the note's issuer
   platform::Currency total;    // the receivables add up to it, to the cent
   platform::Date dataVenda;    // the receivables are received in full on it
   platform::Date dataEstoque;  // the stock movements' date

@@ -240,6 +240,7 @@ VendasNfce::ResultadoVenda VendasNfce::gravarVenda(const GravacaoVenda& v) {
   l.cliente = nota.cadastro_id ? QVariant(*nota.cadastro_id) : QVariant();
   l.informacoes = nota.ia_infcpl ? QVariant(QString::fromStdString(*nota.ia_infcpl)) : QVariant();
   l.usuarioId = v.usuarioId;
+  l.empresa = v.emitente;
   l.total = v.total;
   l.dataVenda = v.dataVenda;
   l.dataEstoque = v.hoje;

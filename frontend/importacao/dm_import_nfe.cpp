@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "app/dm_db.h"
+#include "app/gravacao_financeiro.h"
 #include "app/origem_lancamento.h"
 #include "frontend/importacao/nota_importada.h"
 #include "platform/db/db_session.h"
@@ -17,6 +18,14 @@ namespace {
 // Rows per insert statement: few round trips, statements far below the server's packet size.
 constexpr size_t kLinhasPorComando = 50;
 const char* const kErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
+
+// Payment type of the payables: "Duplicata Mercantil" (the ids are the layout's payment means).
+constexpr int kTipoPagDuplicata = 14;
+
+QVariant dataIso(const std::string& ddmmyyyy) {
+  auto d = platform::parseDateBr(ddmmyyyy);
+  return d ? QVariant(toQ(platform::toIsoDate(*d))) : QVariant();
+}
 }  // namespace
 
 void DmImportNFe::executar(const std::string& tabela, const std::string& sql, const std::vector<QVariant>& valores,
@@ -135,55 +144,46 @@ bool DmImportNFe::notaNoFinanceiro(const std::string& chave) {
   return q.next();
 }
 
-const std::map<std::string, long long>& DmImportNFe::larguras(const std::string& tabela) {
-  const std::string nome = platform::lower(tabela);
-  auto it = larguras_.find(nome);
-  if (it != larguras_.end()) return it->second;
-  std::map<std::string, long long> m;
-  QSqlQuery q = dmDb.session().execBound(
-      "select lower(COLUMN_NAME), CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS "
-      "where TABLE_SCHEMA = database() and lower(TABLE_NAME) = ? and CHARACTER_MAXIMUM_LENGTH is not null",
-      {toQ(nome)});
-  while (q.next()) m.emplace(fromQ(q.value(0).toString()), q.value(1).toLongLong());
-  return larguras_.emplace(nome, std::move(m)).first->second;
+int DmImportNFe::gravarContasAPagar(const std::string& chave, long long fornecedor, int usuario) {
+  // A note's instalments are posted once, whatever the window was asked before.
+  if (notaNoFinanceiro(chave)) return 0;
+  const auto dups = qryPesImportNfeDuplicata(chave);
+  if (dups.empty()) return 0;
+  const auto h = qryPesImportNfe(chave);
+  const Linha nota = h ? *h : Linha();
+  const QVariant pessoa(static_cast<qlonglong>(fornecedor));
+  const auto nNF = platform::parseInt(nota["nNF"]);
+  const int empresa = empresaDoDestinatario(dmDb, nota["dest_CNPJ"]);
+  int postados = 0;
+  for (const Linha& d : dups) {
+    LancamentoFinanceiro l;
+    l.notaId = 0;
+    l.empresa = empresa;
+    l.usuarioId = usuario;
+    l.tipo = -1;
+    l.descricao = toQ("Nota " + nota["nNF"]);
+    l.deId = pessoa;
+    l.de = "CADASTRO";
+    l.cadastroId = pessoa;
+    l.origem = LancamentoFinanceiro::textoOrigem(OrigemLancamento::NotaFornecedor);
+    l.origemId = nNF ? QVariant(static_cast<qlonglong>(*nNF)) : QVariant();
+    l.lancamento = dataIso(nota["dhEmi"]);
+    l.vencimento = dataIso(d["dVenc"]);
+    l.valor = importacao::numero(d["vDup"]);
+    l.detalhes =
+        QVariant(QByteArray::fromStdString(nota["infCpl"] + "\n\r" + d["chNfe"] + "\n\r" + "DUPLICATA " + d["nDup"]));
+    l.jurosId = 1;
+    l.tipoPagId = kTipoPagDuplicata;
+    l.contaId = 1;
+    gravarLancamento(dmDb, l);
+    ++postados;
+  }
+  return postados;
 }
 
 void DmImportNFe::inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
                                 const std::vector<std::vector<QVariant>>& linhas) {
-  if (linhas.empty()) return;
-  const auto& largura = larguras(tabela);
-  std::vector<long long> limite;
-  std::string nomes, marcas;
-  for (const std::string& c : colunas) {
-    auto it = largura.find(platform::lower(c));
-    limite.push_back(it == largura.end() ? 0 : it->second);
-    nomes += (nomes.empty() ? "`" : ", `") + c + "`";
-    marcas += marcas.empty() ? "?" : ", ?";
-  }
-  const std::string linha = "(" + marcas + ")";
-  auto t = dmDb.transacao();
-  for (size_t i = 0; i < linhas.size(); i += kLinhasPorComando) {
-    const size_t n = std::min(kLinhasPorComando, linhas.size() - i);
-    std::string sql = "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values ";
-    std::vector<QVariant> valores;
-    valores.reserve(n * colunas.size());
-    for (size_t k = 0; k < n; ++k) {
-      sql += k == 0 ? linha : ", " + linha;
-      const auto& l = linhas[i + k];
-      for (size_t c = 0; c < colunas.size(); ++c) {
-        QVariant v = c < l.size() ? l[c] : QVariant();
-        // Text longer than its column is cut to it, as every write of the program does.
-        if (limite[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > limite[c]) {
-          const std::string s = fromQ(v.toString());
-          if (static_cast<long long>(platform::utf8Length(s)) > limite[c])
-            v = toQ(platform::utf8Left(s, static_cast<size_t>(limite[c])));
-        }
-        valores.push_back(std::move(v));
-      }
-    }
-    executar(tabela, sql, valores);
-  }
-  t.commit();
+  dmDb.inserirLinhas(tabela, colunas, linhas, kLinhasPorComando);
 }
 
 void DmImportNFe::inserirLinhas(const std::string& tabela, const std::vector<Linha>& linhas) {

@@ -48,9 +48,15 @@ class DmImportNFe {
   void registrarEntrada(const std::string& chave, const platform::Date& dia);
   // Whether payables were posted for the note with this key.
   bool notaNoFinanceiro(const std::string& chave);
+  // Posts the note's payables through the finance rows' one writer (app/gravacao_financeiro.h):
+  // one per stored instalment (`import_nfe_dup`, in order) owed to the supplier `fornecedor`,
+  // posted by `usuario`, under the company the note was addressed to. Once per note: none when
+  // the note has no instalment or was posted before. Returns how many were posted.
+  int gravarContasAPagar(const std::string& chave, long long fornecedor, int usuario);
 
-  // Appends rows to a table, many to a statement; text is cut to its column. The columns are
-  // those of `colunas`, each row's values in that order.
+  // Appends rows to a table, many to a statement, through the database module's row writer
+  // (DmDb::inserirLinhas: text longer than its column refused when captioned, else cut). The
+  // columns are those of `colunas`, each row's values in that order.
   void inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
                      const std::vector<std::vector<QVariant>>& linhas);
   // The same for import rows, whose columns are named by the first row.
@@ -70,7 +76,4 @@ class DmImportNFe {
   void executar(const std::string& tabela, const std::string& sql, const std::vector<QVariant>& valores,
                 bool repetido = true);
   std::vector<importacao::Linha> consultar(const std::string& sql, const std::vector<QVariant>& valores);
-  // Character length of each text column of a table (lower-case names), read once.
-  const std::map<std::string, long long>& larguras(const std::string& tabela);
-  std::map<std::string, std::map<std::string, long long>> larguras_;
 };

@@ -28,18 +28,6 @@ using importacao::Linha;
 using importacao::numero;
 using platform::db::toQ;
 
-namespace {
-
-// Payment type of the payables: "Duplicata Mercantil" (the ids are the layout's payment means).
-constexpr int kTipoPagDuplicata = 14;
-
-QVariant dataIso(const std::string& ddmmyyyy) {
-  auto d = platform::parseDateBr(ddmmyyyy);
-  return d ? QVariant(toQ(platform::toIsoDate(*d))) : QVariant();
-}
-
-}  // namespace
-
 std::vector<FrmCadImportNota::ColunaGrade> FrmCadImportNota::colunasGrade() const {
   std::vector<ColunaGrade> c = {{"Produto na Nota", "xProd"},
                                 {"UN", "uCom"},
@@ -295,46 +283,12 @@ void FrmCadImportNota::gravarCadastro() {
 }
 
 void FrmCadImportNota::gravarFinanceiro() {
-  // A note's instalments are posted once, whatever the window was asked before.
-  if (dm.notaNoFinanceiro(chavenfe)) return;
-  const auto dups = dm.qryPesImportNfeDuplicata(chavenfe);
-  if (dups.empty()) return;
-  const auto h = dm.qryPesImportNfe(chavenfe);
-  const Linha nota = h ? *h : Linha();
+  // The data module posts the payables, once per note, under the note's company.
   const auto idPessoa = platform::parseInt(idcadastro);
-  if (!idPessoa) throw std::runtime_error("Fornecedor da NF-e não cadastrado: " + cnpjEmitente);
-  const QVariant pessoa(static_cast<qlonglong>(*idPessoa));
-  const auto nNF = platform::parseInt(nota["nNF"]);
-  const int usuario = static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0));
-  for (const Linha& d : dups) {
-    const QVariant venc = dataIso(d["dVenc"]);
-    const double valor = numero(d["vDup"]);
-    ctx.dmDb.inserirRegistro("financeiro",
-                             {{"NOTA_ID", 0},
-                              {"CIAEMPRESA_ID", 1},
-                              {"USUARIO_ID", usuario},
-                              {"TIPO", -1},
-                              {"DESCRICAO", toQ("Nota " + nota["nNF"])},
-                              {"DE_ID", pessoa},
-                              {"DE", toQ("CADASTRO")},
-                              {"CADASTRO_ID", pessoa},
-                              {"ORIGEM", toQ(textoDaOrigem(OrigemLancamento::NotaFornecedor))},
-                              {"ORIGEM_ID", nNF ? QVariant(static_cast<qlonglong>(*nNF)) : QVariant()},
-                              {"DATA_LANCAMENTO", dataIso(nota["dhEmi"])},
-                              {"DATA_VENCIMENTO", venc},
-                              {"DATA_VENCIMENTO_ORI", venc},
-                              {"VALOR", valor},
-                              {"VALORDADO", valor},
-                              {"VALORJUROS", 0},
-                              {"VALORMULTA", 0},
-                              {"VALORACRESCIMO", 0},
-                              {"VALORDESCONTO", 0},
-                              {"DETALHES", QVariant(QByteArray::fromStdString(nota["infCpl"] + "\n\r" + d["chNfe"] +
-                                                                              "\n\r" + "DUPLICATA " + d["nDup"]))},
-                              {"JUROS_ID", 1},
-                              {"TIPOPAG_ID", kTipoPagDuplicata},
-                              {"CONTA_ID", 1}},
-                             "FINANCEIRO_ID");
-    ++postados_.financeiro;
+  if (!idPessoa) {
+    if (dm.notaNoFinanceiro(chavenfe) || dm.qryPesImportNfeDuplicata(chavenfe).empty()) return;
+    throw std::runtime_error("Fornecedor da NF-e não cadastrado: " + cnpjEmitente);
   }
+  const int usuario = static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  postados_.financeiro += dm.gravarContasAPagar(chavenfe, *idPessoa, usuario);
 }

@@ -142,6 +142,7 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
     l.cliente = opcoes.cadastroId;
     l.informacoes = texto(nota.InfAdic.infCpl);
     l.usuarioId = opcoes.usuarioId;
+    l.empresa = opcoes.emitenteId;
     l.total = nota.Total.ICMSTot.vNF;
     l.dataVenda = nota.Ide.dEmi.date;
     l.dataEstoque = nota.Ide.dEmi.date;

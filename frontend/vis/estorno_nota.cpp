@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/gravacao_financeiro.h"
 #include "app/origem_lancamento.h"
 #include "frontend/dados/gravacao_estoque.h"
 #include "frontend/dados/situacao_nota.h"
@@ -13,8 +14,6 @@
 namespace frontend::vis {
 
 namespace {
-
-QVariant origem(OrigemLancamento o) { return QString(textoDaOrigem(o)); }
 
 // Reverses one note's stock movements and receivables, unless an earlier cancellation or voiding
 // already did. The note's row is locked first, so two stations reversing it wait for each other.
@@ -27,17 +26,7 @@ void estornar(DmDb& db, long long id, const platform::Date& dia, long long usuar
   estornarMovimentosDaNota(db, id, dia);
   // An NFC-e's receivables were received on the sale's day: the refund is paid today, under the
   // same payment type, so the cash box of today gives the cash back.
-  db.executarSql(
-      "insert into financeiro (NOTA_ID, CIAEMPRESA_ID, USUARIO_ID, TIPO, DESCRICAO, DE_ID, DE, ORIGEM, ORIGEM_ID, "
-      "DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, DATA_PAGAMENTO, VALOR, VALORDADO, VALORJUROS, "
-      "VALORMULTA, VALORACRESCIMO, VALORDESCONTO, VALORTOTAL, VALORPAGO, DETALHES, JUROS_ID, TIPOPAG_ID, CONTA_ID, "
-      "CADASTRO_ID) "
-      "select f.NOTA_ID, f.CIAEMPRESA_ID, ?, -1, ?, f.DE_ID, f.DE, ?, ?, ?, ?, ?, ?, f.VALOR, f.VALOR, 0, 0, "
-      "0, 0, f.VALOR, f.VALOR, f.DETALHES, f.JUROS_ID, f.TIPOPAG_ID, f.CONTA_ID, f.CADASTRO_ID from financeiro f "
-      "where f.ORIGEM = ? and f.ORIGEM_ID = ? and not exists (select 1 from financeiro c where c.ORIGEM = ? "
-      "and c.ORIGEM_ID = ?) order by f.FINANCEIRO_ID",
-      {usuarioId, QString("Cancelamento NFC-e ") + numero, origem(OrigemLancamento::CancelamentoVenda), id, hoje, hoje,
-       hoje, hoje, origem(OrigemLancamento::VendaNfce), id, origem(OrigemLancamento::CancelamentoVenda), id});
+  estornarRecebiveisDaVenda(db, id, QString("Cancelamento NFC-e ") + numero, usuarioId, hoje);
 }
 
 }  // namespace

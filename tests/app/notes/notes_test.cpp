@@ -345,6 +345,14 @@ TEST_F(NotesTest, SavingASaleAndAPurchaseWritesTheirRows) {
                      "ORIGEM, ' ', ORIGEM_ID, ' ', DE, ' ', DE_ID, ' ', DATA_VENCIMENTO, ' ', PARCELA) from "
                      "financeiro where NOTA_ID = " + n),
               std::string(k.financeiro) + " " + n + " " + n + " NOTA_SAIDA " + n + " CADASTRO 1 2026-01-12 1");
+    // The rest of the instalment's row, as the note entry has always written it, under the session's company
+    // (the parameters' issuer, 1); VALORTOTAL is the server's (its trigger), VALORPAGO none: not paid.
+    const std::string valor = k.tipo == -1 ? "19" : "12";
+    EXPECT_EQ(scalar("select concat_ws('|', ifnull(CIAEMPRESA_ID, '-'), USUARIO_ID, DATA_LANCAMENTO, DATA_VENCIMENTO_ORI, "
+                     "ifnull(DATA_PAGAMENTO, '-'), VALORDADO, VALORJUROS, VALORMULTA, VALORACRESCIMO, "
+                     "ifnull(VALORTOTAL, '-'), ifnull(VALORPAGO, '-'), cast(DETALHES as char), JUROS_ID, TIPOPAG_ID, "
+                     "CONTA_ID, CADASTRO_ID) from financeiro where NOTA_ID = " + n),
+              std::string("1|1|2026-01-12|2026-01-12|-|") + valor + "|0|0|0|" + valor + "|-||1|0|1|1");
     EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), k.saldo);
     EXPECT_EQ(venda_temp(n), "0");
     ModalResult r = ModalResult::Ok;

@@ -2,6 +2,7 @@
 // posted once and whole.
 #include <gtest/gtest.h>
 
+#include "tests/support/linhas_financeiro.h"
 #include "tests/frontend/importacao/import_fixture.h"
 
 namespace {
@@ -98,6 +99,35 @@ TEST_F(SalvarImportacaoTest, ATickedItemWithoutDescriptionIsSkipped) {
   EXPECT_EQ(conta("from produto where xProd like 'ARRUELA%'"), 0);
 }
 
+// The payables belong to the company the note was addressed to, found by its CNPJ however the
+// issuer's record writes it, not to a company fixed in the code; a note addressed to no issuer of
+// the shop goes to the session's company.
+TEST_F(SalvarImportacaoTest, ThePayablesTakeTheCompanyTheNoteWasAddressedTo) {
+  struct Caso {
+    const char* porque;
+    const char* cnpjDoEmitente3;  // the recipient's CNPJ is 11222333000181
+    const char* empresa;
+  } casos[] = {
+      {"the recipient is issuer 3, its CNPJ written with punctuation", "11222333/0001-81", "3"},
+      {"no issuer is the recipient: the session's company", "99888777000166", "1"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.porque);
+    testsupport::TestDatabase::truncate({"import_nfe_dados", "import_nfe_det", "import_nfe_dup", "financeiro"});
+    db->executarSql("update emitente set CPF_CNPJ = '55444333000122' where NFE_EMITENTE_ID = 1");
+    db->executarSql("delete from emitente where NFE_EMITENTE_ID = 3");
+    db->executarSql("insert into emitente (NFE_EMITENTE_ID, CPF_CNPJ) values (3, ?)", {QString(k.cnpjDoEmitente3)});
+    auto c = aberta("distribuidora_nfeproc.xml");
+    c->cbDuplicataChecked = true;  // the supplier is known from the row before
+    c->BtnGravarClick();
+    db->executarSql("delete from emitente where NFE_EMITENTE_ID = 3");
+    db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
+    EXPECT_EQ(scalar("select group_concat(distinct ifnull(CIAEMPRESA_ID, '-')) from financeiro where ORIGEM = 'NNF'"),
+              k.empresa);
+    EXPECT_EQ(conta("from financeiro where ORIGEM = 'NNF'"), 3);
+  }
+}
+
 TEST_F(SalvarImportacaoTest, ThreeInstalmentsBecomeThreePayablesOfTheNewSupplier) {
   auto c = aberta("distribuidora_nfeproc.xml");
   c->setResumido(0, "PARAFUSO M8 INOX");
@@ -117,6 +147,17 @@ TEST_F(SalvarImportacaoTest, ThreeInstalmentsBecomeThreePayablesOfTheNewSupplier
   const std::string p = " " + pessoa + " " + pessoa + " Nota 45678 45678 2024-05-20 7 -";
   EXPECT_EQ(linhas, "-1 14 2024-06-19 2024-06-19 4311.09" + p + "; -1 14 2024-07-19 2024-07-19 4311.09" + p +
                         "; -1 14 2024-08-19 2024-08-19 4311.1" + p);
+  // The payables whole, under the company the note was addressed to (its recipient is issuer 1).
+  const auto pagar = [&](const std::string& vencimento, const std::string& valor, const std::string& duplicata) {
+    // VALORTOTAL is the server's (its trigger); not paid: no payment date nor amount paid.
+    return "0|1|" + usuario.sUserID + "|-1|Nota 45678|" + pessoa + "|CADASTRO|NNF|45678|2024-05-20|" + vencimento +
+           "|" + vencimento + "|-|" + valor + "|" + valor + "|0|0|0|0|" + valor +
+           "|-|PEDIDO DO CLIENTE 778899; ENTREGA NO DEPOSITO D'AGUA BRANCA; DOCUMENTO EMITIDO POR ME OU EPP\n\r" +
+           kDistribuidora + "\n\rDUPLICATA " + duplicata + "|1|14|1|" + pessoa + "|-";
+  };
+  EXPECT_EQ(scalar(testsupport::sqlLinhasFinanceiro("ORIGEM = 'NNF'")),
+            pagar("2024-06-19", "4311.09", "001") + "\n" + pagar("2024-07-19", "4311.09", "002") + "\n" +
+                pagar("2024-08-19", "4311.1", "003"));
   EXPECT_EQ(scalar("select cast(DETALHES as char) from financeiro where ORIGEM = 'NNF' order by DATA_VENCIMENTO limit 1"),
             std::string("PEDIDO DO CLIENTE 778899; ENTREGA NO DEPOSITO D'AGUA BRANCA; DOCUMENTO EMITIDO POR ME OU EPP\n\r") +
                 kDistribuidora + "\n\rDUPLICATA 001");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/finance/dm_financeiro.h"
+#include "tests/support/linhas_financeiro.h"
 #include "app/regras_item.h"
 
 #include <QSqlQuery>
@@ -640,6 +641,11 @@ TEST_F(FrmCadNFCeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
                    "ORIGEM, ORIGEM_ID, DATA_PAGAMENTO) order by FINANCEIRO_ID separator '; ') from financeiro"),
             "82.1|82.1|82.1|82.1|1|NFC-e 120|NFSE|1|2026-01-12; 17.9|17.9|17.9|17.9|3|NFC-e 120|NFSE|1|2026-01-12");
   EXPECT_EQ(scalar("select sum(round(VALOR * 100)) from financeiro"), "10000");
+  // The receivables whole, as the till has always written them, under the note's issuer.
+  const std::string pago = "|1|CADASTRO|NFSE|1|2026-01-12|2026-01-12|2026-01-12|2026-01-12|";
+  EXPECT_EQ(scalar(testsupport::sqlLinhasFinanceiro("ORIGEM = 'NFSE'")),
+            "1|1|" + usuario.sUserID + "|1|NFC-e 120" + pago + "82.1|82.1|0|0|0|0|82.1|82.1||1|1|1|-|-\n" +
+                "1|1|" + usuario.sUserID + "|1|NFC-e 120" + pago + "17.9|17.9|0|0|0|0|17.9|17.9||1|3|1|-|-");
   DmFinanceiro financas(*db);
   EXPECT_EQ(financas.qryCaixa({2026, 1, 12}), (std::vector<DmFinanceiro::Caixa>{{"NFSE", 82.1}}));
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/finance/dm_financeiro.h"
+#include "tests/support/linhas_financeiro.h"
 
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
@@ -529,7 +530,7 @@ class NfceEstornoTest : public FrmVisNfceTest {
     for (const auto& [tipo, valor] : std::vector<std::pair<int, double>>{{1, 20}, {3, 7.9}})
       db->executarSql("insert into financeiro (NOTA_ID, CIAEMPRESA_ID, USUARIO_ID, TIPO, DESCRICAO, DE_ID, DE, ORIGEM, "
                       "ORIGEM_ID, DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, DATA_PAGAMENTO, VALOR, "
-                      "VALORDADO, VALORTOTAL, VALORPAGO, JUROS_ID, TIPOPAG_ID, CONTA_ID) values (?, 1, 3, 1, 'NFS-e', "
+                      "VALORDADO, VALORTOTAL, VALORPAGO, JUROS_ID, TIPOPAG_ID, CONTA_ID) values (?, 2, 3, 1, 'NFS-e', "
                       "1, 'CADASTRO', 'NFSE', ?, '2026-01-10', '2026-01-10', '2026-01-10', '2026-01-10', ?, ?, ?, ?, "
                       "1, ?, 1)",
                       {id, id, valor, valor, valor, valor, tipo});
@@ -587,6 +588,12 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
                    "ORIGEM = 'NFSE_CANC' order by FINANCEIRO_ID"),
             "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
             "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3");
+  // The refund whole: each receivable's company, person, payment type and details kept.
+  // The receivables belong to company 2: so does their refund.
+  const std::string estorno = "1|2|3|-1|Cancelamento NFC-e 180|1|CADASTRO|NFSE_CANC|1|2026-01-12|2026-01-12|2026-01-12|"
+                              "2026-01-12|";
+  EXPECT_EQ(scalar(testsupport::sqlLinhasFinanceiro("ORIGEM = 'NFSE_CANC'")),
+            estorno + "20|20|0|0|0|0|20|20|-|1|1|1|-|-\n" + estorno + "7.9|7.9|0|0|0|0|7.9|7.9|-|1|3|1|-|-");
   // The sale's day keeps its cash; today's cash box gives it back.
   EXPECT_EQ(caixa({2026, 1, 10}), "NFSE=20,00;");
   EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
