@@ -22,6 +22,8 @@ struct Indice {
 inline constexpr Indice kNotaDataNumero{"nota", "idx_nota_data_numero"};
 // The fiscal documents of a period with the columns the sales reports test and sum.
 inline constexpr Indice kNfeDadosDataSituacao{"nfe_dados", "idx_nfe_dados_data_situacao"};
+// The NF-e and NFC-e browsers' lists of a kind in date and number order, read a slice at a time.
+inline constexpr Indice kNfeDadosTipoDataNumero{"nfe_dados", "idx_nfe_dados_tipo_data_numero"};
 // The people's list in name order.
 inline constexpr Indice kCadastroNome{"cadastro", "idx_cadastro_nome"};
 // The point of sale's product search by the start of a bar code.
@@ -29,7 +31,8 @@ inline constexpr Indice kProdutoCean{"produto", "idx_produto_cean"};
 
 // Every index above, for the check against the schema.
 inline const std::vector<Indice>& todos() {
-  static const std::vector<Indice> lista = {kNotaDataNumero, kNfeDadosDataSituacao, kCadastroNome, kProdutoCean};
+  static const std::vector<Indice> lista = {kNotaDataNumero, kNfeDadosDataSituacao, kNfeDadosTipoDataNumero,
+                                            kCadastroNome, kProdutoCean};
   return lista;
 }
 

@@ -17,6 +17,7 @@
 #include "app/app_context.h"
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/indices_sql.h"
 #include "app/frm_vis_mod.h"
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
@@ -53,8 +54,7 @@ const std::string kComandoCampos =
     "nfe.VALOR_NF, nfe.VALOR_PRODUTOS, cad.NOME as nomecadastro, cad.CPF_CNPJ, nfe.NFE_DADOS_ID, nfe.MODELO, "
     "nfe.SERIE, emi.CPF_CNPJ as CPF_CNPJ_1, " +
     // The status in words for the grid; EMITIDA keeps the stored code the actions and filters use.
-    ::sqlNomeDaSituacao("nfe.EMITIDA") + " as SITUACAO " +
-    kOrigemLista;
+    ::sqlNomeDaSituacao("nfe.EMITIDA") + " as SITUACAO " + kOrigemLista;
 const char* const kComandoOrder = "order by nfe.DATA_EMI desc, nfe.NUMERO desc";
 
 std::string condicaoTipo(int tipoImpressao) { return "where nfe.TIPOIMPRESSAO = " + std::to_string(tipoImpressao); }
@@ -183,9 +183,8 @@ void abrirPagina(FrmVisMod& lista) {
 }
 
 void recarregarLista(FrmVisMod& lista) {
-  const QVariant id = lista.linhaAtual >= 0 && lista.linhaAtual < lista.DtsModelo.rowCount()
-                          ? lista.campo(lista.locate)
-                          : QVariant();
+  const QVariant id =
+      lista.linhaAtual >= 0 && lista.linhaAtual < lista.DtsModelo.rowCount() ? lista.campo(lista.locate) : QVariant();
   // The rows held, not the base's paging on until the row turns up: a row the reload no longer
   // finds (deleted, or out of the filter now) must not cost the whole period.
   const int pagina = lista.limiteLinhas;
@@ -273,7 +272,7 @@ std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const 
                  Ui::Icon::Warning);
       continue;
     }
-      // The authority's schema takes the characters from the blank to 'ÿ' only: anything else would
+    // The authority's schema takes the characters from the blank to 'ÿ' only: anything else would
     // come back as the validator's English text once the event is built.
     if (const auto recusado = caractereRecusado(texto)) {
       ui.message(inicioMensagem + " tem um caractere que a SEFAZ não aceita: " + *recusado + ".", Ui::Icon::Warning);
@@ -314,7 +313,7 @@ std::optional<std::string> mensagemDoEsquema(const std::string& texto) {
   if (const size_t ns = tag.rfind('}'); ns != std::string::npos) tag.erase(0, ns + 1);
   // The boxes of the event dialogs, by the element each fills.
   static const std::pair<const char*, const char*> kLegendas[] = {
-      {"xJust", "Justificativa"}, {"xCorrecao", "Correção"},  {"CNPJ", "CNPJ ou CPF do autor"},
+      {"xJust", "Justificativa"},      {"xCorrecao", "Correção"},   {"CNPJ", "CNPJ ou CPF do autor"},
       {"CPF", "CNPJ ou CPF do autor"}, {"nSeqEvento", "Sequência"}, {"chNFe", "Chave"}};
   std::string legenda = tag;
   for (const auto& [elementoDoEvento, caixa] : kLegendas)
@@ -468,7 +467,7 @@ FrmRelNfe::Fonte fatiasDaLista(platform::db::DbSession& sessao, const std::strin
         // newest down to where the slice starts, so each slice cost more than the one before.
         std::string origem = kOrigemLista;
         origem.replace(0, std::string("from nfe_dados nfe").size(),
-                       "from nfe_dados nfe force index (idx_nfe_dados_tipo_data_numero)");
+                       "from nfe_dados nfe " + indices_sql::forcar(indices_sql::kNfeDadosTipoDataNumero));
         std::string sql =
             "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP, nfe.NFE_DADOS_ID " + origem;
         std::vector<QVariant> v = valores;
@@ -509,9 +508,9 @@ FrmRelNfe::Fonte fatiasDaLista(platform::db::DbSession& sessao, const std::strin
               const QVariant x = q.value(c);
               return x.isNull() ? std::string() : x.toString().toStdString();
             };
-            e->fatia.push_back(FrmRelNfe::Linha{d.isValid() ? platform::Date(d.year(), d.month(), d.day())
-                                                            : platform::Date(),
-                                                texto(1), texto(2), q.value(3).toDouble(), texto(4)});
+            e->fatia.push_back(
+                FrmRelNfe::Linha{d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date(),
+                                 texto(1), texto(2), q.value(3).toDouble(), texto(4)});
             e->data = q.value(0);
             e->numero = q.value(1);
             e->id = q.value(5);
