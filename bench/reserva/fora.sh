@@ -457,7 +457,7 @@ if quer trava; then
   done
 fi
 
-# ---- [BY] F9 with and without a relay waiting 0.3 ms a round trip ----------------------------------
+# ---- F9 with and without a relay waiting 0.3 ms a round trip ----------------------------------------
 if quer rede; then
   semissincrona_ligada || diz "semissíncrona não está ligada"
   M0=()
@@ -483,7 +483,7 @@ if quer rede; then
     "sem a opção $ms ms, relé sem atraso $m0 ms, com 0.3 $m3 ms (90 vendas cada, 1 caixa, reserva ligada; carga $(carga))"
 fi
 
-# ---- [BY] a day's binary log at scale 1 -------------------------------------------------------------
+# ---- a day's binary log at scale 1 -------------------------------------------------------------------
 # A day of fill --scale 1: 200,000 NFC-e and 300,000 sale notes over two years, about 274 NFC-e
 # and 411 notes a day. The NFC-e: pos at a station (5 items each); the notes: bench_records notes
 # on the primary's socket (5 items each).
